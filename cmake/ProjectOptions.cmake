@@ -1,0 +1,21 @@
+# Warnings and sanitizers for the project's own targets.
+add_library(ms_options INTERFACE)
+target_compile_options(ms_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual
+  -Wimplicit-fallthrough)
+target_compile_definitions(ms_options INTERFACE QT_NO_FOREACH)
+
+if(MS_SANITIZE)
+  set(_ms_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_compile_options(ms_options INTERFACE ${_ms_san})
+  target_link_options(ms_options INTERFACE ${_ms_san})
+endif()
+
+# ms_add_gtest(NAME SOURCES... LIBS ...): a test binary registered with CTest.
+function(ms_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock ms_options)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,272 @@
+#include "platform/datapacket/error.h"
+#include "platform/datapacket/packetformats.h"
+
+#include <array>
+#include <cstring>
+
+// The binary form:
+//   magic (8 bytes) · version u16 · flags u16
+//   field count u32, then per field: name str · type u8 · subtype str · width i32 ·
+//     decimals i32 · flags u8 (1 = required) · extra count u32 · (key str · value str)…
+//   param count u32 · (key str · value str)…
+//   row count u32, then per row: null bitmap (one bit per field, 1 = null) and the value of
+//     every non-null field: i64 for integers, dates, times and date-times; the IEEE bits of
+//     an f64 for reals; str for text and bytes
+//   CRC-32 (u32) of every byte before it
+// Numbers are little-endian; str is a u32 byte length followed by the bytes (UTF-8 for text).
+
+namespace dpk::detail {
+
+namespace {
+
+constexpr std::uint16_t kVersion = 1;
+
+std::uint32_t crc32(const unsigned char* p, std::size_t n) {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i)
+        c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+class Writer {
+public:
+    void raw(const void* p, std::size_t n) { m_out.append(static_cast<const char*>(p), n); }
+    template <typename T> void num(T v) {
+        unsigned char b[sizeof(T)];
+        std::uint64_t u = 0;
+        std::memcpy(&u, &v, sizeof(T));
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            b[i] = static_cast<unsigned char>(u >> (8 * i));
+        raw(b, sizeof(T));
+    }
+    void str(const std::string& s) {
+        num<std::uint32_t>(std::uint32_t(s.size()));
+        raw(s.data(), s.size());
+    }
+    void str(const QString& s) { str(s.toStdString()); }
+    std::string& bytes() { return m_out; }
+
+private:
+    std::string m_out;
+};
+
+class Reader {
+public:
+    Reader(const unsigned char* p, std::size_t n, const QString& source) : m_p(p), m_end(p + n), m_source(source) {}
+
+    [[noreturn]] void corrupt(const QString& what) const {
+        throw Error(QStringLiteral("%1: file danneggiato (%2)").arg(m_source, what));
+    }
+    std::size_t remaining() const { return std::size_t(m_end - m_p); }
+    void need(std::size_t n, const char* what) const {
+        if (remaining() < n)
+            corrupt(QStringLiteral("%1 oltre la fine del file").arg(QString::fromLatin1(what)));
+    }
+    template <typename T> T num(const char* what) {
+        need(sizeof(T), what);
+        std::uint64_t u = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            u |= std::uint64_t(m_p[i]) << (8 * i);
+        m_p += sizeof(T);
+        T v;
+        std::memcpy(&v, &u, sizeof(T));
+        return v;
+    }
+    std::string str(const char* what) {
+        const std::uint32_t n = num<std::uint32_t>(what);
+        need(n, what);
+        std::string s(reinterpret_cast<const char*>(m_p), n);
+        m_p += n;
+        return s;
+    }
+    QString text(const char* what) {
+        const std::string s = str(what);
+        if (!isValidUtf8(s.data(), s.size()))
+            corrupt(QStringLiteral("%1 non è testo UTF-8").arg(QString::fromLatin1(what)));
+        return QString::fromStdString(s);
+    }
+    const unsigned char* take(std::size_t n, const char* what) {
+        need(n, what);
+        const unsigned char* p = m_p;
+        m_p += n;
+        return p;
+    }
+
+private:
+    const unsigned char* m_p;
+    const unsigned char* m_end;
+    const QString& m_source;
+};
+
+} // namespace
+
+bool looksBinary(const QByteArray& data) {
+    return data.size() >= qsizetype(sizeof kBinaryMagic) &&
+           std::memcmp(data.constData(), kBinaryMagic, sizeof kBinaryMagic) == 0;
+}
+
+QByteArray writeBinary(const ColumnStore& store, const std::vector<std::uint32_t>& rows,
+                       const Params& params) {
+    Writer w;
+    w.raw(kBinaryMagic, sizeof kBinaryMagic);
+    w.num<std::uint16_t>(kVersion);
+    w.num<std::uint16_t>(0);
+    w.num<std::uint32_t>(std::uint32_t(store.fields.size()));
+    for (const FieldDef& f : store.fields) {
+        w.str(f.name);
+        w.num<std::uint8_t>(std::uint8_t(f.type));
+        w.str(f.subtype);
+        w.num<std::int32_t>(f.width);
+        w.num<std::int32_t>(f.decimals);
+        w.num<std::uint8_t>(f.required ? 1 : 0);
+        w.num<std::uint32_t>(std::uint32_t(f.extra.size()));
+        for (const auto& [k, v] : f.extra) {
+            w.str(k);
+            w.str(v);
+        }
+    }
+    w.num<std::uint32_t>(std::uint32_t(params.size()));
+    for (const auto& [k, v] : params) {
+        w.str(k);
+        w.str(v);
+    }
+    w.num<std::uint32_t>(std::uint32_t(rows.size()));
+    const std::size_t bitmapBytes = (store.fields.size() + 7) / 8;
+    std::vector<unsigned char> bitmap(bitmapBytes);
+    for (const std::uint32_t slot : rows) {
+        std::fill(bitmap.begin(), bitmap.end(), 0);
+        for (std::size_t i = 0; i < store.columns.size(); ++i)
+            if (store.columns[i].isNull(slot))
+                bitmap[i / 8] |= static_cast<unsigned char>(1u << (i % 8));
+        w.raw(bitmap.data(), bitmap.size());
+        for (const Column& c : store.columns) {
+            if (c.isNull(slot))
+                continue;
+            if (c.usesInts())
+                w.num<std::int64_t>(c.ints[slot]);
+            else if (c.storage == Storage::Real)
+                w.num<double>(c.reals[slot]);
+            else
+                w.str(c.texts[slot]);
+        }
+    }
+    std::string& out = w.bytes();
+    const std::uint32_t crc = crc32(reinterpret_cast<const unsigned char*>(out.data()), out.size());
+    w.num<std::uint32_t>(crc);
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+void readBinary(const QByteArray& data, const QString& source, ColumnStore& store, Params& params) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    const std::size_t size = std::size_t(data.size());
+    if (size < sizeof kBinaryMagic + 4 + 4)
+        throw Error(QStringLiteral("%1: file danneggiato (troppo corto)").arg(source));
+    std::uint32_t stored = 0;
+    for (int i = 0; i < 4; ++i)
+        stored |= std::uint32_t(bytes[size - 4 + std::size_t(i)]) << (8 * i);
+    if (crc32(bytes, size - 4) != stored)
+        throw Error(QStringLiteral("%1: file danneggiato (somma di controllo errata)").arg(source));
+
+    Reader r(bytes + sizeof kBinaryMagic, size - sizeof kBinaryMagic - 4, source);
+    const auto version = r.num<std::uint16_t>("versione");
+    if (version != kVersion)
+        throw Error(QStringLiteral("%1: versione %2 del formato binario non gestita").arg(source).arg(version));
+    (void)r.num<std::uint16_t>("opzioni");
+
+    const auto fieldCount = r.num<std::uint32_t>("numero dei campi");
+    if (fieldCount == 0)
+        r.corrupt(QStringLiteral("nessun campo dichiarato"));
+    // Every field takes at least 22 bytes, so a count larger than that is corrupt.
+    if (fieldCount > r.remaining() / 22)
+        r.corrupt(QStringLiteral("numero dei campi %1 impossibile").arg(fieldCount));
+    std::vector<FieldDef> defs;
+    for (std::uint32_t i = 0; i < fieldCount; ++i) {
+        FieldDef f;
+        f.name = r.text("nome del campo");
+        const auto type = r.num<std::uint8_t>("tipo del campo");
+        if (type > std::uint8_t(FieldType::BinHex))
+            r.corrupt(QStringLiteral("tipo %1 del campo \"%2\" sconosciuto").arg(type).arg(f.name));
+        f.type = FieldType(type);
+        f.subtype = r.text("sottotipo del campo");
+        f.width = r.num<std::int32_t>("dimensione del campo");
+        f.decimals = r.num<std::int32_t>("decimali del campo");
+        f.required = r.num<std::uint8_t>("opzioni del campo") & 1;
+        const auto extraCount = r.num<std::uint32_t>("attributi del campo");
+        if (extraCount > r.remaining() / 8)
+            r.corrupt(QStringLiteral("numero di attributi impossibile"));
+        for (std::uint32_t k = 0; k < extraCount; ++k) {
+            QString key = r.text("attributo del campo");
+            f.extra.append({key, r.text("attributo del campo")});
+        }
+        if (f.name.isEmpty() || f.width < 0 || f.decimals < 0)
+            r.corrupt(QStringLiteral("dichiarazione del campo %1 non valida").arg(i + 1));
+        for (const FieldDef& other : defs)
+            if (other.name.compare(f.name, Qt::CaseInsensitive) == 0)
+                r.corrupt(QStringLiteral("campo \"%1\" dichiarato due volte").arg(f.name));
+        defs.push_back(std::move(f));
+    }
+    const auto paramCount = r.num<std::uint32_t>("numero dei parametri");
+    if (paramCount > r.remaining() / 8)
+        r.corrupt(QStringLiteral("numero dei parametri impossibile"));
+    params.clear();
+    for (std::uint32_t k = 0; k < paramCount; ++k) {
+        QString key = r.text("parametro");
+        params.append({key, r.text("parametro")});
+    }
+
+    store.reset(std::move(defs));
+    const auto rowCount = r.num<std::uint32_t>("numero delle righe");
+    const std::size_t bitmapBytes = (store.fields.size() + 7) / 8;
+    if (rowCount > r.remaining() / bitmapBytes)
+        r.corrupt(QStringLiteral("numero delle righe %1 impossibile").arg(rowCount));
+    for (Column& c : store.columns)
+        c.reserve(rowCount);
+    for (std::uint32_t row = 0; row < rowCount; ++row) {
+        const unsigned char* bitmap = r.take(bitmapBytes, "riga");
+        const std::uint32_t slot = store.appendNullSlot();
+        for (std::size_t i = 0; i < store.columns.size(); ++i) {
+            if (bitmap[i / 8] & (1u << (i % 8)))
+                continue;
+            Column& c = store.columns[i];
+            const FieldDef& f = store.fields[i];
+            if (c.usesInts()) {
+                const auto v = r.num<std::int64_t>("valore");
+                bool ok = true;
+                if (c.storage == Storage::Integer) {
+                    const IntRange range = integerRange(f.type);
+                    ok = v >= range.min && v <= range.max;
+                } else if (c.storage == Storage::Time) {
+                    ok = v >= 0 && v < 86'400'000;
+                } else if (c.storage == Storage::Date) {
+                    ok = v > -700'000 && v < 3'000'000; // years 1 to 9999
+                } else {
+                    ok = v > -700'000LL * 86'400'000 && v < 3'000'000LL * 86'400'000;
+                }
+                if (!ok)
+                    r.corrupt(QStringLiteral("riga %1: valore fuori intervallo nel campo %2").arg(row + 1).arg(f.name));
+                c.ints[slot] = v;
+            } else if (c.storage == Storage::Real) {
+                c.reals[slot] = r.num<double>("valore");
+            } else {
+                c.texts[slot] = r.str("valore");
+                if (c.storage == Storage::Text && !isValidUtf8(c.texts[slot].data(), c.texts[slot].size()))
+                    r.corrupt(QStringLiteral("riga %1: il campo %2 non contiene testo UTF-8").arg(row + 1).arg(f.name));
+            }
+            c.nulls[slot] = 0;
+        }
+    }
+    if (r.remaining() != 0)
+        r.corrupt(QStringLiteral("dati in eccesso dopo l'ultima riga"));
+}
+
+} // namespace dpk::detail

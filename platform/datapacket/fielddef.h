@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <cstdint>
+
+namespace dpk {
+
+// The field types of a data packet, named after their XML spelling.
+enum class FieldType : std::uint8_t {
+    I1,          // "i1"
+    I2,          // "i2"
+    I4,          // "i4"
+    I8,          // "i8"
+    UI1,         // "ui1"
+    UI2,         // "ui2"
+    UI4,         // "ui4"
+    R8,          // "r8" (SUBTYPE "Money" for currency)
+    Fixed,       // "fixed"
+    FixedFMT,    // "fixedFMT"
+    String,      // "string"
+    WideString,  // "string.uni"
+    Boolean,     // "boolean"
+    Date,        // "date"
+    Time,        // "time"
+    DateTime,    // "dateTime"
+    SQLDateTime, // "SQLdateTime"
+    BinHex,      // "bin.hex": text when SUBTYPE is "Text" or "WideText", bytes otherwise
+};
+
+// How a value of a field is held in memory.
+enum class Storage : std::uint8_t {
+    Integer, // integers and booleans
+    Real,    // r8, fixed
+    Text,    // strings and text memos, UTF-8
+    Bytes,   // binary blobs
+    Date,    // days since 1899-12-30
+    Time,    // milliseconds since midnight
+    DateTime // milliseconds since 1899-12-30 00:00
+};
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::String;
+    int width = 0;    // characters for strings, digits for fixed; 0 = not declared
+    int decimals = 0; // fixed only
+    QString subtype;  // "Text", "WideText", "Binary", "Graphics", "Money", …
+    bool required = false;
+    // Attributes of the declaration that this layer does not interpret; written back as read.
+    QList<QPair<QString, QString>> extra;
+
+    Storage storage() const;
+    bool isText() const { return storage() == Storage::Text; }
+    bool isInteger() const { return storage() == Storage::Integer && type != FieldType::Boolean; }
+    bool isMemo() const;
+
+    friend bool operator==(const FieldDef&, const FieldDef&) = default;
+};
+
+// "i4", "string", "bin.hex", … ; throws dpk::Error for an unknown name.
+FieldType fieldTypeFromName(QStringView name);
+QString fieldTypeName(FieldType type);
+
+// The range a value of an integer type must lie in.
+struct IntRange {
+    std::int64_t min;
+    std::int64_t max;
+};
+IntRange integerRange(FieldType type);
+
+// Convenience for declaring fields in code.
+FieldDef intField(const QString& name, FieldType type = FieldType::I4);
+FieldDef stringField(const QString& name, int width);
+FieldDef memoField(const QString& name);
+FieldDef floatField(const QString& name);
+FieldDef dateField(const QString& name);
+FieldDef dateTimeField(const QString& name);
+FieldDef boolField(const QString& name);
+
+} // namespace dpk

@@ -1,0 +1,1088 @@
+#include "platform/datapacket/table.h"
+
+#include "platform/datapacket/daynumber.h"
+#include "platform/datapacket/error.h"
+#include "platform/datapacket/filter.h"
+#include "platform/datapacket/packetformats.h"
+#include "platform/datapacket/storage.h"
+#include "platform/datapacket/textvalue.h"
+#include "platform/files/atomicfile.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace dpk {
+
+using detail::Column;
+using detail::kNoSlot;
+
+FileForm formForFileName(const QString& fileName) {
+    return fileName.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ? FileForm::Xml
+                                                                         : FileForm::Binary;
+}
+
+namespace {
+
+struct LogEntry {
+    enum class Kind { Insert, Delete, Modify } kind;
+    std::uint32_t slot;
+    std::uint32_t orderPos; // Insert, Delete: position in the file order
+    std::uint32_t backup;   // Modify: slot holding the values before the change
+};
+
+struct SortKey {
+    int column;
+    bool descending;
+    bool caseInsensitive;
+};
+
+QStringList splitFieldList(const QString& list) {
+    QStringList out;
+    const QStringList parts = list.split(QLatin1Char(';'));
+    for (const QString& p : parts) {
+        const QString t = p.trimmed();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
+bool listContains(const QStringList& list, const QString& name) {
+    return std::any_of(list.begin(), list.end(), [&](const QString& s) {
+        return s.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// Number of code points in UTF-8 text, and the text cut to at most `width` of them.
+void truncateUtf8(std::string& s, int width) {
+    int count = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (count == width) {
+                s.resize(i);
+                return;
+            }
+            ++count;
+        }
+    }
+}
+
+QVariant toVariant(const FieldDef& f, const Value& v) {
+    if (v.isNull())
+        return {};
+    switch (f.storage()) {
+    case Storage::Integer:
+        return f.type == FieldType::Boolean ? QVariant(v.toInteger() != 0)
+                                            : QVariant(qlonglong(v.toInteger()));
+    case Storage::Real: return v.toReal();
+    case Storage::Text: return QString::fromStdString(v.toText());
+    case Storage::Bytes: return QByteArray::fromStdString(v.toText());
+    case Storage::Date: return dayNumberToDate(v.toInteger());
+    case Storage::Time: return msToTime(v.toInteger());
+    case Storage::DateTime: return msToDateTime(v.toInteger());
+    }
+    return {};
+}
+
+QString describe(const QVariant& v) {
+    return v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
+                                               : v.toString();
+}
+
+} // namespace
+
+struct Table::Impl {
+    detail::ColumnStore store;
+    QHash<QString, int> byName; // lower-case name → field index
+    std::vector<std::uint32_t> order; // live rows, file order
+    std::vector<LogEntry> log;
+    bool modified = false;
+    bool modifiedBeforeLog = false; // `modified` when the change log was last empty
+    QString fileName;
+    detail::Params params;
+
+    QString filterText;
+    std::optional<Filter> filter;
+    bool filtered = false;
+    bool filterCaseInsensitive = false;
+
+    std::vector<IndexDef> indexes;
+    QString indexName;
+    QString indexFields;
+    std::vector<SortKey> sortKeys;
+
+    // The visible rows in the current order, rebuilt on demand.
+    bool viewValid = false;
+    std::vector<std::uint32_t> view;
+    std::vector<std::uint32_t> viewPos; // slot → position + 1; 0 = not visible
+    int pos = -1;
+    bool bofFlag = true;
+    bool eofFlag = true;
+    std::uint32_t anchorSlot = kNoSlot;
+    int anchorPos = 0;
+
+    State state = State::Browse;
+    std::vector<Value> buffer;
+    std::uint32_t editSlot = kNoSlot;
+    std::uint32_t insertBefore = kNoSlot;
+
+    QString sourceName() const { return fileName.isEmpty() ? QStringLiteral("tabella") : fileName; }
+
+    void rebuildNames() {
+        byName.clear();
+        for (std::size_t i = 0; i < store.fields.size(); ++i)
+            byName.insert(store.fields[i].name.toLower(), int(i));
+    }
+
+    int fieldIndex(QStringView name) const { return byName.value(name.toString().toLower(), -1); }
+
+    int requireField(QStringView name) const {
+        const int i = fieldIndex(name);
+        if (i < 0)
+            throw Error(QStringLiteral("%1: campo inesistente \"%2\"").arg(sourceName(), name));
+        return i;
+    }
+
+    void invalidate() {
+        if (viewValid) {
+            anchorSlot = (pos >= 0 && pos < int(view.size())) ? view[std::size_t(pos)] : kNoSlot;
+            anchorPos = std::max(pos, 0);
+            viewValid = false;
+        }
+    }
+
+    void invalidateAt(std::uint32_t slot, int position) {
+        invalidate();
+        anchorSlot = slot;
+        anchorPos = std::max(position, 0);
+    }
+
+    void ensureView() {
+        if (viewValid)
+            return;
+        view.clear();
+        view.reserve(order.size());
+        if (filtered && filter) {
+            for (std::uint32_t slot : order)
+                if (filter->matches(store, slot))
+                    view.push_back(slot);
+        } else {
+            view = order;
+        }
+        if (!sortKeys.empty())
+            sortView();
+        viewPos.assign(store.slotCount, 0);
+        for (std::size_t i = 0; i < view.size(); ++i)
+            viewPos[view[i]] = std::uint32_t(i + 1);
+        viewValid = true;
+        if (view.empty()) {
+            pos = -1;
+            bofFlag = eofFlag = true;
+            return;
+        }
+        if (anchorSlot != kNoSlot && anchorSlot < viewPos.size() && viewPos[anchorSlot] != 0)
+            pos = int(viewPos[anchorSlot]) - 1;
+        else
+            pos = std::min(anchorPos, int(view.size()) - 1);
+        bofFlag = eofFlag = false;
+    }
+
+    void sortView() {
+        // Text keys compared through a folded form are prepared once per sort.
+        std::stable_sort(view.begin(), view.end(), [this](std::uint32_t a, std::uint32_t b) {
+            for (const SortKey& k : sortKeys) {
+                int c = detail::compareSlots(store.columns[std::size_t(k.column)], a, b, k.caseInsensitive);
+                if (c != 0)
+                    return k.descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+
+    std::uint32_t currentSlot() {
+        ensureView();
+        return pos >= 0 ? view[std::size_t(pos)] : kNoSlot;
+    }
+
+    void resetData() {
+        order.clear();
+        log.clear();
+        view.clear();
+        viewPos.clear();
+        viewValid = false;
+        pos = -1;
+        bofFlag = eofFlag = true;
+        anchorSlot = kNoSlot;
+        anchorPos = 0;
+        state = State::Browse;
+        buffer.clear();
+    }
+
+    void compileFilter() {
+        if (filterText.trimmed().isEmpty() || store.fields.empty()) {
+            filter.reset();
+        } else {
+            filter.emplace(filterText, store.fields, filterCaseInsensitive);
+        }
+        invalidate();
+    }
+
+    std::vector<SortKey> keysFor(const QString& fields, const QString& desc, const QString& ci,
+                                 bool allDesc, bool allCi) const {
+        std::vector<SortKey> keys;
+        const QStringList descList = splitFieldList(desc);
+        const QStringList ciList = splitFieldList(ci);
+        const QStringList parts = splitFieldList(fields);
+        for (const QString& name : parts)
+            keys.push_back({requireField(name), allDesc || listContains(descList, name),
+                            allCi || listContains(ciList, name)});
+        return keys;
+    }
+
+    void compileOrder() {
+        if (store.fields.empty()) {
+            sortKeys.clear();
+        } else if (!indexName.isEmpty()) {
+            const auto it = std::find_if(indexes.begin(), indexes.end(), [&](const IndexDef& i) {
+                return i.name.compare(indexName, Qt::CaseInsensitive) == 0;
+            });
+            if (it == indexes.end())
+                throw Error(QStringLiteral("%1: indice inesistente \"%2\"").arg(sourceName(), indexName));
+            sortKeys = keysFor(it->fields, it->descFields, it->caseInsFields, it->descending,
+                               it->caseInsensitive);
+        } else {
+            sortKeys = keysFor(indexFields, QString(), QString(), false, false);
+        }
+        invalidate();
+    }
+
+    void checkBrowse(Table& t) {
+        if (state != State::Browse)
+            t.post();
+    }
+
+    void markChanged() {
+        if (log.empty())
+            modifiedBeforeLog = modified;
+        modified = true;
+    }
+
+    void writeSlot(std::uint32_t slot, const std::vector<Value>& values) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            store.columns[i].set(slot, values[i]);
+    }
+
+    void afterLoad() {
+        rebuildNames();
+        resetData();
+        order.resize(store.slotCount);
+        for (std::uint32_t i = 0; i < store.slotCount; ++i)
+            order[i] = i;
+        modified = false;
+        modifiedBeforeLog = false;
+        compileFilter();
+        compileOrder();
+    }
+
+    // Rows of the view matching every key; the first one, or -1.
+    int find(const std::vector<int>& cols, const std::vector<Value>& keys, LocateOptions opt) {
+        ensureView();
+        // With the current order led by the key fields, a binary search finds the row.
+        bool sorted = !opt.partialKey && !opt.caseInsensitive && sortKeys.size() >= cols.size();
+        for (std::size_t i = 0; sorted && i < cols.size(); ++i)
+            sorted = sortKeys[i].column == cols[i] && !sortKeys[i].descending &&
+                     !sortKeys[i].caseInsensitive;
+        auto compareRow = [&](std::uint32_t slot) {
+            for (std::size_t i = 0; i < cols.size(); ++i) {
+                const int c = detail::compareWithValue(store.columns[std::size_t(cols[i])], slot, keys[i], false);
+                if (c != 0)
+                    return c;
+            }
+            return 0;
+        };
+        if (sorted) {
+            const auto it = std::partition_point(view.begin(), view.end(),
+                                                 [&](std::uint32_t s) { return compareRow(s) < 0; });
+            if (it != view.end() && compareRow(*it) == 0)
+                return int(it - view.begin());
+            return -1;
+        }
+        for (std::size_t r = 0; r < view.size(); ++r) {
+            const std::uint32_t slot = view[r];
+            bool match = true;
+            for (std::size_t i = 0; match && i < cols.size(); ++i) {
+                const Column& c = store.columns[std::size_t(cols[i])];
+                const Value& k = keys[i];
+                if (c.isNull(slot) || k.isNull()) {
+                    match = c.isNull(slot) && k.isNull();
+                } else if (c.storage == Storage::Text) {
+                    const std::string& v = c.texts[slot];
+                    if (opt.partialKey && v.size() >= k.toText().size())
+                        match = detail::equalText(v.substr(0, k.toText().size()), k.toText(), opt.caseInsensitive);
+                    else
+                        match = detail::equalText(v, k.toText(), opt.caseInsensitive);
+                } else {
+                    match = detail::compareWithValue(c, slot, k, false) == 0;
+                }
+            }
+            if (match)
+                return int(r);
+        }
+        return -1;
+    }
+
+    void prepareKeys(const Table& t, const QString& fields, const QVariantList& values,
+                     std::vector<int>& cols, std::vector<Value>& keys) const {
+        const QStringList names = splitFieldList(fields);
+        if (names.size() != values.size())
+            throw Error(QStringLiteral("%1: %2 campi di ricerca ma %3 valori").arg(sourceName()).arg(names.size()).arg(values.size()));
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const int c = requireField(names[i]);
+            cols.push_back(c);
+            keys.push_back(t.toStored(c, values[i]));
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+
+Table::Table() : d(std::make_unique<Impl>()) {}
+
+Table::Table(const std::vector<FieldDef>& fields) : Table() { setFields(fields); }
+
+Table::~Table() = default;
+Table::Table(Table&&) noexcept = default;
+Table& Table::operator=(Table&&) noexcept = default;
+
+void Table::setFields(const std::vector<FieldDef>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].name.isEmpty())
+            throw Error(QStringLiteral("campo senza nome in posizione %1").arg(i + 1));
+        for (std::size_t j = 0; j < i; ++j)
+            if (fields[j].name.compare(fields[i].name, Qt::CaseInsensitive) == 0)
+                throw Error(QStringLiteral("campo \"%1\" dichiarato due volte").arg(fields[i].name));
+    }
+    d->store.reset(fields);
+    d->afterLoad();
+}
+
+const std::vector<FieldDef>& Table::fields() const { return d->store.fields; }
+int Table::fieldCount() const { return int(d->store.fields.size()); }
+int Table::fieldIndex(QStringView name) const { return d->fieldIndex(name); }
+int Table::requireField(QStringView name) const { return d->requireField(name); }
+
+Table Table::emptyCopy() const { return Table(d->store.fields); }
+
+int Table::appendRowsFrom(const Table& source) {
+    d->checkBrowse(*this);
+    const_cast<Impl&>(*source.d).ensureView();
+    const std::vector<std::uint32_t> rows = source.d->view;
+    std::vector<int> map(d->store.fields.size(), -1);
+    for (std::size_t i = 0; i < map.size(); ++i)
+        map[i] = source.fieldIndex(d->store.fields[i].name);
+    for (std::uint32_t srcSlot : rows) {
+        const std::uint32_t slot = d->store.appendNullSlot();
+        for (std::size_t i = 0; i < map.size(); ++i) {
+            if (map[i] < 0)
+                continue;
+            const Column& from = source.d->store.columns[std::size_t(map[i])];
+            const FieldDef& fromDef = source.d->store.fields[std::size_t(map[i])];
+            Column& to = d->store.columns[i];
+            if (from.storage == to.storage && fromDef.type == d->store.fields[i].type) {
+                to.set(slot, from.get(srcSlot));
+            } else if (!from.isNull(srcSlot)) {
+                // Through the typed value, so conversions follow the same rules as setVariant.
+                to.set(slot, toStored(int(i), toVariant(fromDef, from.get(srcSlot))));
+            }
+        }
+        d->markChanged();
+        d->log.push_back({LogEntry::Kind::Insert, slot, std::uint32_t(d->order.size()), 0});
+        d->order.push_back(slot);
+    }
+    d->invalidate();
+    return int(rows.size());
+}
+
+// --- Files -------------------------------------------------------------------------------
+
+void Table::open(const QString& fileName) {
+    loadFromFile(fileName);
+    d->fileName = fileName;
+}
+
+void Table::close() {
+    d->checkBrowse(*this);
+    if (d->modified && !d->fileName.isEmpty())
+        saveToFile(d->fileName);
+    d->store.reset(d->store.fields);
+    d->afterLoad();
+}
+
+const QString& Table::fileName() const { return d->fileName; }
+bool Table::isModified() const { return d->modified; }
+
+void Table::loadFromFile(const QString& fileName) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Impossibile aprire il file \"%1\": %2").arg(fileName, f.errorString()));
+    QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("Impossibile leggere il file \"%1\": %2").arg(fileName, f.errorString()));
+    f.close();
+    const QString previous = d->fileName;
+    d->fileName = fileName;
+    try {
+        loadFromBytes(std::move(data), fileName);
+    } catch (...) {
+        d->fileName = previous;
+        throw;
+    }
+}
+
+void Table::loadFromBytes(const QByteArray& data, const QString& sourceName) {
+    const QString source = sourceName.isEmpty() ? QStringLiteral("dati in memoria") : sourceName;
+    detail::ColumnStore store;
+    detail::Params params;
+    if (detail::looksBinary(data))
+        detail::readBinary(data, source, store, params);
+    else
+        detail::readXml(data, source, store, params);
+    d->store = std::move(store);
+    d->params = std::move(params);
+    d->afterLoad();
+}
+
+void Table::saveToFile(const QString& fileName) {
+    d->checkBrowse(*this);
+    const QByteArray bytes = saveToBytes(formForFileName(fileName));
+    try {
+        files::writeFileAtomically(fileName, bytes);
+    } catch (const files::WriteError& e) {
+        throw Error(e.message());
+    }
+    if (fileName == d->fileName) {
+        d->modified = false;
+        d->modifiedBeforeLog = false;
+    }
+}
+
+QByteArray Table::saveToBytes(FileForm form) const {
+    return form == FileForm::Xml ? detail::writeXml(d->store, d->order, d->params)
+                                 : detail::writeBinary(d->store, d->order, d->params);
+}
+
+const QList<QPair<QString, QString>>& Table::params() const { return d->params; }
+void Table::setParams(const QList<QPair<QString, QString>>& params) { d->params = params; }
+
+// --- Cursor ------------------------------------------------------------------------------
+
+int Table::recordCount() const {
+    d->ensureView();
+    return int(d->view.size());
+}
+
+void Table::first() {
+    d->checkBrowse(*this);
+    d->ensureView();
+    d->pos = d->view.empty() ? -1 : 0;
+    d->bofFlag = true;
+    d->eofFlag = d->view.empty();
+}
+
+void Table::last() {
+    d->checkBrowse(*this);
+    d->ensureView();
+    d->pos = int(d->view.size()) - 1;
+    d->eofFlag = true;
+    d->bofFlag = d->view.empty();
+}
+
+void Table::next() {
+    d->checkBrowse(*this);
+    d->ensureView();
+    if (d->pos + 1 < int(d->view.size())) {
+        ++d->pos;
+        d->bofFlag = false;
+        d->eofFlag = false;
+    } else {
+        d->eofFlag = true;
+    }
+}
+
+void Table::prior() {
+    d->checkBrowse(*this);
+    d->ensureView();
+    if (d->pos > 0) {
+        --d->pos;
+        d->bofFlag = false;
+        d->eofFlag = false;
+    } else {
+        d->bofFlag = true;
+    }
+}
+
+bool Table::bof() const {
+    d->ensureView();
+    return d->bofFlag;
+}
+
+bool Table::eof() const {
+    d->ensureView();
+    return d->eofFlag;
+}
+
+int Table::recNo() const {
+    d->ensureView();
+    return d->pos + 1;
+}
+
+void Table::setRecNo(int recNo) {
+    d->checkBrowse(*this);
+    d->ensureView();
+    if (recNo < 1 || recNo > int(d->view.size()))
+        throw Error(QStringLiteral("%1: la riga %2 non esiste (righe: %3)").arg(d->sourceName()).arg(recNo).arg(d->view.size()));
+    d->pos = recNo - 1;
+    d->bofFlag = d->eofFlag = false;
+}
+
+Bookmark Table::bookmark() const { return Bookmark{d->currentSlot()}; }
+
+bool Table::gotoBookmark(Bookmark b) {
+    d->checkBrowse(*this);
+    d->ensureView();
+    if (!b.isValid() || b.slot >= d->viewPos.size() || d->viewPos[b.slot] == 0)
+        return false;
+    d->pos = int(d->viewPos[b.slot]) - 1;
+    d->bofFlag = d->eofFlag = false;
+    return true;
+}
+
+// --- Editing -----------------------------------------------------------------------------
+
+Table::State Table::state() const { return d->state; }
+
+void Table::edit() {
+    if (d->state != State::Browse)
+        return;
+    const std::uint32_t slot = d->currentSlot();
+    if (slot == kNoSlot)
+        throw Error(QStringLiteral("%1: nessuna riga da modificare").arg(d->sourceName()));
+    d->buffer.clear();
+    for (const Column& c : d->store.columns)
+        d->buffer.push_back(c.get(slot));
+    d->editSlot = slot;
+    d->state = State::Edit;
+}
+
+void Table::insert() {
+    d->checkBrowse(*this);
+    d->insertBefore = d->currentSlot();
+    d->buffer.assign(d->store.fields.size(), Value());
+    d->state = State::Insert;
+}
+
+void Table::append() {
+    d->checkBrowse(*this);
+    d->insertBefore = kNoSlot;
+    d->buffer.assign(d->store.fields.size(), Value());
+    d->state = State::Insert;
+}
+
+void Table::post() {
+    if (d->state == State::Browse)
+        return;
+    for (std::size_t i = 0; i < d->buffer.size(); ++i)
+        if (d->store.fields[i].required && d->buffer[i].isNull())
+            throw Error(QStringLiteral("%1: il campo \"%2\" è obbligatorio").arg(d->sourceName(), d->store.fields[i].name));
+    d->markChanged();
+    if (d->state == State::Edit) {
+        const std::uint32_t backup = d->store.copyToNewSlot(d->editSlot);
+        d->writeSlot(d->editSlot, d->buffer);
+        d->log.push_back({LogEntry::Kind::Modify, d->editSlot, 0, backup});
+        d->invalidateAt(d->editSlot, d->pos);
+    } else {
+        const std::uint32_t slot = d->store.appendNullSlot();
+        d->writeSlot(slot, d->buffer);
+        std::size_t at = d->order.size();
+        if (d->insertBefore != kNoSlot) {
+            const auto it = std::find(d->order.begin(), d->order.end(), d->insertBefore);
+            at = std::size_t(it - d->order.begin());
+        }
+        d->order.insert(d->order.begin() + std::ptrdiff_t(at), slot);
+        d->log.push_back({LogEntry::Kind::Insert, slot, std::uint32_t(at), 0});
+        d->invalidateAt(slot, d->pos);
+    }
+    d->state = State::Browse;
+    d->buffer.clear();
+}
+
+void Table::cancel() {
+    d->state = State::Browse;
+    d->buffer.clear();
+}
+
+void Table::remove() {
+    if (d->state == State::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    const std::uint32_t slot = d->currentSlot();
+    if (slot == kNoSlot)
+        throw Error(QStringLiteral("%1: nessuna riga da cancellare").arg(d->sourceName()));
+    const auto it = std::find(d->order.begin(), d->order.end(), slot);
+    const std::uint32_t at = std::uint32_t(it - d->order.begin());
+    d->order.erase(it);
+    d->markChanged();
+    d->log.push_back({LogEntry::Kind::Delete, slot, at, 0});
+    d->invalidateAt(slot, d->pos);
+}
+
+void Table::emptyTable() {
+    cancel();
+    const bool hadRows = !d->order.empty();
+    d->store.reset(d->store.fields);
+    const bool wasModified = d->modified;
+    d->afterLoad();
+    d->modified = wasModified || hadRows;
+}
+
+// --- Change log --------------------------------------------------------------------------
+
+int Table::changeCount() const { return int(d->log.size()); }
+
+void Table::mergeChangeLog() {
+    d->checkBrowse(*this);
+    d->log.clear();
+    d->modifiedBeforeLog = d->modified;
+}
+
+void Table::cancelUpdates() {
+    cancel();
+    for (auto it = d->log.rbegin(); it != d->log.rend(); ++it) {
+        switch (it->kind) {
+        case LogEntry::Kind::Modify:
+            for (Column& c : d->store.columns)
+                c.copySlot(it->backup, it->slot);
+            break;
+        case LogEntry::Kind::Insert:
+            d->order.erase(d->order.begin() + it->orderPos);
+            break;
+        case LogEntry::Kind::Delete:
+            d->order.insert(d->order.begin() + it->orderPos, it->slot);
+            break;
+        }
+    }
+    if (!d->log.empty())
+        d->modified = d->modifiedBeforeLog;
+    d->log.clear();
+    d->invalidate();
+}
+
+// --- Filter ------------------------------------------------------------------------------
+
+void Table::setFilter(const QString& text) {
+    std::optional<Filter> compiled;
+    if (!text.trimmed().isEmpty() && !d->store.fields.empty())
+        compiled.emplace(text, d->store.fields, d->filterCaseInsensitive);
+    d->checkBrowse(*this);
+    d->filterText = text;
+    d->filter = std::move(compiled);
+    if (d->filtered)
+        d->invalidate();
+}
+
+const QString& Table::filter() const { return d->filterText; }
+
+void Table::setFiltered(bool on) {
+    if (on == d->filtered)
+        return;
+    d->checkBrowse(*this);
+    d->filtered = on;
+    d->invalidate();
+}
+
+bool Table::isFiltered() const { return d->filtered; }
+
+void Table::setFilterCaseInsensitive(bool on) {
+    if (on == d->filterCaseInsensitive)
+        return;
+    d->filterCaseInsensitive = on;
+    d->compileFilter();
+}
+
+// --- Order -------------------------------------------------------------------------------
+
+void Table::setIndexFieldNames(const QString& fields) {
+    d->checkBrowse(*this);
+    if (!d->store.fields.empty())
+        (void)d->keysFor(fields, QString(), QString(), false, false); // validates first
+    d->indexFields = fields;
+    d->indexName.clear();
+    d->compileOrder();
+}
+
+QString Table::indexFieldNames() const { return d->indexFields; }
+
+void Table::addIndex(const IndexDef& index) {
+    if (index.name.isEmpty())
+        throw Error(QStringLiteral("%1: un indice deve avere un nome").arg(d->sourceName()));
+    if (!d->store.fields.empty())
+        (void)d->keysFor(index.fields, index.descFields, index.caseInsFields, index.descending,
+                         index.caseInsensitive);
+    deleteIndex(index.name);
+    d->indexes.push_back(index);
+}
+
+void Table::deleteIndex(const QString& name) {
+    const auto it = std::find_if(d->indexes.begin(), d->indexes.end(), [&](const IndexDef& i) {
+        return i.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (it == d->indexes.end())
+        return;
+    d->indexes.erase(it);
+    if (d->indexName.compare(name, Qt::CaseInsensitive) == 0) {
+        d->indexName.clear();
+        d->compileOrder();
+    }
+}
+
+void Table::setIndexName(const QString& name) {
+    d->checkBrowse(*this);
+    if (!name.isEmpty() && std::none_of(d->indexes.begin(), d->indexes.end(), [&](const IndexDef& i) {
+            return i.name.compare(name, Qt::CaseInsensitive) == 0;
+        }))
+        throw Error(QStringLiteral("%1: indice inesistente \"%2\"").arg(d->sourceName(), name));
+    d->indexName = name;
+    d->indexFields.clear();
+    d->compileOrder();
+}
+
+QString Table::indexName() const { return d->indexName; }
+
+QStringList Table::indexNames() const {
+    QStringList out;
+    for (const IndexDef& i : d->indexes)
+        out << i.name;
+    return out;
+}
+
+// --- Search ------------------------------------------------------------------------------
+
+bool Table::locate(const QString& fields, const QVariantList& values, LocateOptions options) {
+    d->checkBrowse(*this);
+    std::vector<int> cols;
+    std::vector<Value> keys;
+    d->prepareKeys(*this, fields, values, cols, keys);
+    const int at = d->find(cols, keys, options);
+    if (at < 0)
+        return false;
+    d->pos = at;
+    d->bofFlag = d->eofFlag = false;
+    return true;
+}
+
+bool Table::locate(const QString& field, const QVariant& value, LocateOptions options) {
+    return locate(field, QVariantList{value}, options);
+}
+
+QVariant Table::lookup(const QString& keyFields, const QVariantList& keyValues,
+                       const QString& resultField) const {
+    std::vector<int> cols;
+    std::vector<Value> keys;
+    d->prepareKeys(*this, keyFields, keyValues, cols, keys);
+    const int result = requireField(resultField);
+    const int at = d->find(cols, keys, {});
+    if (at < 0)
+        return {};
+    const std::uint32_t slot = d->view[std::size_t(at)];
+    return toVariant(d->store.fields[std::size_t(result)],
+                     d->store.columns[std::size_t(result)].get(slot));
+}
+
+// --- Values ------------------------------------------------------------------------------
+
+Value Table::currentValue(int field) const {
+    if (d->state != State::Browse)
+        return d->buffer[std::size_t(field)];
+    d->ensureView();
+    if (d->pos < 0)
+        return {};
+    return d->store.columns[std::size_t(field)].get(d->view[std::size_t(d->pos)]);
+}
+
+void Table::setCurrentValue(int field, const Value& value) {
+    if (d->state == State::Browse)
+        throw Error(QStringLiteral("%1: la tabella non è in modifica (campo \"%2\")")
+                        .arg(d->sourceName(), d->store.fields[std::size_t(field)].name));
+    d->buffer[std::size_t(field)] = value;
+}
+
+Value Table::toStored(int field, const QVariant& v) const {
+    const FieldDef& f = d->store.fields[std::size_t(field)];
+    if (!v.isValid() || v.isNull())
+        return {};
+    auto bad = [&]() -> Error {
+        return Error(QStringLiteral("%1: il valore \"%2\" non è valido per il campo %3: atteso %4")
+                         .arg(d->sourceName(), describe(v), f.name, QString::fromUtf8(detail::expectedKind(f))));
+    };
+    const int type = v.typeId();
+    const bool isText = type == QMetaType::QString || type == QMetaType::QByteArray;
+    switch (f.storage()) {
+    case Storage::Text: {
+        std::string s = v.toString().toStdString();
+        if (f.width > 0 && (f.type == FieldType::String || f.type == FieldType::WideString))
+            truncateUtf8(s, f.width);
+        return Value::text(std::move(s));
+    }
+    case Storage::Bytes:
+        return Value::text(v.toByteArray().toStdString());
+    case Storage::Real: {
+        if (isText) {
+            const std::string s = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toStdString();
+            if (auto r = detail::parseReal(s.data(), s.size()))
+                return Value::real(*r);
+            throw bad();
+        }
+        bool ok = false;
+        const double r = v.toDouble(&ok);
+        if (!ok || !std::isfinite(r))
+            throw bad();
+        return Value::real(r);
+    }
+    case Storage::Integer: {
+        std::int64_t i = 0;
+        if (isText) {
+            const std::string s = v.toString().trimmed().toStdString();
+            auto parsed = detail::parseStoredInteger(f, s.data(), s.size());
+            if (!parsed)
+                throw bad();
+            return Value::integer(*parsed);
+        }
+        if (type == QMetaType::Bool) {
+            i = v.toBool() ? 1 : 0;
+        } else if (type == QMetaType::Double || type == QMetaType::Float) {
+            const double r = v.toDouble();
+            if (r != std::floor(r) || std::fabs(r) > 9.0e18)
+                throw bad();
+            i = std::int64_t(r);
+        } else {
+            bool ok = false;
+            i = v.toLongLong(&ok);
+            if (!ok)
+                throw bad();
+        }
+        const IntRange range = integerRange(f.type);
+        if (i < range.min || i > range.max)
+            throw bad();
+        return Value::integer(i);
+    }
+    case Storage::Date:
+        if (type == QMetaType::QDate && v.toDate().isValid())
+            return Value::integer(dateToDayNumber(v.toDate()));
+        if (type == QMetaType::QDateTime && v.toDateTime().isValid())
+            return Value::integer(dateToDayNumber(v.toDateTime().date()));
+        break;
+    case Storage::Time:
+        if (type == QMetaType::QTime && v.toTime().isValid())
+            return Value::integer(timeToMs(v.toTime()));
+        if (type == QMetaType::QDateTime && v.toDateTime().isValid())
+            return Value::integer(timeToMs(v.toDateTime().time()));
+        break;
+    case Storage::DateTime:
+        if (type == QMetaType::QDateTime && v.toDateTime().isValid())
+            return Value::integer(dateTimeToMs(v.toDateTime()));
+        if (type == QMetaType::QDate && v.toDate().isValid())
+            return Value::integer(dateToDayNumber(v.toDate()) * kMsPerDay);
+        break;
+    }
+    // Dates, times and date-times from their text form or from a day number.
+    if (isText) {
+        const std::string s = v.toString().trimmed().toStdString();
+        if (auto parsed = detail::parseStoredInteger(f, s.data(), s.size()))
+            return Value::integer(*parsed);
+        const QDate dmy = QDate::fromString(v.toString().trimmed(), QStringLiteral("dd/MM/yyyy"));
+        if (dmy.isValid() && f.storage() != Storage::Time)
+            return Value::integer(f.storage() == Storage::Date ? dateToDayNumber(dmy)
+                                                               : dateToDayNumber(dmy) * kMsPerDay);
+        throw bad();
+    }
+    bool ok = false;
+    const double days = v.toDouble(&ok);
+    if (!ok || !std::isfinite(days) || std::fabs(days) > 3.0e6)
+        throw bad();
+    if (f.storage() == Storage::Date)
+        return Value::integer(std::int64_t(std::floor(days)));
+    if (f.storage() == Storage::DateTime)
+        return Value::integer(std::llround(days * double(kMsPerDay)));
+    throw bad();
+}
+
+// --- FieldView / Field -------------------------------------------------------------------
+
+const FieldDef& FieldView::def() const { return m_table->fields()[std::size_t(m_index)]; }
+
+bool FieldView::isNull() const { return m_table->currentValue(m_index).isNull(); }
+
+Value FieldView::value() const { return m_table->currentValue(m_index); }
+
+QVariant FieldView::variant() const { return toVariant(def(), value()); }
+
+qint64 FieldView::asInt() const {
+    const Value v = value();
+    if (v.isNull())
+        return 0;
+    const FieldDef& f = def();
+    switch (f.storage()) {
+    case Storage::Real: return qint64(std::llround(v.toReal()));
+    case Storage::Text: {
+        bool ok = false;
+        const qint64 i = QString::fromStdString(v.toText()).trimmed().toLongLong(&ok);
+        if (!ok)
+            throw Error(QStringLiteral("il valore \"%1\" del campo %2 non è un intero").arg(QString::fromStdString(v.toText()), f.name));
+        return i;
+    }
+    case Storage::Bytes:
+        throw Error(QStringLiteral("il campo %1 non contiene un numero").arg(f.name));
+    case Storage::DateTime: return v.toInteger() / kMsPerDay;
+    default: return v.toInteger();
+    }
+}
+
+double FieldView::asFloat() const {
+    const Value v = value();
+    if (v.isNull())
+        return 0;
+    const FieldDef& f = def();
+    switch (f.storage()) {
+    case Storage::Real: return v.toReal();
+    case Storage::Text: {
+        const std::string s = QString::fromStdString(v.toText()).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toStdString();
+        if (auto r = detail::parseReal(s.data(), s.size()))
+            return *r;
+        throw Error(QStringLiteral("il valore \"%1\" del campo %2 non è un numero").arg(QString::fromStdString(v.toText()), f.name));
+    }
+    case Storage::Bytes:
+        throw Error(QStringLiteral("il campo %1 non contiene un numero").arg(f.name));
+    case Storage::DateTime: return msToDayFraction(v.toInteger());
+    case Storage::Time: return msToDayFraction(v.toInteger());
+    default: return double(v.toInteger());
+    }
+}
+
+bool FieldView::asBool() const {
+    const Value v = value();
+    if (v.isNull())
+        return false;
+    switch (def().storage()) {
+    case Storage::Real: return v.toReal() != 0;
+    case Storage::Text:
+    case Storage::Bytes: {
+        const QString s = QString::fromStdString(v.toText()).trimmed();
+        return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1");
+    }
+    default: return v.toInteger() != 0;
+    }
+}
+
+QString FieldView::asString() const {
+    const Value v = value();
+    if (v.isNull())
+        return {};
+    const FieldDef& f = def();
+    switch (f.storage()) {
+    case Storage::Text: return QString::fromStdString(v.toText());
+    case Storage::Date: return dayNumberToDate(v.toInteger()).toString(QStringLiteral("dd/MM/yyyy"));
+    case Storage::Time: return msToTime(v.toInteger()).toString(QStringLiteral("HH:mm:ss"));
+    case Storage::DateTime: return msToDateTime(v.toInteger()).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    default: {
+        std::string s;
+        detail::appendText(f, v, s);
+        return QString::fromStdString(s);
+    }
+    }
+}
+
+QDate FieldView::asDate() const {
+    const Value v = value();
+    if (v.isNull())
+        return {};
+    switch (def().storage()) {
+    case Storage::Date: return dayNumberToDate(v.toInteger());
+    case Storage::DateTime: return msToDateTime(v.toInteger()).date();
+    default:
+        throw Error(QStringLiteral("il campo %1 non contiene una data").arg(def().name));
+    }
+}
+
+QTime FieldView::asTime() const {
+    const Value v = value();
+    if (v.isNull())
+        return {};
+    switch (def().storage()) {
+    case Storage::Time: return msToTime(v.toInteger());
+    case Storage::DateTime: return msToDateTime(v.toInteger()).time();
+    default:
+        throw Error(QStringLiteral("il campo %1 non contiene un'ora").arg(def().name));
+    }
+}
+
+QDateTime FieldView::asDateTime() const {
+    const Value v = value();
+    if (v.isNull())
+        return {};
+    switch (def().storage()) {
+    case Storage::Date: return QDateTime(dayNumberToDate(v.toInteger()), QTime(0, 0));
+    case Storage::DateTime: return msToDateTime(v.toInteger());
+    default:
+        throw Error(QStringLiteral("il campo %1 non contiene una data").arg(def().name));
+    }
+}
+
+QByteArray FieldView::asBytes() const {
+    const Value v = value();
+    if (v.isNull())
+        return {};
+    if (v.isText())
+        return QByteArray::fromStdString(v.toText());
+    return asString().toUtf8();
+}
+
+void Field::setNull() const { const_cast<Table*>(m_table)->setCurrentValue(m_index, Value()); }
+
+void Field::setValue(const Value& v) const {
+    Table* t = const_cast<Table*>(m_table);
+    if (v.isNull())
+        return setNull();
+    // Values of the field's own storage go in as they are (text still cut to its width).
+    const Storage s = def().storage();
+    const bool same = (v.isInteger() && (s == Storage::Integer || s == Storage::Date || s == Storage::Time || s == Storage::DateTime)) ||
+                      (v.isReal() && s == Storage::Real) || (v.isText() && s == Storage::Bytes);
+    if (same)
+        return t->setCurrentValue(m_index, v);
+    if (v.isText())
+        return setVariant(QString::fromStdString(v.toText()));
+    if (v.isReal())
+        return setVariant(v.toReal());
+    return setVariant(qlonglong(v.toInteger()));
+}
+
+void Field::setVariant(const QVariant& v) const {
+    Table* t = const_cast<Table*>(m_table);
+    t->setCurrentValue(m_index, t->toStored(m_index, v));
+}
+
+void Field::setInt(qint64 v) const { setVariant(qlonglong(v)); }
+void Field::setFloat(double v) const { setVariant(v); }
+void Field::setBool(bool v) const { setVariant(v); }
+void Field::setString(const QString& v) const { setVariant(v); }
+void Field::setDate(QDate v) const { setVariant(v); }
+void Field::setTime(QTime v) const { setVariant(v); }
+void Field::setDateTime(const QDateTime& v) const { setVariant(v); }
+void Field::setBytes(const QByteArray& v) const { setVariant(v); }
+
+} // namespace dpk
