@@ -1,0 +1,79 @@
+#include "framework/forms/KrChooser.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+std::unique_ptr<KrChooser>& chooserSlot() {
+    static std::unique_ptr<KrChooser> chooser = std::make_unique<KrChooser>();
+    return chooser;
+}
+
+std::optional<QString> nonEmpty(const QString& s) {
+    if (s.isEmpty())
+        return std::nullopt;
+    return s;
+}
+
+} // namespace
+
+KrChooser::~KrChooser() = default;
+
+std::optional<QString> KrChooser::OpenFile(QWidget* parent, const QString& caption,
+                                           const QString& folder, const QString& filter) {
+    return nonEmpty(QFileDialog::getOpenFileName(parent, caption, folder, filter));
+}
+
+std::optional<QStringList> KrChooser::OpenFiles(QWidget* parent, const QString& caption,
+                                                const QString& folder, const QString& filter) {
+    QStringList names = QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+    if (names.isEmpty())
+        return std::nullopt;
+    return names;
+}
+
+std::optional<QString> KrChooser::SaveFile(QWidget* parent, const QString& caption,
+                                           const QString& path, const QString& filter) {
+    return nonEmpty(QFileDialog::getSaveFileName(parent, caption, path, filter));
+}
+
+std::optional<QString> KrChooser::Folder(QWidget* parent, const QString& caption,
+                                         const QString& folder) {
+    return nonEmpty(QFileDialog::getExistingDirectory(parent, caption, folder));
+}
+
+std::optional<QFont> KrChooser::Font(QWidget* parent, const QFont& initial,
+                                     const QString& caption) {
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, parent, caption);
+    if (!ok)
+        return std::nullopt;
+    return font;
+}
+
+std::optional<QColor> KrChooser::Color(QWidget* parent, const QColor& initial,
+                                       const QString& caption) {
+    const QColor color = QColorDialog::getColor(initial, parent, caption);
+    if (!color.isValid())
+        return std::nullopt;
+    return color;
+}
+
+bool KrChooser::Printer(QWidget* parent, QPrinter& printer) {
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+KrChooser& KrChoose() {
+    return *chooserSlot();
+}
+
+std::unique_ptr<KrChooser> KrSetChooser(std::unique_ptr<KrChooser> chooser) {
+    std::unique_ptr<KrChooser> previous = std::move(chooserSlot());
+    chooserSlot() = chooser ? std::move(chooser) : std::make_unique<KrChooser>();
+    return previous;
+}
