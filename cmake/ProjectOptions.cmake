@@ -16,6 +16,14 @@ function(ms_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock ms_options)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+if(MS_BUILD_FUZZ)
+  # Every library of ours is instrumented for coverage; the fuzz binaries add the driver.
+  set(_ms_fuzz -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_compile_options(ms_options INTERFACE ${_ms_fuzz})
+  target_link_options(ms_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -21,6 +21,8 @@ namespace {
 
 constexpr std::uint16_t kVersion = 1;
 
+} // namespace
+
 std::uint32_t crc32(const unsigned char* p, std::size_t n) {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> t{};
@@ -37,6 +39,8 @@ std::uint32_t crc32(const unsigned char* p, std::size_t n) {
         c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
+
+namespace {
 
 class Writer {
 public:

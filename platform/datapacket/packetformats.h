@@ -18,6 +18,7 @@ using Params = QList<QPair<QString, QString>>;
 // The first bytes of every packet in the binary form.
 inline constexpr char kBinaryMagic[8] = {'M', 'S', 'D', 'P', 'K', 'B', '\r', '\n'};
 bool looksBinary(const QByteArray& data);
+std::uint32_t crc32(const unsigned char* p, std::size_t n);
 
 // Both readers fill `store` with the current rows in file order and throw dpk::Error with
 // `source` (a file name, or a description) and the reason on any fault.

@@ -9,6 +9,7 @@
 #include "platform/files/atomicfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -384,21 +385,28 @@ int Table::appendRowsFrom(const Table& source) {
     std::vector<int> map(d->store.fields.size(), -1);
     for (std::size_t i = 0; i < map.size(); ++i)
         map[i] = source.fieldIndex(d->store.fields[i].name);
+    // All rows are converted before any is added, so a value that does not fit adds none.
+    std::vector<std::vector<Value>> converted;
+    converted.reserve(rows.size());
     for (std::uint32_t srcSlot : rows) {
-        const std::uint32_t slot = d->store.appendNullSlot();
+        std::vector<Value> values(map.size());
         for (std::size_t i = 0; i < map.size(); ++i) {
             if (map[i] < 0)
                 continue;
             const Column& from = source.d->store.columns[std::size_t(map[i])];
             const FieldDef& fromDef = source.d->store.fields[std::size_t(map[i])];
-            Column& to = d->store.columns[i];
-            if (from.storage == to.storage && fromDef.type == d->store.fields[i].type) {
-                to.set(slot, from.get(srcSlot));
-            } else if (!from.isNull(srcSlot)) {
-                // Through the typed value, so conversions follow the same rules as setVariant.
-                to.set(slot, toStored(int(i), toVariant(fromDef, from.get(srcSlot))));
-            }
+            // Same kind of value: copied as it is (text still goes through the width check).
+            if (from.storage == d->store.columns[i].storage && fromDef.type == d->store.fields[i].type &&
+                from.storage != Storage::Text)
+                values[i] = from.get(srcSlot);
+            else if (!from.isNull(srcSlot))
+                values[i] = toStored(int(i), toVariant(fromDef, from.get(srcSlot)));
         }
+        converted.push_back(std::move(values));
+    }
+    for (const std::vector<Value>& values : converted) {
+        const std::uint32_t slot = d->store.appendNullSlot();
+        d->writeSlot(slot, values);
         d->markChanged();
         d->log.push_back({LogEntry::Kind::Insert, slot, std::uint32_t(d->order.size()), 0});
         d->order.push_back(slot);
@@ -427,8 +435,14 @@ bool Table::isModified() const { return d->modified; }
 
 void Table::loadFromFile(const QString& fileName) {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Impossibile aprire il file \"%1\": %2").arg(fileName, f.errorString()));
+    if (!f.open(QIODevice::ReadOnly)) {
+        const QFileInfo info(fileName);
+        const QString reason = !info.exists() ? QStringLiteral("il file non esiste")
+                               : info.isDir() ? QStringLiteral("è una cartella")
+                               : !info.isReadable() ? QStringLiteral("accesso negato")
+                                                    : f.errorString();
+        throw Error(QStringLiteral("Impossibile aprire il file \"%1\": %2").arg(fileName, reason));
+    }
     QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Impossibile leggere il file \"%1\": %2").arg(fileName, f.errorString()));

@@ -40,6 +40,25 @@ int lineAt(const QByteArray& data, std::ptrdiff_t offset) {
 
 QString qs(const char* s) { return QString::fromUtf8(s); }
 
+QString parseProblem(pugi::xml_parse_status status) {
+    switch (status) {
+    case pugi::status_no_document_element: return QStringLiteral("nessun elemento");
+    case pugi::status_unrecognized_tag: return QStringLiteral("tag non riconosciuto");
+    case pugi::status_bad_pi: return QStringLiteral("dichiarazione o istruzione non valida");
+    case pugi::status_bad_comment: return QStringLiteral("commento non valido");
+    case pugi::status_bad_cdata: return QStringLiteral("sezione CDATA non valida");
+    case pugi::status_bad_doctype: return QStringLiteral("DOCTYPE non valido");
+    case pugi::status_bad_pcdata: return QStringLiteral("testo non valido");
+    case pugi::status_bad_start_element: return QStringLiteral("tag di apertura non valido");
+    case pugi::status_bad_attribute: return QStringLiteral("attributo non valido");
+    case pugi::status_bad_end_element: return QStringLiteral("tag di chiusura non valido");
+    case pugi::status_end_element_mismatch: return QStringLiteral("tag di chiusura non corrispondente");
+    case pugi::status_append_invalid_root: return QStringLiteral("radice non valida");
+    case pugi::status_out_of_memory: return QStringLiteral("memoria insufficiente");
+    default: return QStringLiteral("errore di lettura");
+    }
+}
+
 [[noreturn]] void fail(const QString& source, const QString& reason) {
     throw Error(QStringLiteral("%1: %2").arg(source, reason));
 }
@@ -164,7 +183,7 @@ void readXml(QByteArray data, const QString& source, ColumnStore& store, Params&
     if (!res)
         fail(source, QStringLiteral("XML non valido alla riga %1: %2")
                          .arg(lineAt(data, res.offset))
-                         .arg(QString::fromUtf8(res.description())));
+                         .arg(parseProblem(res.status)));
     const pugi::xml_node root = doc.document_element();
     if (!root || !nameIs(root.name(), "DATAPACKET"))
         fail(source, QStringLiteral("non è un pacchetto dati (manca l'elemento DATAPACKET)"));
