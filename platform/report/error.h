@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+namespace rpt {
+
+// Every failure of the report engine. The message is Italian and, for templates, names the
+// file and the line.
+class Error : public std::exception {
+public:
+    explicit Error(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const QString& message() const noexcept { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// A template that cannot be used: the file, the line (1-based; 0 when unknown) and why.
+class TemplateError : public Error {
+public:
+    TemplateError(QString file, int line, QString reason)
+        : Error(compose(file, line, reason)), m_file(std::move(file)), m_line(line),
+          m_reason(std::move(reason))
+    {
+    }
+    const QString& file() const { return m_file; }
+    int line() const { return m_line; }
+    const QString& reason() const { return m_reason; }
+
+private:
+    static QString compose(const QString& file, int line, const QString& reason)
+    {
+        return line > 0 ? QStringLiteral("%1, riga %2: %3").arg(file).arg(line).arg(reason)
+                        : QStringLiteral("%1: %2").arg(file, reason);
+    }
+    QString m_file;
+    int m_line;
+    QString m_reason;
+};
+
+} // namespace rpt

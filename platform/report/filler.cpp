@@ -1,0 +1,480 @@
+#include "platform/report/filler.h"
+
+#include "platform/report/error.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rpt {
+
+namespace {
+constexpr double kEps = 0.001;
+}
+
+QString totalPagesMark()
+{
+    return QStringLiteral("\x01TOTALPAGES\x01");
+}
+
+Filler::Filler(const Template& t, DataBinding& data, TextMeasurer& measurer, const QDateTime& now,
+               const PassResult* previous, int firstPageNumber, int* rowSerial)
+    : m_t(t), m_data(data), m_measurer(measurer), m_now(now), m_previous(previous), m_firstPage(firstPageNumber),
+      m_rowSerial(rowSerial)
+{
+}
+
+std::vector<Page> Filler::run(PassResult& result)
+{
+    m_result = &result;
+    m_acc.assign(m_t.aggregates.size(), Accumulator());
+    for (size_t i = 0; i < m_t.aggregates.size(); ++i)
+        m_acc[i].agg = m_t.aggregates[i].agg;
+    Paginator::Hooks hooks;
+    hooks.pageHeader = [this](int n) { return pageBand(m_t.pageHeader, n); };
+    hooks.pageFooter = [this](int n) { return pageBand(m_t.pageFooter, n); };
+    Paginator pag(m_t.page, m_t.pageHeader ? m_t.pageHeader->height : 0, m_t.pageFooter ? m_t.pageFooter->height : 0,
+                  m_firstPage, std::move(hooks));
+    m_pag = &pag;
+    runSections(m_t.body);
+    std::vector<Page> pages = pag.finish();
+    m_pag = nullptr;
+    result.pages = int(pages.size());
+    return pages;
+}
+
+void Filler::failAt(int line, const QString& message)
+{
+    throw TemplateError(m_t.fileName, line, message);
+}
+
+Value Filler::eval(const Node& n, int line)
+{
+    try {
+        return evaluate(n, *this);
+    } catch (const EvalError& e) {
+        failAt(line, e.message());
+    } catch (const TemplateError&) {
+        throw;
+    } catch (const Error& e) {
+        failAt(line, e.message());
+    } catch (const std::exception& e) {
+        failAt(line, QString::fromUtf8(e.what()));
+    }
+}
+
+QString Filler::evalText(const TextTemplate& t, int line)
+{
+    QString s;
+    for (const auto& p : t.parts)
+        s += p.expr ? eval(*p.expr, line).toText() : p.literal;
+    return s;
+}
+
+DataSet& Filler::dataSet(const QString& name)
+{
+    DataSet* set = m_data.find(name);
+    if (!set)
+        failAt(0, QStringLiteral("l'archivio dati '%1' non esiste").arg(name));
+    return *set;
+}
+
+bool Filler::rowPasses(const Node* where)
+{
+    return !where || eval(*where, 0).toBool();
+}
+
+void Filler::moveFirst(const QString& name, DataSet& set, const Node* where)
+{
+    set.first();
+    if (!set.eof() && m_data.onRowMoved)
+        m_data.onRowMoved(name, set);
+    while (!set.eof() && !rowPasses(where))
+        moveNext(name, set, nullptr);
+}
+
+void Filler::moveNext(const QString& name, DataSet& set, const Node* where)
+{
+    do {
+        set.next();
+        if (!set.eof() && m_data.onRowMoved)
+            m_data.onRowMoved(name, set);
+    } while (!set.eof() && !rowPasses(where));
+}
+
+Filler::Snapshot Filler::snapshot(const QString& name, DataSet& set)
+{
+    Snapshot s;
+    s.dataSet = name;
+    for (const QString& f : set.fieldNames())
+        s.values.insert(f.toLower(), set.value(f));
+    return s;
+}
+
+Value Filler::fieldValue(const QString& dataSet, const QString& field)
+{
+    for (auto it = m_overrides.rbegin(); it != m_overrides.rend(); ++it)
+        if ((*it)->dataSet.compare(dataSet, Qt::CaseInsensitive) == 0)
+            return (*it)->values.value(field.toLower());
+    DataSet* set = m_data.find(dataSet);
+    if (!set)
+        throw EvalError(QStringLiteral("l'archivio dati '%1' non esiste").arg(dataSet));
+    if (set->eof())
+        return {};
+    return set->value(field);
+}
+
+Value Filler::variable(const QString& name)
+{
+    const QString u = name.toUpper();
+    if (u == QLatin1String("PAGE"))
+        return Value(m_page ? m_page : (m_pag ? m_pag->currentPageNumber() : 1));
+    if (u == QLatin1String("TOTALPAGES"))
+        return Value(totalPagesMark());
+    if (u == QLatin1String("LINE"))
+        return Value(m_lineStack.empty() ? 0 : m_lineStack.back());
+    if (u == QLatin1String("DATE"))
+        return Value(m_now.date());
+    if (u == QLatin1String("TIME"))
+        return Value(m_now.time().toString(QStringLiteral("HH:mm")));
+    if (u == QLatin1String("FINALPASS"))
+        return Value(!m_t.twoPass || m_previous != nullptr);
+    if (m_data.onVariable)
+        if (std::optional<Value> v = m_data.onVariable(name))
+            return *v;
+    throw EvalError(QStringLiteral("variabile sconosciuta '%1'").arg(name));
+}
+
+Value Filler::callUser(const QString& name, const QList<Value>& args)
+{
+    const UserFunction* f = m_data.findFunction(name);
+    if (!f || !f->call)
+        throw EvalError(QStringLiteral("funzione sconosciuta '%1'").arg(name));
+    return f->call(args);
+}
+
+Value Filler::aggregate(int slot)
+{
+    if (slot < 0 || size_t(slot) >= m_acc.size())
+        throw EvalError(QStringLiteral("totale non collegato a una sezione"));
+    return m_acc[size_t(slot)].result();
+}
+
+Value Filler::totalLines(const QString& section)
+{
+    return Value(m_previous ? m_previous->lines.value(section.toLower()) : 0);
+}
+
+std::optional<BandInstance> Filler::pageBand(const std::optional<Band>& b, int page)
+{
+    if (!b || (!b->onFirstPage && page == m_firstPage))
+        return std::nullopt;
+    m_page = page;
+    auto inst = instance(*b);
+    m_page = 0;
+    return inst;
+}
+
+std::optional<BandInstance> Filler::instance(const Band& b)
+{
+    if (b.printWhen && !eval(*b.printWhen, b.line).toBool())
+        return std::nullopt;
+    BandInstance inst;
+    inst.name = b.name;
+    inst.kind = b.kind;
+    inst.height = b.height;
+    inst.canSplit = b.canSplit;
+    inst.startNewPage = b.startNewPage;
+    inst.newPageAfter = b.newPageAfter;
+    inst.keepWithNext = b.keepWithNext;
+    inst.row = (*m_rowSerial)++;
+
+    struct Placed {
+        double top, bottom, growth;
+    };
+    std::vector<Placed> placed;
+    for (const Item& it : b.items) {
+        Box box;
+        box.band = b.name;
+        box.bandKind = b.kind;
+        box.row = inst.row;
+        box.rect = it.kind == Item::Kind::Line ? it.rect : it.rect.normalized();
+        box.border = it.border;
+        box.stroke = it.stroke;
+        box.strokeWidth = it.strokeWidth;
+        double growth = 0;
+        if (!it.fill.parts.empty()) {
+            const QString f = evalText(it.fill, it.line).trimmed();
+            if (!f.isEmpty()) {
+                box.fill = QColor::fromString(f);
+                if (!box.fill.isValid())
+                    failAt(it.line, QStringLiteral("colore '%1' sconosciuto").arg(f));
+            }
+        }
+        switch (it.kind) {
+        case Item::Kind::Text: {
+            box.kind = Box::Kind::Text;
+            box.style = it.style;
+            const QString s = evalText(it.text, it.line);
+            const double lh = m_measurer.lineHeight(it.style);
+            box.lineHeight = lh;
+            box.lines = m_measurer.breakLines(it.style, s, std::max(1.0, box.rect.width() - 2 * kTextPadX), it.wordWrap);
+            const double need = box.lines.size() * lh + 2 * kTextPadY;
+            if (it.canGrow && need > box.rect.height() + kEps) {
+                growth = need - box.rect.height();
+                box.rect.setHeight(need);
+            } else if (!it.canGrow) {
+                const int fit = std::max(1, int(std::floor((box.rect.height() - 2 * kTextPadY) / lh + kEps)));
+                if (box.lines.size() > fit)
+                    box.lines = box.lines.mid(0, fit);
+            }
+            break;
+        }
+        case Item::Kind::Line:
+            box.kind = Box::Kind::Line;
+            break;
+        case Item::Kind::Rect:
+            box.kind = Box::Kind::Rect;
+            break;
+        case Item::Kind::Image:
+            box.kind = Box::Kind::Image;
+            box.image = QImage(it.imageFile);
+            break;
+        }
+        const QRectF n = it.rect.normalized();
+        placed.push_back({n.top(), n.bottom(), growth});
+        inst.boxes.push_back(std::move(box));
+    }
+    // Items below a text that grew move down with it, so nothing overlaps.
+    std::vector<size_t> order(placed.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return placed[x].top < placed[y].top; });
+    std::vector<double> shift(placed.size(), 0);
+    for (size_t oi = 0; oi < order.size(); ++oi) {
+        const size_t i = order[oi];
+        for (size_t oj = 0; oj < oi; ++oj) {
+            const size_t j = order[oj];
+            if (placed[j].growth + shift[j] > 0 && placed[j].bottom <= placed[i].top + kEps)
+                shift[i] = std::max(shift[i], shift[j] + placed[j].growth);
+        }
+        if (shift[i] > 0)
+            inst.boxes[i].rect.translate(0, shift[i]);
+    }
+    double maxGrow = 0;
+    for (size_t i = 0; i < placed.size(); ++i)
+        maxGrow = std::max(maxGrow, shift[i] + placed[i].growth);
+    inst.height = b.height + maxGrow;
+    for (const Box& box : inst.boxes)
+        inst.height = std::max(inst.height, box.rect.normalized().bottom());
+    return inst;
+}
+
+void Filler::placeBand(const Band& b, bool repeatAfter)
+{
+    (void)placeBandPrinted(b, repeatAfter);
+}
+
+bool Filler::placeBandPrinted(const Band& b, bool repeatAfter)
+{
+    std::optional<BandInstance> inst = instance(b);
+    if (!inst)
+        return false;
+    inst->repeat = repeatAfter;
+    m_pag->place(std::move(*inst));
+    return true;
+}
+
+void Filler::runSections(const std::vector<Section>& sections)
+{
+    for (const Section& s : sections) {
+        switch (s.kind) {
+        case Section::Kind::Band:
+            placeBand(*s.band);
+            break;
+        case Section::Kind::Data:
+            runData(s);
+            break;
+        case Section::Kind::Cross:
+            runCross(s);
+            break;
+        }
+    }
+}
+
+void Filler::runData(const Section& s)
+{
+    const DataSection& d = *s.data;
+    DataSet& set = dataSet(d.dataSet);
+    for (size_t i = 0; i < m_t.aggregates.size(); ++i)
+        if (m_t.aggregates[i].section == &s)
+            m_acc[i].reset();
+    moveFirst(d.dataSet, set, d.where.get());
+    if (set.eof()) {
+        if (d.noData)
+            placeBand(*d.noData);
+        return;
+    }
+    const bool headerRepeats = d.header && d.header->repeat;
+    const bool headerPushed = d.header && placeBandPrinted(*d.header, headerRepeats) && headerRepeats;
+
+    const size_t groups = d.groups.size();
+    bool needSnapshot = d.footer.has_value();
+    for (const Group& g : d.groups)
+        needSnapshot = needSnapshot || g.footer.has_value();
+    std::vector<Value> keys(groups);
+    std::vector<bool> groupPushed(groups, false);
+    size_t startLevel = 0;
+    Snapshot last;
+    const QString counted = s.name.toLower();
+    m_lineStack.push_back(0);
+    while (!set.eof()) {
+        for (size_t g = startLevel; g < groups; ++g) {
+            keys[g] = eval(*d.groups[g].key, d.groups[g].line);
+            for (size_t i = 0; i < m_t.aggregates.size(); ++i)
+                if (m_t.aggregates[i].section == &s && m_t.aggregates[i].group >= int(g))
+                    m_acc[i].reset();
+            if (const auto& h = d.groups[g].header)
+                groupPushed[g] = placeBandPrinted(*h, h->repeat) && h->repeat;
+        }
+        ++m_lineStack.back();
+        for (size_t i = 0; i < m_t.aggregates.size(); ++i) {
+            const AggregateSlot& slot = m_t.aggregates[i];
+            if (slot.section == &s)
+                m_acc[i].add(slot.arg ? eval(*slot.arg, d.band.line) : Value());
+        }
+        if (placeBandPrinted(d.band) && !counted.isEmpty())
+            ++m_result->lines[counted];
+        runSections(d.details);
+        if (needSnapshot)
+            last = snapshot(d.dataSet, set);
+        moveNext(d.dataSet, set, d.where.get());
+        size_t changed = groups;
+        if (set.eof()) {
+            changed = 0;
+        } else {
+            for (size_t g = 0; g < groups; ++g) {
+                if (compareValues(eval(*d.groups[g].key, d.groups[g].line), keys[g]) != 0) {
+                    changed = g;
+                    break;
+                }
+            }
+        }
+        if (changed < groups) {
+            m_overrides.push_back(&last);
+            for (size_t g = groups; g-- > changed;) {
+                if (d.groups[g].footer)
+                    placeBand(*d.groups[g].footer);
+                if (groupPushed[g]) {
+                    m_pag->popRepeat();
+                    groupPushed[g] = false;
+                }
+            }
+            m_overrides.pop_back();
+        }
+        startLevel = changed;
+    }
+    m_lineStack.pop_back();
+    if (headerPushed)
+        m_pag->popRepeat();
+    if (d.footer) {
+        m_overrides.push_back(&last);
+        placeBand(*d.footer);
+        m_overrides.pop_back();
+    }
+}
+
+void Filler::runCross(const Section& s)
+{
+    const CrossTab& c = *s.cross;
+    DataSet& set = dataSet(c.dataSet);
+    struct Head {
+        Value key;
+        QString title;
+    };
+    std::vector<Head> rows, cols;
+    QHash<QString, int> rowIndex, colIndex;
+    QHash<qint64, QString> cells;
+    auto keyText = [](const Value& v) { return QString::number(int(v.type())) + QLatin1Char(':') + v.toText(); };
+    for (moveFirst(c.dataSet, set, c.where.get()); !set.eof(); moveNext(c.dataSet, set, c.where.get())) {
+        const Value rk = eval(*c.rowKey, c.line);
+        const Value ck = eval(*c.columnKey, c.line);
+        const QString rks = keyText(rk), cks = keyText(ck);
+        auto r = rowIndex.find(rks);
+        if (r == rowIndex.end()) {
+            r = rowIndex.insert(rks, int(rows.size()));
+            rows.push_back({rk, eval(*c.rowTitle, c.line).toText()});
+        }
+        auto col = colIndex.find(cks);
+        if (col == colIndex.end()) {
+            col = colIndex.insert(cks, int(cols.size()));
+            cols.push_back({ck, eval(*c.columnTitle, c.line).toText()});
+        }
+        const qint64 cell = qint64(*r) << 32 | qint64(*col);
+        const QString v = eval(*c.value, c.line).toText();
+        if (!cells.contains(cell) || cells.value(cell).isEmpty())
+            cells.insert(cell, v);
+    }
+    if (rows.empty())
+        return;
+    const int perPage = std::max(1, int(std::floor((m_t.bodyWidth() - c.rowHeaderWidth + kEps) / c.columnWidth)));
+    const int nCols = std::max(1, int(cols.size()));
+    const double lh = m_measurer.lineHeight(c.style);
+    auto textBox = [&](const QString& text, QRectF rect, BandKind kind, const QString& band, int row, bool bold,
+                       Align align) {
+        Box b;
+        b.kind = Box::Kind::Text;
+        b.rect = rect;
+        b.band = band;
+        b.bandKind = kind;
+        b.row = row;
+        b.style = c.style;
+        b.style.bold = bold;
+        b.style.align = align;
+        b.border = true;
+        b.lineHeight = lh;
+        b.lines = m_measurer.breakLines(b.style, text, std::max(1.0, rect.width() - 2 * kTextPadX), true);
+        const int fit = std::max(1, int(std::floor((rect.height() - 2 * kTextPadY) / lh + kEps)));
+        if (b.lines.size() > fit)
+            b.lines = b.lines.mid(0, fit);
+        return b;
+    };
+    const QString name = s.name.isEmpty() ? QStringLiteral("crosstab") : s.name;
+    for (int from = 0; from < nCols; from += perPage) {
+        const int to = std::min(nCols, from + perPage);
+        if (from > 0)
+            m_pag->breakPage();
+        BandInstance head;
+        head.name = name + QStringLiteral(".header");
+        head.kind = BandKind::CrossHeader;
+        head.height = c.headerHeight;
+        head.keepWithNext = true;
+        head.row = (*m_rowSerial)++;
+        head.boxes.push_back(textBox(evalText(c.corner, c.line), QRectF(0, 0, c.rowHeaderWidth, c.headerHeight),
+                                     head.kind, head.name, head.row, true, Align::Left));
+        for (int k = from; k < to; ++k)
+            head.boxes.push_back(textBox(cols[size_t(k)].title,
+                                         QRectF(c.rowHeaderWidth + (k - from) * c.columnWidth, 0, c.columnWidth, c.headerHeight),
+                                         head.kind, head.name, head.row, true, Align::Center));
+        head.repeat = true;
+        m_pag->place(std::move(head));
+        for (size_t r = 0; r < rows.size(); ++r) {
+            BandInstance row;
+            row.name = name;
+            row.kind = BandKind::CrossRow;
+            row.height = c.rowHeight;
+            row.row = (*m_rowSerial)++;
+            row.boxes.push_back(textBox(rows[r].title, QRectF(0, 0, c.rowHeaderWidth, c.rowHeight), row.kind, row.name,
+                                        row.row, false, Align::Left));
+            for (int k = from; k < to; ++k) {
+                const qint64 cell = qint64(r) << 32 | qint64(k);
+                row.boxes.push_back(textBox(cells.value(cell),
+                                            QRectF(c.rowHeaderWidth + (k - from) * c.columnWidth, 0, c.columnWidth, c.rowHeight),
+                                            row.kind, row.name, row.row, false, Align::Center));
+            }
+            m_pag->place(std::move(row));
+        }
+        m_pag->popRepeat();
+    }
+}
+
+} // namespace rpt

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/report/dataset.h"
+#include "platform/report/evaluator.h"
+#include "platform/report/measurer.h"
+#include "platform/report/model.h"
+#include "platform/report/paginator.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <optional>
+#include <vector>
+
+namespace rpt {
+
+// What one pass leaves to the next: rows printed per named section, pages.
+struct PassResult {
+    QHash<QString, int> lines; // section name (lower case) → data rows printed
+    int pages = 0;
+};
+
+// The text TOTALPAGES prints in a one-pass report until the page count is known.
+QString totalPagesMark();
+
+// Walks the data of one template, evaluates its bands and hands them to a paginator.
+class Filler : public EvalContext {
+public:
+    Filler(const Template& t, DataBinding& data, TextMeasurer& measurer, const QDateTime& now,
+           const PassResult* previous, int firstPageNumber, int* rowSerial);
+
+    // Runs the template; returns its pages and fills `result`.
+    std::vector<Page> run(PassResult& result);
+
+    Value fieldValue(const QString& dataSet, const QString& field) override;
+    Value variable(const QString& name) override;
+    Value callUser(const QString& name, const QList<Value>& args) override;
+    Value aggregate(int slot) override;
+    Value totalLines(const QString& section) override;
+
+private:
+    struct Snapshot {
+        QString dataSet;
+        QHash<QString, Value> values; // field name lower case → value
+    };
+
+    void runSections(const std::vector<Section>& sections);
+    void runData(const Section& s);
+    void runCross(const Section& s);
+    void placeBand(const Band& b, bool repeatAfter = false);
+    bool placeBandPrinted(const Band& b, bool repeatAfter = false);
+    std::optional<BandInstance> instance(const Band& b);
+    std::optional<BandInstance> pageBand(const std::optional<Band>& b, int page);
+
+    DataSet& dataSet(const QString& name);
+    void moveFirst(const QString& name, DataSet& set, const Node* where);
+    void moveNext(const QString& name, DataSet& set, const Node* where);
+    bool rowPasses(const Node* where);
+    Snapshot snapshot(const QString& name, DataSet& set);
+    Value eval(const Node& n, int line);
+    QString evalText(const TextTemplate& t, int line);
+    [[noreturn]] void failAt(int line, const QString& message);
+
+    const Template& m_t;
+    DataBinding& m_data;
+    TextMeasurer& m_measurer;
+    QDateTime m_now;
+    const PassResult* m_previous;
+    int m_firstPage;
+    int* m_rowSerial;
+    Paginator* m_pag = nullptr;
+    int m_page = 0; // page number while a page header or footer is evaluated
+    std::vector<Accumulator> m_acc;
+    std::vector<int> m_lineStack;
+    std::vector<const Snapshot*> m_overrides;
+    PassResult* m_result = nullptr;
+};
+
+} // namespace rpt

@@ -1,0 +1,236 @@
+#include "platform/report/paginator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rpt {
+
+namespace {
+constexpr double kEps = 0.001;
+}
+
+std::optional<BandInstance> splitBand(BandInstance& band, double at)
+{
+    if (at <= kEps || at >= band.height)
+        return std::nullopt;
+    // The cut moves up so that it passes between two lines of every text it crosses.
+    double cut = at;
+    for (const Box& b : band.boxes) {
+        if (b.kind != Box::Kind::Text || b.lines.isEmpty() || b.lineHeight <= 0)
+            continue;
+        if (b.rect.top() < cut - kEps && b.rect.bottom() > cut + kEps) {
+            const double inner = cut - b.rect.top() - kTextPadY;
+            const int fit = inner > 0 ? int(std::floor(inner / b.lineHeight + kEps)) : 0;
+            cut = std::min(cut, fit > 0 ? b.rect.top() + kTextPadY + fit * b.lineHeight : b.rect.top());
+        }
+    }
+    if (cut <= kEps)
+        return std::nullopt;
+
+    BandInstance rest = band;
+    rest.boxes.clear();
+    rest.startNewPage = false;
+    rest.height = band.height - cut;
+    std::vector<Box> keep;
+    for (Box& b : band.boxes) {
+        if (b.rect.bottom() <= cut + kEps && !(b.kind == Box::Kind::Line && b.rect.top() > cut + kEps)) {
+            keep.push_back(b);
+            continue;
+        }
+        if (b.rect.top() >= cut - kEps) {
+            b.rect.translate(0, -cut);
+            rest.boxes.push_back(b);
+            continue;
+        }
+        // Crosses the cut.
+        Box first = b;
+        Box second = b;
+        first.rect.setBottom(cut);
+        second.rect.setTop(0);
+        second.rect.setBottom(b.rect.bottom() - cut);
+        if (b.kind == Box::Kind::Text) {
+            const double inner = cut - b.rect.top() - kTextPadY;
+            const int fit = std::max(0, int(std::floor(inner / b.lineHeight + kEps)));
+            first.lines = b.lines.mid(0, fit);
+            second.lines = b.lines.mid(fit);
+        }
+        keep.push_back(first);
+        rest.boxes.push_back(second);
+    }
+    band.boxes = std::move(keep);
+    band.height = cut;
+    band.newPageAfter = false;
+    return rest;
+}
+
+Paginator::Paginator(const PageSetup& page, double headerHeight, double footerHeight, int firstPageNumber, Hooks hooks)
+    : m_page(page), m_bodyTop(page.top + headerHeight), m_bodyBottom(page.height - page.bottom - footerHeight),
+      m_firstNumber(firstPageNumber), m_hooks(std::move(hooks))
+{
+}
+
+int Paginator::currentPageNumber() const
+{
+    return m_firstNumber + int(m_pages.size()) - (m_open ? 1 : 0);
+}
+
+void Paginator::startPage()
+{
+    Page p;
+    p.width = m_page.width;
+    p.height = m_page.height;
+    m_pages.push_back(std::move(p));
+    m_open = true;
+    m_bodyPlaced = false;
+    m_cursor = m_bodyTop;
+    if (m_hooks.pageHeader) {
+        if (auto h = m_hooks.pageHeader(currentPageNumber())) {
+            for (Box b : h->boxes) {
+                b.rect.translate(m_page.left, m_page.top);
+                m_pages.back().boxes.push_back(std::move(b));
+            }
+        }
+    }
+    for (BandInstance r : m_repeat) {
+        for (Box& b : r.boxes)
+            b.repeated = true;
+        put(r);
+    }
+}
+
+void Paginator::closePage()
+{
+    if (!m_open)
+        return;
+    if (m_hooks.pageFooter) {
+        if (auto f = m_hooks.pageFooter(currentPageNumber())) {
+            for (Box b : f->boxes) {
+                b.rect.translate(m_page.left, m_bodyBottom);
+                m_pages.back().boxes.push_back(std::move(b));
+            }
+        }
+    }
+    m_open = false;
+}
+
+void Paginator::put(const BandInstance& band)
+{
+    Page& page = m_pages.back();
+    for (Box b : band.boxes) {
+        b.rect.translate(m_page.left, m_cursor);
+        page.boxes.push_back(std::move(b));
+    }
+    m_cursor += band.height;
+}
+
+void Paginator::flushPending()
+{
+    // Headers with nothing after them are printed as they are.
+    auto pending = std::move(m_pending);
+    m_pending.clear();
+    for (auto& p : pending)
+        placeNow(std::move(p));
+}
+
+void Paginator::breakPage()
+{
+    flushPending();
+    if (m_open && m_bodyPlaced)
+        m_breakBefore = true;
+}
+
+void Paginator::popRepeat()
+{
+    flushPending();
+    if (!m_repeat.empty())
+        m_repeat.pop_back();
+}
+
+void Paginator::place(BandInstance band)
+{
+    if (band.keepWithNext) {
+        m_pending.push_back(std::move(band));
+        return;
+    }
+    if (!m_pending.empty()) {
+        double need = 0;
+        for (const auto& p : m_pending)
+            need += p.height;
+        need += band.canSplit ? std::min(band.height, bodyHeight() / 4) : band.height;
+        if (band.startNewPage || m_breakBefore) {
+            if (m_open && m_bodyPlaced) {
+                closePage();
+            }
+            m_breakBefore = false;
+        } else if (m_open && m_bodyPlaced && m_cursor + need > m_bodyBottom + kEps && need <= bodyHeight()) {
+            closePage();
+        }
+        auto pending = std::move(m_pending);
+        m_pending.clear();
+        for (auto& p : pending)
+            placeNow(std::move(p));
+        band.startNewPage = false;
+    }
+    placeNow(std::move(band));
+}
+
+void Paginator::placeNow(BandInstance band)
+{
+    if ((band.startNewPage || m_breakBefore) && m_open && m_bodyPlaced)
+        closePage();
+    m_breakBefore = false;
+    const bool after = band.newPageAfter;
+    std::optional<BandInstance> repeatCopy;
+    if (band.repeat) {
+        repeatCopy = band;
+        repeatCopy->startNewPage = false;
+        repeatCopy->newPageAfter = false;
+        repeatCopy->keepWithNext = false;
+        repeatCopy->repeat = false;
+    }
+    for (;;) {
+        if (!m_open)
+            startPage();
+        const double avail = m_bodyBottom - m_cursor;
+        if (band.height <= avail + kEps) {
+            put(band);
+            m_bodyPlaced = true;
+            break;
+        }
+        if (m_bodyPlaced && (!band.canSplit) && band.height <= bodyHeight() + kEps) {
+            closePage();
+            continue;
+        }
+        // Split: the band may be split, or it is taller than any page.
+        std::optional<BandInstance> rest = splitBand(band, avail);
+        if (!rest) {
+            if (m_bodyPlaced) {
+                closePage();
+                continue;
+            }
+            // Not even one line fits on an empty page: print it as it is.
+            put(band);
+            m_bodyPlaced = true;
+            break;
+        }
+        put(band);
+        m_bodyPlaced = true;
+        closePage();
+        band = std::move(*rest);
+    }
+    if (repeatCopy)
+        m_repeat.push_back(std::move(*repeatCopy));
+    if (after)
+        m_breakBefore = true;
+}
+
+std::vector<Page> Paginator::finish()
+{
+    flushPending();
+    if (!m_open && m_pages.empty())
+        startPage();
+    closePage();
+    return std::move(m_pages);
+}
+
+} // namespace rpt
