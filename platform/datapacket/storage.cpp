@@ -27,11 +27,6 @@ void Column::appendNull() {
         texts.emplace_back();
 }
 
-void Column::appendValue(const Value& v) {
-    appendNull();
-    set(std::uint32_t(nulls.size() - 1), v);
-}
-
 Value Column::get(std::uint32_t slot) const {
     if (nulls[slot])
         return {};

@@ -30,7 +30,6 @@ struct Column {
 
     void reserve(std::size_t n);
     void appendNull();
-    void appendValue(const Value& v); // v must already be of the column's storage
     Value get(std::uint32_t slot) const;
     void set(std::uint32_t slot, const Value& v);
     void copySlot(std::uint32_t from, std::uint32_t to);

@@ -457,14 +457,14 @@ void Table::loadFromFile(const QString& fileName) {
     }
 }
 
-void Table::loadFromBytes(const QByteArray& data, const QString& sourceName) {
+void Table::loadFromBytes(QByteArray data, const QString& sourceName) {
     const QString source = sourceName.isEmpty() ? QStringLiteral("dati in memoria") : sourceName;
     detail::ColumnStore store;
     detail::Params params;
     if (detail::looksBinary(data))
         detail::readBinary(data, source, store, params);
     else
-        detail::readXml(data, source, store, params);
+        detail::readXml(std::move(data), source, store, params);
     d->store = std::move(store);
     d->params = std::move(params);
     d->afterLoad();

@@ -136,7 +136,8 @@ public:
 
     void loadFromFile(const QString& fileName);
     void saveToFile(const QString& fileName);           // form from the name; atomic
-    void loadFromBytes(const QByteArray& data, const QString& sourceName = QString());
+    // Takes the bytes by value: a buffer handed over with std::move is parsed in place.
+    void loadFromBytes(QByteArray data, const QString& sourceName = QString());
     QByteArray saveToBytes(FileForm form) const;
 
     // Attributes of the packet's PARAMS element, kept as read and written back.

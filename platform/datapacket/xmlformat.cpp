@@ -171,6 +171,7 @@ bool storeText(const FieldDef& f, Column& c, std::uint32_t slot, const char* tex
 // Row states of an unmerged change log.
 constexpr int kOriginal = 1;
 constexpr int kDeleted = 2;
+constexpr int kInserted = 4;
 constexpr int kModified = 8;
 
 } // namespace
@@ -285,16 +286,17 @@ void readXml(QByteArray data, const QString& source, ColumnStore& store, Params&
                 if (present[i])
                     store.columns[i].copySlot(slot, originSlot);
             target[rowNumber - 1] = originSlot;
-            if (state & kDeleted)
-                stateOf[rowNumber - 1] = kDeleted;
-        } else if (state & kOriginal) {
+        } else if (state & (kOriginal | kInserted)) {
+            // Without a change log to link them, a modification belongs to the original or
+            // inserted row before it.
             lastOriginal = slot;
         }
     }
     if (!anyState)
         return;
 
-    // Keep the current rows: drop modifications (merged above) and deleted rows.
+    // Keep the current rows: drop modifications (merged above) and deleted rows; a deleted
+    // modification deletes the row it modifies. Row r was stored in slot r.
     std::vector<std::uint8_t> keep(store.slotCount, 1);
     for (std::uint32_t r = 0; r < stateOf.size(); ++r) {
         if (stateOf[r] & kModified)

@@ -220,6 +220,16 @@ TEST(ExporterXml, UnmergedChangeLogYieldsTheCurrentRows) {
     }
 }
 
+TEST(ExporterXml, ModificationOfAnInsertedRowWithoutChangeLog) {
+    Table t;
+    t.loadFromBytes(packet("", "<ROW iSitId=\"1\" sAnaCognome=\"Bianchi\"/>"
+                               "<ROW RowState=\"4\" iSitId=\"5\" sAnaCognome=\"Gialli\"/>"
+                               "<ROW RowState=\"8\" sAnaCognome=\"Giallo\"/>"
+                               "<ROW RowState=\"10\" iSitId=\"1\"/>"));
+    // The last row modifies and deletes the inserted one, so only Bianchi is left.
+    EXPECT_EQ(dpktest::column(t, QStringLiteral("sAnaCognome")), dpktest::list({"Bianchi"}));
+}
+
 TEST(WrittenXml, IsUtf8MergedAndEscaped) {
     Table t({intField(QStringLiteral("iSitId")), memoField(QStringLiteral("bNotNota")),
              stringField(QStringLiteral("Nome Alunno"), 40)});
