@@ -128,8 +128,8 @@ QString exportText(const Document& doc)
                 int used = int(r.size());
                 while (used > 0 && r[used - 1] == QLatin1Char(' '))
                     --used;
-                if (col < used)
-                    col = used + (used > 0 ? 1 : 0);
+                if (used > 0 && col <= used)
+                    col = used + 1;
                 if (r.size() < col + line.size())
                     r.resize(col + line.size(), QLatin1Char(' '));
                 r.replace(col, line.size(), line);
