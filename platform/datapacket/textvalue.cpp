@@ -317,7 +317,7 @@ const char* expectedKind(const FieldDef& f) {
     case Storage::Time: return "un'ora (HH:MM:SSzzz)";
     case Storage::DateTime: return "una data e ora (AAAAMMGGTHH:MM:SSzzz)";
     case Storage::Bytes: return "un valore esadecimale";
-    case Storage::Text: return "un testo";
+    case Storage::Text: return "un testo fatto di caratteri validi";
     }
     return "un valore";
 }

@@ -139,9 +139,14 @@ private:
 // Stores the text of one attribute into the column; false when the text is not valid.
 bool storeText(const FieldDef& f, Column& c, std::uint32_t slot, const char* text) {
     switch (c.storage) {
-    case Storage::Text:
-        c.texts[slot].assign(text);
+    case Storage::Text: {
+        // Character references can name what is no character (&#xD800;, &#99999999;).
+        const std::size_t n = std::strlen(text);
+        if (!isValidUtf8(text, n))
+            return false;
+        c.texts[slot].assign(text, n);
         break;
+    }
     case Storage::Bytes: {
         auto b = parseHex(text);
         if (!b)

@@ -280,6 +280,8 @@ TEST(BadInput, EachMalformedPacketNamesTheFileAndTheReason) {
         {"impossible date", wrap("<FIELD attrname=\"dD\" fieldtype=\"date\"/>", "<ROW dD=\"20230229\"/>"), "per il campo dD (atteso una data (AAAAMMGG))"},
         {"bad boolean", wrap("<FIELD attrname=\"b\" fieldtype=\"boolean\"/>", "<ROW b=\"forse\"/>"), "campo b"},
         {"bad hex", wrap("<FIELD attrname=\"x\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>", "<ROW x=\"0G\"/>"), "campo x"},
+        {"reference to no character", wrap("<FIELD attrname=\"s\" fieldtype=\"string\"/>", "<ROW s=\"a&#xD800;\"/>"), "il valore \"a"},
+        {"reference out of range", wrap("<FIELD attrname=\"s\" fieldtype=\"string\"/>", "<ROW s=\"&#x110000;\"/>"), "per il campo s (atteso un testo fatto di caratteri validi)"},
         {"unknown encoding", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><DATAPACKET/>", "codifica \"shift_jis\" non gestita"},
         {"orphan modification", wrap(fields, "<ROW RowState=\"8\" iSitId=\"1\"/>"), "riga 1: modifica senza la riga originale"},
     };
