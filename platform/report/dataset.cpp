@@ -1,6 +1,8 @@
 #include "platform/report/dataset.h"
 
+#include "platform/datapacket/error.h"
 #include "platform/datapacket/table.h"
+#include "platform/report/error.h"
 
 namespace rpt {
 
@@ -10,6 +12,11 @@ bool DataSet::hasField(const QString& name) const
         if (f.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+Value DataSet::lookup(const QString&, const Value&, const QString&) const
+{
+    throw Error(QStringLiteral("l'archivio dati non consente la ricerca"));
 }
 
 TableDataSet::TableDataSet(dpk::Table* table) : m_table(table) {}
@@ -60,6 +67,36 @@ Value TableDataSet::value(const QString& field) const
         return Value(f.asDateTime());
     }
     return {};
+}
+
+Value TableDataSet::lookup(const QString& keyField, const Value& key, const QString& resultField) const
+{
+    if (!m_table->hasField(keyField) || !m_table->hasField(resultField))
+        throw Error(QStringLiteral("campo '%1' o '%2' inesistente").arg(keyField, resultField));
+    QVariant k;
+    switch (key.type()) {
+    case Value::Type::Null:
+        return {};
+    case Value::Type::Number:
+        k = key.toNumber();
+        if (key.toNumber() == double(qint64(key.toNumber())))
+            k = qint64(key.toNumber());
+        break;
+    case Value::Type::Bool:
+        k = key.toBool();
+        break;
+    case Value::Type::Date:
+        k = key.toDate();
+        break;
+    default:
+        k = key.toText();
+        break;
+    }
+    try {
+        return Value::fromVariant(m_table->lookup(keyField, {k}, resultField));
+    } catch (const dpk::Error& e) {
+        throw Error(e.message());
+    }
 }
 
 FunctionRegistry& FunctionRegistry::global()

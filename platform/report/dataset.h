@@ -30,6 +30,9 @@ public:
     virtual QStringList fieldNames() const = 0;
     virtual bool hasField(const QString& name) const;
     virtual Value value(const QString& field) const = 0;
+    // The value of `resultField` in the first row whose `keyField` holds `key`, without
+    // moving; null when there is none. Throws rpt::Error when the data set cannot search.
+    virtual Value lookup(const QString& keyField, const Value& key, const QString& resultField) const;
 };
 
 // A data set over a data-packet table: it walks the table's visible rows (its filter and
@@ -46,6 +49,7 @@ public:
     QStringList fieldNames() const override;
     bool hasField(const QString& name) const override;
     Value value(const QString& field) const override;
+    Value lookup(const QString& keyField, const Value& key, const QString& resultField) const override;
 
     dpk::Table& table() { return *m_table; }
 

@@ -121,6 +121,7 @@ Value builtin(const Node& n, EvalContext& ctx)
     if (f == QLatin1String("ISNULL")) return Value(a[0].isNull() || (a[0].isText() && a[0].toText().isEmpty()));
     if (f == QLatin1String("COALESCE")) return a[0].isNull() || (a[0].isText() && a[0].toText().isEmpty()) ? a[1] : a[0];
     if (f == QLatin1String("TOTALLINES")) return ctx.totalLines(a[0].toText());
+    if (f == QLatin1String("LOOKUP")) return ctx.lookup(a[0].toText(), a[1].toText(), a[2], a[3].toText());
     throw EvalError(QStringLiteral("funzione sconosciuta '%1'").arg(f));
 }
 

@@ -34,6 +34,10 @@ public:
     virtual Value aggregate(int slot) = 0;
     // Rows the named section printed in the previous pass (0 in the first).
     virtual Value totalLines(const QString& section) = 0;
+    // The value of `resultField` in the first row of `dataSet` whose `keyField` holds `key`,
+    // without moving its cursor; null when there is none.
+    virtual Value lookup(const QString& dataSet, const QString& keyField, const Value& key,
+                         const QString& resultField) = 0;
 };
 
 Value evaluate(const Node& node, EvalContext& ctx);

@@ -24,6 +24,7 @@ constexpr BuiltinSpec kBuiltins[] = {
     {"COPY", 2, 3},      {"POS", 2, 2},        {"STR", 1, 1},        {"FORMATNUM", 2, 2},
     {"FORMATDATE", 2, 2}, {"ROUND", 1, 2},     {"TRUNC", 1, 1},      {"ABS", 1, 1},
     {"ISNULL", 1, 1},    {"COALESCE", 2, 2},   {"TOTALLINES", 1, 1}, {"VAL", 1, 1},
+    {"LOOKUP", 4, 4},
 };
 
 class Lexer {

@@ -164,6 +164,14 @@ Value Filler::totalLines(const QString& section)
     return Value(m_previous ? m_previous->lines.value(section.toLower()) : 0);
 }
 
+Value Filler::lookup(const QString& dataSet, const QString& keyField, const Value& key, const QString& resultField)
+{
+    DataSet* set = m_data.find(dataSet);
+    if (!set)
+        throw EvalError(QStringLiteral("l'archivio dati '%1' non esiste").arg(dataSet));
+    return set->lookup(keyField, key, resultField);
+}
+
 std::optional<BandInstance> Filler::pageBand(const std::optional<Band>& b, int page)
 {
     if (!b || (!b->onFirstPage && page == m_firstPage))

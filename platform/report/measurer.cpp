@@ -61,7 +61,8 @@ QFont fontFor(const TextStyle& s)
     f.setItalic(s.italic);
     f.setUnderline(s.underline);
     f.setHintingPreference(QFont::PreferNoHinting);
-    f.setStyleStrategy(QFont::PreferOutline);
+    // No ligatures: text copied or searched in a PDF must read as typed ("fi", not U+FB01).
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
     return f;
 }
 

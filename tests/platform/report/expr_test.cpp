@@ -34,6 +34,10 @@ public:
     }
     Value aggregate(int) override { return Value(0); }
     Value totalLines(const QString&) override { return Value(12); }
+    Value lookup(const QString& ds, const QString& key, const Value& v, const QString& result) override
+    {
+        return Value(ds + QLatin1Char('.') + key + QLatin1Char('=') + v.toText() + QLatin1Char('>') + result);
+    }
     QStringList calls;
 };
 
@@ -94,6 +98,7 @@ const Case kCases[] = {
     {"DOPPIO(X) + 1", "9"},
     {"TOTALLINES('righe') div 2", "6"},
     {"VAL('6,5') + 1", "7,5"},
+    {"LOOKUP('mat', 'iMatId', a.n, 'sMat')", "mat.iMatId=7>sMat"},
     {"1 / 0", "!divisione per zero"},
     {"a.s * 2", "!'Rossi' non è un numero"},
     {"Y + 1", "!variabile sconosciuta 'Y'"},
