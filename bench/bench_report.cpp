@@ -1,0 +1,146 @@
+// A 40-student class board: students × 15 subjects × 3 components, one page of grade
+// details per student, then the students × subjects cross table; laid out, then laid out
+// and written to PDF. The PDF's size is reported as a counter.
+#include "platform/datapacket/table.h"
+#include "platform/report/engine.h"
+#include "platform/report/painter.h"
+#include "platform/report/templatereader.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+const char* kTemplate = R"(<report title="Tabellone">
+  <page size="A4" left="15" right="15" top="12" bottom="12"/>
+  <dataset name="ClsAlu"/><dataset name="ClsVot"/>
+  <page-header height="8"><text width="120" height="5" size="8">Tabellone della classe</text>
+    <text x="120" width="60" height="5" size="8" align="right">[DATE] [TIME]</text></page-header>
+  <page-footer height="6"><text width="180" height="5" size="8" align="center">Pagina [PAGE] di [TOTALPAGES]</text></page-footer>
+  <data dataset="ClsAlu">
+    <band height="8" start-new-page="true"><text width="180" height="7" size="12" bold="true">[ClsAlu.iSitPosReg]. [ClsAlu.sAnaCognome] [ClsAlu.sAnaNome]</text></band>
+    <data dataset="ClsVot" where="ClsVot.iSitId = ClsAlu.iSitId">
+      <header height="6" repeat="true"><text width="80" height="5" bold="true">Materia</text><text x="80" width="50" height="5" bold="true">Componente</text><text x="130" width="20" height="5" bold="true" align="right">Voto</text></header>
+      <band height="5"><text width="80" height="5">[ClsVot.sMat]</text><text x="80" width="50" height="5">[ClsVot.sCmp]</text>
+        <text x="130" width="20" height="5" align="right" fill="[IF(ClsVot.iValDato &lt; 6, '#f4cccc', '')]">[ClsVot.sValSDesc]</text></band>
+      <footer height="6"><text x="80" width="50" height="5" italic="true">Media</text><text x="130" width="20" height="5" align="right">[FORMATNUM(AVG(ClsVot.iValDato), 2)]</text></footer>
+    </data>
+  </data>
+  <band height="10" start-new-page="true"><text width="180" height="8" size="12" bold="true">Quadro</text></band>
+  <crosstab dataset="ClsVot" row="ClsVot.iSitId" row-title="ClsVot.sAlunno" column="ClsVot.iMatId" column-title="ClsVot.sMat"
+            value="ClsVot.sValSDesc" row-header-width="40" column-width="14" row-height="5"/>
+</report>)";
+
+struct Fixture {
+    std::unique_ptr<dpk::Table> alunni, voti;
+    std::unique_ptr<rpt::Template> tmpl;
+    rpt::DataBinding data;
+
+    Fixture()
+    {
+        using dpk::FieldDef;
+        using dpk::FieldType;
+        auto field = [](const char* name, FieldType type, int width = 0) {
+            FieldDef d;
+            d.name = QString::fromLatin1(name);
+            d.type = type;
+            d.width = width;
+            return d;
+        };
+        alunni = std::make_unique<dpk::Table>(std::vector<FieldDef>{
+            field("iSitId", FieldType::I4), field("iSitPosReg", FieldType::I4),
+            field("sAnaCognome", FieldType::String, 50), field("sAnaNome", FieldType::String, 50)});
+        voti = std::make_unique<dpk::Table>(std::vector<FieldDef>{
+            field("iSitId", FieldType::I4), field("sAlunno", FieldType::String, 50), field("iMatId", FieldType::I4),
+            field("sMat", FieldType::String, 100), field("sCmp", FieldType::String, 50),
+            field("sValSDesc", FieldType::String, 50), field("iValDato", FieldType::I4)});
+        const char* cmps[] = {"Scritto", "Orale", "Pratico"};
+        for (int s = 0; s < 40; ++s) {
+            alunni->append();
+            alunni->field(0).setInt(1000 + s);
+            alunni->field(1).setInt(s + 1);
+            alunni->field(2).setString(QStringLiteral("Cognome%1").arg(s + 1));
+            alunni->field(3).setString(QStringLiteral("Nome%1").arg(s + 1));
+            alunni->post();
+            for (int m = 0; m < 15; ++m) {
+                for (int c = 0; c < 3; ++c) {
+                    const int grade = 3 + (s * 7 + m * 3 + c) % 8;
+                    voti->append();
+                    voti->field(0).setInt(1000 + s);
+                    voti->field(1).setString(QStringLiteral("Cognome%1").arg(s + 1));
+                    voti->field(2).setInt(m + 1);
+                    voti->field(3).setString(QStringLiteral("Materia numero %1").arg(m + 1));
+                    voti->field(4).setString(QString::fromLatin1(cmps[c]));
+                    voti->field(5).setString(QString::number(grade));
+                    voti->field(6).setInt(grade);
+                    voti->post();
+                }
+            }
+        }
+        data.addOwned(QStringLiteral("ClsAlu"), std::make_unique<rpt::TableDataSet>(alunni.get()));
+        data.addOwned(QStringLiteral("ClsVot"), std::make_unique<rpt::TableDataSet>(voti.get()));
+        tmpl = rpt::parseTemplate(QByteArray(kTemplate), QStringLiteral("tabellone.frf"));
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_ClassBoardLayout(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    size_t pages = 0;
+    for (auto _ : state) {
+        rpt::Document doc = rpt::render(*f.tmpl, f.data);
+        pages = doc.pages.size();
+        benchmark::DoNotOptimize(doc);
+    }
+    state.counters["pages"] = double(pages);
+}
+BENCHMARK(BM_ClassBoardLayout)->Unit(benchmark::kMillisecond);
+
+void BM_ClassBoardLayoutAndPdf(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("tabellone.pdf"));
+    size_t pages = 0;
+    for (auto _ : state) {
+        rpt::Document doc = rpt::render(*f.tmpl, f.data);
+        rpt::writePdf(doc, file);
+        pages = doc.pages.size();
+    }
+    state.counters["pages"] = double(pages);
+    state.counters["pdf_kB"] = double(QFileInfo(file).size()) / 1024.0;
+}
+BENCHMARK(BM_ClassBoardLayoutAndPdf)->Unit(benchmark::kMillisecond);
+
+// Reference in the same run: reading the template alone.
+void BM_TemplateParse(benchmark::State& state)
+{
+    const QByteArray xml(kTemplate);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rpt::parseTemplate(xml, QStringLiteral("tabellone.frf")));
+}
+BENCHMARK(BM_TemplateParse)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
