@@ -1,6 +1,11 @@
 #include "framework/forms/KrChooser.h"
 
 #include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QPrintDialog>
@@ -61,6 +66,28 @@ std::optional<QColor> KrChooser::Color(QWidget* parent, const QColor& initial,
     if (!color.isValid())
         return std::nullopt;
     return color;
+}
+
+std::optional<int> KrChooser::Item(QWidget* parent, const QString& caption,
+                                   const QStringList& items, int current,
+                                   const QString& okText, const QString& cancelText) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QListWidget(&dialog);
+    list->addItems(items);
+    list->setCurrentRow(current);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(okText, QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(cancelText, QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
+        return std::nullopt;
+    return list->currentRow();
 }
 
 bool KrChooser::Printer(QWidget* parent, QPrinter& printer) {

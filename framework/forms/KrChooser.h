@@ -31,6 +31,11 @@ public:
                                       const QString& caption);
     virtual std::optional<QColor> Color(QWidget* parent, const QColor& initial,
                                         const QString& caption);
+    // One of `items` (its index), `current` preselected; the two buttons read `okText` and
+    // `cancelText`.
+    virtual std::optional<int> Item(QWidget* parent, const QString& caption,
+                                    const QStringList& items, int current,
+                                    const QString& okText, const QString& cancelText);
     // Lets the user set up `printer`; false when cancelled (the printer is then unchanged).
     virtual bool Printer(QWidget* parent, QPrinter& printer);
 };

@@ -13,9 +13,10 @@ class QScrollArea;
 class QSpacerItem;
 class QVBoxLayout;
 
+#include "platform/widgets/imagelist.h"
+
 namespace widgets {
 
-class ImageList;
 class SideBar;
 
 class SideBarGroup : public QWidget {

@@ -49,3 +49,8 @@ public:
 private:
     KrMessageResponder m_previous;
 };
+
+// Base of fixtures whose members are widgets: makes the application before them.
+struct WithKrApp {
+    WithKrApp() { krTestApp(); }
+};
