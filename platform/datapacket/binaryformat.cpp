@@ -263,7 +263,8 @@ void readBinary(const QByteArray& data, const QString& source, ColumnStore& stor
                 c.reals[slot] = r.num<double>("valore");
             } else {
                 c.texts[slot] = r.str("valore");
-                if (c.storage == Storage::Text && !isValidUtf8(c.texts[slot].data(), c.texts[slot].size()))
+                if (c.storage == Storage::Text && (!isValidUtf8(c.texts[slot].data(), c.texts[slot].size()) ||
+                                                   c.texts[slot].find('\0') != std::string::npos))
                     r.corrupt(QStringLiteral("riga %1: il campo %2 non contiene testo UTF-8").arg(row + 1).arg(f.name));
             }
             c.nulls[slot] = 0;

@@ -101,6 +101,7 @@ struct Table::Impl {
     QHash<QString, int> byName; // lower-case name → field index
     std::vector<std::uint32_t> order; // live rows, file order
     std::vector<LogEntry> log;
+    bool active = false;
     bool modified = false;
     bool modifiedBeforeLog = false; // `modified` when the change log was last empty
     QString fileName;
@@ -369,6 +370,7 @@ void Table::setFields(const std::vector<FieldDef>& fields) {
     }
     d->store.reset(fields);
     d->afterLoad();
+    d->active = true;
 }
 
 const std::vector<FieldDef>& Table::fields() const { return d->store.fields; }
@@ -417,10 +419,26 @@ int Table::appendRowsFrom(const Table& source) {
 
 // --- Files -------------------------------------------------------------------------------
 
-void Table::open(const QString& fileName) {
-    loadFromFile(fileName);
+void Table::setFileName(const QString& fileName) {
+    if (fileName != d->fileName && d->active)
+        close();
     d->fileName = fileName;
 }
+
+const QString& Table::fileName() const { return d->fileName; }
+
+void Table::open() {
+    if (d->fileName.isEmpty())
+        throw Error(QStringLiteral("tabella: nessun file da aprire"));
+    loadFromFile(d->fileName);
+}
+
+void Table::open(const QString& fileName) {
+    setFileName(fileName);
+    open();
+}
+
+bool Table::isActive() const { return d->active; }
 
 void Table::close() {
     d->checkBrowse(*this);
@@ -428,9 +446,8 @@ void Table::close() {
         saveToFile(d->fileName);
     d->store.reset(d->store.fields);
     d->afterLoad();
+    d->active = false;
 }
-
-const QString& Table::fileName() const { return d->fileName; }
 bool Table::isModified() const { return d->modified; }
 
 void Table::loadFromFile(const QString& fileName) {
@@ -447,14 +464,7 @@ void Table::loadFromFile(const QString& fileName) {
     if (f.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Impossibile leggere il file \"%1\": %2").arg(fileName, f.errorString()));
     f.close();
-    const QString previous = d->fileName;
-    d->fileName = fileName;
-    try {
-        loadFromBytes(std::move(data), fileName);
-    } catch (...) {
-        d->fileName = previous;
-        throw;
-    }
+    loadFromBytes(std::move(data), fileName);
 }
 
 void Table::loadFromBytes(QByteArray data, const QString& sourceName) {
@@ -468,6 +478,7 @@ void Table::loadFromBytes(QByteArray data, const QString& sourceName) {
     d->store = std::move(store);
     d->params = std::move(params);
     d->afterLoad();
+    d->active = true;
 }
 
 void Table::saveToFile(const QString& fileName) {
@@ -848,7 +859,8 @@ Value Table::toStored(int field, const QVariant& v) const {
     const bool isText = type == QMetaType::QString || type == QMetaType::QByteArray;
     switch (f.storage()) {
     case Storage::Text: {
-        std::string s = v.toString().toStdString();
+        // Neither file form can carry a NUL character in text.
+        std::string s = v.toString().remove(QChar(u'\0')).toStdString();
         if (f.width > 0 && (f.type == FieldType::String || f.type == FieldType::WideString))
             truncateUtf8(s, f.width);
         return Value::text(std::move(s));

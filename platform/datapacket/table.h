@@ -126,14 +126,20 @@ public:
     int appendRowsFrom(const Table& source);
 
     // --- Files -------------------------------------------------------------------------
-    // Loads the file (form decided by its content) and remembers its name for close().
-    void open(const QString& fileName);
-    // Writes the file back when the table was changed since it was loaded or saved, then
-    // empties the table. A table never opened on a file just empties.
-    void close();
+    // The file the table opens and writes back on close.
+    void setFileName(const QString& fileName);
     const QString& fileName() const;
+    // Loads the file named by setFileName() (form decided by its content).
+    void open();
+    // setFileName(fileName), then open().
+    void open(const QString& fileName);
+    bool isActive() const;
+    // Writes the file back when the table was changed since it was loaded or saved, then
+    // empties the table and makes it inactive; fields, filter and orders stay set.
+    void close();
     bool isModified() const;
 
+    // Load and save leave fileName() as it was.
     void loadFromFile(const QString& fileName);
     void saveToFile(const QString& fileName);           // form from the name; atomic
     // Takes the bytes by value: a buffer handed over with std::move is parsed in place.

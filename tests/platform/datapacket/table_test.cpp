@@ -30,6 +30,10 @@ TEST(Fields, FoundWithoutRegardToCaseAndConvertedOnAssignment) {
     t.field(QStringLiteral("sAnaCognome")).setString(QString(60, QChar(u'è')));
     EXPECT_EQ(t.field(QStringLiteral("sAnaCognome")).asString(), QString(50, QChar(u'è')));
 
+    // Neither file form can carry a NUL character, so text never holds one.
+    t.field(QStringLiteral("sAnaNome")).setString(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"));
+    EXPECT_EQ(t.field(QStringLiteral("sAnaNome")).asString(), QStringLiteral("ab"));
+
     const QString bad = errorOf([&] { t.field(QStringLiteral("iSitId")).setString(QStringLiteral("abc")); });
     EXPECT_EQ(bad, QStringLiteral("tabella: il valore \"abc\" non è valido per il campo iSitId: atteso un intero valido"));
     EXPECT_FALSE(errorOf([&] { t.field(QStringLiteral("iSitId")).setInt(5'000'000'000LL); }).isEmpty());
@@ -188,11 +192,13 @@ TEST(Files, CloseWritesTheFileOnlyWhenTheTableChanged) {
     Table t;
     t.open(path);
     EXPECT_EQ(t.fileName(), path);
+    EXPECT_TRUE(t.isActive());
     EXPECT_FALSE(t.isModified());
     t.close();
+    EXPECT_FALSE(t.isActive());
     EXPECT_EQ(QFileInfo(path).lastModified().date(), QDate(2020, 1, 1)); // untouched
 
-    t.open(path);
+    t.open(); // the same file again
     t.locate(QStringLiteral("iSitId"), 20);
     t.edit();
     t.field(QStringLiteral("sAnaNome")).setString(QStringLiteral("Annalisa"));
