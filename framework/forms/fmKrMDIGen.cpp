@@ -166,7 +166,7 @@ TfmKrMDIGen::TfmKrMDIGen(QWidget* parent)
 TfmKrMDIGen::~TfmKrMDIGen() {
     // The MDI area and its windows go after this object: they must not call back.
     disconnect(mdiMain, nullptr, this, nullptr);
-    for (QMdiSubWindow* sub : mdiMain->subWindowList())
+    for (QMdiSubWindow* sub : mdiMain->findChildren<QMdiSubWindow*>())
         disconnect(sub, nullptr, this, nullptr);
     if (KrMainForm() == this)
         KrSetMainForm(nullptr);
@@ -199,6 +199,10 @@ QMdiSubWindow* TfmKrMDIGen::AddChild(QWidget* child) {
     if (!sub) {
         sub = mdiMain->addSubWindow(child);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // The window's own Ctrl+F4 closes it; the system menu's copy would make it ambiguous.
+        if (QMenu* system = sub->systemMenu())
+            for (QAction* a : system->actions())
+                a->setShortcuts({});
         sub->setWindowIcon(child->windowIcon());
         connect(child, &QWidget::windowIconChanged, sub, &QWidget::setWindowIcon);
         connect(sub, &QObject::destroyed, this, [this] { UpdateWindowActions(); });
