@@ -302,6 +302,24 @@ TEST(ImageLibrary, MissingLibraryLeavesImagesEmptyOrRaisesWhenRequired) {
     EXPECT_TRUE(main.MiniLogo().isNull());
 }
 
+TEST(ImageLibrary, HoldsEveryImageUnderItsName) {
+    krTestApp();
+    TempRoot root;
+    QDir().mkpath(root.root() + QStringLiteral("LIB"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KRL_TEST_LIBRARY), root.root() + QStringLiteral("LIB/KrLCommon.rcc")));
+    ASSERT_TRUE(KrImageLibraryAvailable());
+    for (const char* name : {"CARPERCLS", "DATIANAGRAFICI", "PERCORSO", "IMPORT", "EXPORT",
+                             "PARAMETRI", "UPDNRALU"})
+        EXPECT_EQ(KrLibraryBitmap(QString::fromUtf8(name)).size(), QSize(32, 32)) << name;
+    for (const char* name : {"KRMINILOGO", "KRSPLASH", "KRABOUTLOGO_ALUNNI", "KRABOUTLOGO_PERSONALE",
+                             "KRABOUTLOGO_RISORSE", "KRABOUTLOGO_ORGANIZZAZIONE"})
+        EXPECT_FALSE(KrLibraryBitmap(QString::fromUtf8(name)).isNull()) << name;
+    EXPECT_TRUE(KrLibraryBitmap(QStringLiteral("NESSUNA")).isNull());
+    TfmKrSplash splash;
+    const QPixmap image = KrLibraryBitmap(QStringLiteral("KRSPLASH"));
+    EXPECT_EQ(splash.size(), image.size() + QSize(4, 4));
+}
+
 TEST(Help, FileWithFolderRaisesAndTopicOpensFromTheHelpFolder) {
     krTestApp();
     TempRoot root;
