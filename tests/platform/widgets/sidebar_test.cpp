@@ -13,8 +13,9 @@ QApplication& app() {
     static int argc = 1;
     static char name[] = "widgets_test";
     static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
+    // Never destroyed: tearing the application down during static destruction crashes.
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
 }
 
 QPixmap solid(QColor c, int side) {
