@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/report/document.h"
+
+#include <QImage>
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QScrollArea;
+class QSpinBox;
+
+namespace rpt {
+
+class PreviewChooser;
+class PageView;
+
+// Shows a laid-out document page by page: zoom, page navigation, find, print, export.
+// Printing and exporting ask the user through the PreviewChooser; without one they are
+// disabled.
+class ReportPreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportPreview(QWidget* parent = nullptr);
+    ~ReportPreview() override;
+
+    void setDocument(Document doc);
+    const Document& document() const { return m_doc; }
+    void setChooser(PreviewChooser* chooser);
+
+    int pageCount() const { return int(m_doc.pages.size()); }
+    int currentPage() const { return m_page; } // 0-based
+    void goToPage(int page);
+    double zoom() const { return m_zoom; } // 1 = paper size on a 96 dpi screen
+    void setZoom(double zoom);
+    void zoomIn();
+    void zoomOut();
+    void fitWidth();
+
+    // Moves to the next box holding `text` after the one found last (wrapping around);
+    // false when the document holds none.
+    bool find(const QString& text);
+    int foundBox() const { return m_foundBox; }
+
+    // Prints every page on `printer`; false (and the chooser told) on failure.
+    bool printTo(QPrinter& printer);
+    // Writes the document in the format the file name asks for.
+    bool exportTo(const QString& fileName);
+
+    // The page as the preview draws it, for tests and thumbnails.
+    QImage renderPage(int page, double zoom) const;
+
+    void print();      // asks for the printer, then prints
+    void saveAs();     // asks for a file, then exports
+
+signals:
+    void pageChanged(int page);
+
+private:
+    void updateView();
+    void report(const QString& message);
+
+    Document m_doc;
+    PreviewChooser* m_chooser = nullptr;
+    int m_page = 0;
+    double m_zoom = 1.0;
+    QString m_findText;
+    int m_foundPage = -1;
+    int m_foundBox = -1;
+
+    PageView* m_view = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QSpinBox* m_pageSpin = nullptr;
+    QLabel* m_pageCount = nullptr;
+    QLabel* m_zoomLabel = nullptr;
+    QLineEdit* m_findEdit = nullptr;
+    QAction* m_printAction = nullptr;
+    QAction* m_saveAction = nullptr;
+};
+
+} // namespace rpt
