@@ -1,5 +1,7 @@
 #include "framework/commands/KrAttControls.h"
 
+#include "framework/forms/KrWaitCursor.h"
+
 #include "framework/commands/KrWoalCont.h"
 
 #include <QApplication>
@@ -72,12 +74,7 @@ void TKrCustomAtt::SetParentPage(TKrCustomApg* page) {
 
 void TKrCustomAtt::Execute() {
     // Restores the cursor however the command ends.
-    struct WaitCursor {
-        WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-        ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-        WaitCursor(const WaitCursor&) = delete;
-        WaitCursor& operator=(const WaitCursor&) = delete;
-    } cursor;
+    const KrWaitCursor cursor;
     bool canContinue = true;
     DoBeforeExecute(canContinue);
     if (!canContinue)

@@ -7,6 +7,7 @@
 #include "platform/datapacket/storage.h"
 #include "platform/datapacket/textvalue.h"
 #include "platform/files/atomicfile.h"
+#include "platform/files/paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -450,7 +451,9 @@ void Table::close() {
 }
 bool Table::isModified() const { return d->modified; }
 
-void Table::loadFromFile(const QString& fileName) {
+void Table::loadFromFile(const QString& name) {
+    // Names are matched without regard to letter case, as the exporter's files are.
+    const QString fileName = files::resolvePath(name);
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) {
         const QFileInfo info(fileName);
@@ -485,7 +488,7 @@ void Table::saveToFile(const QString& fileName) {
     d->checkBrowse(*this);
     const QByteArray bytes = saveToBytes(formForFileName(fileName));
     try {
-        files::writeFileAtomically(fileName, bytes);
+        files::writeFileAtomically(files::resolvePath(fileName), bytes);
     } catch (const files::WriteError& e) {
         throw Error(e.message());
     }

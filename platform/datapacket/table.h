@@ -139,7 +139,8 @@ public:
     void close();
     bool isModified() const;
 
-    // Load and save leave fileName() as it was.
+    // Load and save leave fileName() as it was. File names are matched without regard to
+    // letter case: "clsalu.xml" opens and rewrites "ClsAlu.xml".
     void loadFromFile(const QString& fileName);
     void saveToFile(const QString& fileName);           // form from the name; atomic
     // Takes the bytes by value: a buffer handed over with std::move is parsed in place.

@@ -1,6 +1,7 @@
 // The table's cursor, editing, change log, search and copies.
 #include "helpers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -206,10 +207,14 @@ TEST(Files, CloseWritesTheFileOnlyWhenTheTableChanged) {
     EXPECT_EQ(t.recordCount(), 0);
 
     Table again;
-    again.open(path);
+    again.open(dir.filePath(QStringLiteral("CLSALU.xml"))); // names are matched without case
     ASSERT_TRUE(again.locate(QStringLiteral("iSitId"), 20));
     EXPECT_EQ(again.field(QStringLiteral("sAnaNome")).asString(), QStringLiteral("Annalisa"));
     EXPECT_EQ(again.recordCount(), 5);
+    again.edit();
+    again.field(QStringLiteral("sAnaNome")).setString(QStringLiteral("Anna"));
+    again.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("ClsAlu.xml")});
 }
 
 TEST(Files, FilterAndOrderSetBeforeOpeningApplyToTheLoadedRows) {

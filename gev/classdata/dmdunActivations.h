@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The grade boards' command module: the mode, the work folder and the state of the boards.
+// The board commands join it when the boards exist.
+class TdmdunActivations : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmdunActivations(QObject* parent = nullptr);
+
+    const QString& Mode() const { return m_mode; }
+    void SetMode(const QString& mode) { m_mode = mode; }
+
+    // Always with a trailing separator once set.
+    const QString& WorkFolder() const { return m_workFolder; }
+    void SetWorkFolder(const QString& folder);
+
+    bool ClassBoardOpen = false;
+    bool StudentBoardOpen = false;
+    bool StudentBoardFromClassBoard = false;
+
+private:
+    QString m_mode;
+    QString m_workFolder;
+};

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "gev/classdata/dunUSGConst.h"
+#include "platform/datapacket/table.h"
+
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+// Entries of a study-plan list: the id as text, with a component id where the list has one.
+using StudyPlanList = QList<QPair<QString, int>>;
+
+// The class as the grade boards see it: the class session with its flags and captions, the
+// heading lists of subjects, components and students, small look-ups, and the passage of
+// proposed grades into grades. Bound to the files of one work folder.
+class TdmdunDataSets : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmdunDataSets(QObject* parent = nullptr);
+    ~TdmdunDataSets() override;
+
+    // --- Files ---------------------------------------------------------------------------
+    // Points every table at `workFolder` + its file. An empty folder leaves the bare names.
+    void BindFiles(const QString& workFolder);
+    const QString& WorkFolder() const { return m_workFolder; }
+
+    // --- Loading -------------------------------------------------------------------------
+    // Loads the class session (0: the first of "ClsSes.xml") and rebuilds the class lists.
+    // With taxonomies in the session, asks whether to load them.
+    void LoadClassSession(int iClsSesId = 0);
+    // Loads the captions and lists of one student; set AnaId and PstId first.
+    void SelectStudent(int iSitId);
+    void StudentYearSubjects(int iAnsId);
+
+    // --- Look-ups ------------------------------------------------------------------------
+    QVariant YearValue(int iAnsId, const QString& field);
+    bool SubjectInAverage(int iMatRmaId, int iPstId);
+    void StudentStudyPlan(int iAnaId, int iAnsId, bool bySubject, StudyPlanList& target,
+                          const QString& cacheKey);
+
+    // --- Proposals into grades -----------------------------------------------------------
+    enum CopyKind { WholeSession = 0, SelectedStudent = 1 };
+    // Replaces the grades of the session (or of the selected student) with the proposed
+    // grades. "ClsVot.xml" is either fully rewritten or, when anything fails, left as it was.
+    void CopyProposalsToGrades(int kind);
+
+    // --- Selection state -----------------------------------------------------------------
+    int ClsSesId = 0;
+    int ClsId = 0;
+    int AnsSesDwgId = 0;
+    int AnsId = 0;
+    int AcsId = 0;
+    int AcsAnnoCorso = 0;
+    int SfiId = 0; // 1 intermediate meeting, 2 final meeting
+    int SitId = 0;
+    int AnaId = 0;
+    int PstId = 0;
+    int DebAnsId = 0; // the school year of the debts board's subject list
+
+    struct SessionFlags {
+        int Vot = 0, Vtp = 0, Tas = 0, Ass = 0, Aiu = 0, Not = 0, Deb = 0, Esi = 0, Cre = 0, Gdz = 0;
+    } Flags;
+
+    QString ClassCaption;
+    QString StudentCaption;
+    QString StudentName;
+
+    // --- Heading lists -------------------------------------------------------------------
+    THeadingList<TRecMat> ClassSubjects;
+    THeadingList<TRecMat> ClassGradeSubjects;
+    THeadingList<TRecCmp> ClassGradeComponents;
+    THeadingList<TRecMat> ClassTaxonomySubjects;
+    THeadingList<TRecCmp> ClassTaxonomyComponents;
+    THeadingList<TRecMat> ClassSubjectsBySubject;
+    THeadingList<TRecAna> Students;
+    THeadingList<TRecMat> StudentGradeSubjects;
+    THeadingList<TRecCmp> StudentGradeComponents;
+    THeadingList<TRecMat> StudentTaxonomySubjects;
+    THeadingList<TRecCmp> StudentTaxonomyComponents;
+    THeadingList<TRecMat> StudentYearSubjectList;
+
+    // --- Tables bound to the work folder -------------------------------------------------
+    dpk::Table scdClsSes;
+    dpk::Table scdClsMat_Car;
+    dpk::Table scdClsAlu;
+    dpk::Table scdAluMat;
+    dpk::Table scdMatRmaPst;
+    dpk::Table scdAns;
+
+private:
+    void OpenOrdered(dpk::Table& table);
+    QString FilePath(const QString& name) const;
+
+    QString m_workFolder;
+    QString m_studyPlanKey;
+};
+
+// The course year of the loaded class session, for every part of the program.
+int CurrentCourseYear();
