@@ -95,7 +95,7 @@ public:
     }
     QString text(const char* what) {
         const std::string s = str(what);
-        if (!isValidUtf8(s.data(), s.size()))
+        if (!isValidUtf8(s.data(), s.size()) || s.find('\0') != std::string::npos)
             corrupt(QStringLiteral("%1 non è testo UTF-8").arg(QString::fromLatin1(what)));
         return QString::fromStdString(s);
     }
