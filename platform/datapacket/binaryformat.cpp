@@ -2,6 +2,7 @@
 #include "platform/datapacket/packetformats.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 
 // The binary form:
@@ -261,6 +262,8 @@ void readBinary(const QByteArray& data, const QString& source, ColumnStore& stor
                 c.ints[slot] = v;
             } else if (c.storage == Storage::Real) {
                 c.reals[slot] = r.num<double>("valore");
+                if (!std::isfinite(c.reals[slot]))
+                    r.corrupt(QStringLiteral("riga %1: il campo %2 non contiene un numero").arg(row + 1).arg(f.name));
             } else {
                 c.texts[slot] = r.str("valore");
                 if (c.storage == Storage::Text && (!isValidUtf8(c.texts[slot].data(), c.texts[slot].size()) ||
