@@ -1,0 +1,170 @@
+// gevctl: the work folder from the command line.
+#include "framework/forms/KrMessages.h"
+#include "gev/classdata/averages.h"
+#include "gev/classdata/dmdunDataSets.h"
+#include "gev/classdata/workfolder.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QStringList>
+#include <QTextStream>
+
+namespace {
+
+const char* const kUsage =
+    "Uso:\n"
+    "  gevctl verifica CARTELLA\n"
+    "      classe, sessione e anno scolastico della cartella di lavoro, o perché non è valida\n"
+    "  gevctl medie CARTELLA [--proposte]\n"
+    "      per ogni alunno: numero di registro, cognome e nome, media (dai voti, o dalle proposte)\n"
+    "  gevctl copia-proposte CARTELLA [--alunno iSitId]\n"
+    "      passa i voti proposti nei voti, per la classe o per un alunno\n";
+
+const QString kInvalidFolder = QStringLiteral(
+    "La cartella selezionata contiene dati non validi o esportati con una versione obsoleta del mirello.");
+
+QTextStream& out() {
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream& err() {
+    static QTextStream s(stderr);
+    return s;
+}
+
+int usage(const QString& problem = QString()) {
+    if (!problem.isEmpty())
+        err() << "gevctl: " << problem << "\n";
+    err() << kUsage;
+    return 2;
+}
+
+// Refuses a folder that is not a usable work folder; true when it is one.
+bool checkFolder(const QString& folder) {
+    QString reason;
+    if (classdata::checkWorkFolder(folder, &reason) == classdata::FolderState::Valid)
+        return true;
+    out() << kInvalidFolder << "\n";
+    if (!reason.isEmpty())
+        err() << "gevctl: " << reason << "\n";
+    return false;
+}
+
+int verify(const QString& folder) {
+    if (!checkFolder(folder))
+        return 1;
+    dpk::Table s;
+    s.open(classdata::workFilePath(folder, QStringLiteral("ClsSes.xml")));
+    s.first();
+    out() << "Classe: " << s.field(u"sClsDesc").asString() << "  Sessione: " << s.field(u"sSesDesc").asString()
+          << "  A.S.: " << s.field(u"sAnnoScol").asString() << "\n";
+    return 0;
+}
+
+// The class data as "Intera classe" loads it: the first session of the folder.
+void loadClass(TdmdunDataSets& ds, const QString& folder) {
+    ds.BindFiles(folder);
+    ds.LoadClassSession(0);
+}
+
+int averages(const QString& folder, bool proposals) {
+    if (!checkFolder(folder))
+        return 1;
+    TdmdunDataSets ds;
+    loadClass(ds, folder);
+    dpk::Table students;
+    students.open(classdata::workFilePath(folder, QStringLiteral("ClsAlu.xml")));
+    dpk::Table grades;
+    grades.open(classdata::workFilePath(folder, proposals ? QStringLiteral("ClsVtp.xml") : QStringLiteral("ClsVot.xml")));
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    for (int i = 1; i < ds.Students.count(); ++i) {
+        const TRecAna* a = ds.Students.record(i);
+        const QVariant reg = students.lookup(QStringLiteral("iSitId"), {a->iSitId}, QStringLiteral("iSitPosReg"));
+        const double average = classdata::StudentAverage(a->iSitId, grades, folder);
+        out() << reg.toString() << '\t' << a->sAnaCognome << ' ' << a->sAnaNome << '\t'
+              << italian.toString(average, 'f', 2) << "\n";
+    }
+    return 0;
+}
+
+int copyProposals(const QString& folder, const QString& student) {
+    if (!checkFolder(folder))
+        return 1;
+    TdmdunDataSets ds;
+    loadClass(ds, folder);
+    if (student.isEmpty()) {
+        ds.CopyProposalsToGrades(TdmdunDataSets::WholeSession);
+        out() << "Voti proposti passati nei voti. " << ds.ClassCaption << "\n";
+        return 0;
+    }
+    bool ok = false;
+    const int sitId = student.toInt(&ok);
+    const int at = ok ? ds.Students.find([&](const TRecAna& r) { return r.iSitId == sitId; }) : -1;
+    if (at < 0) {
+        err() << "gevctl: l'alunno " << student << " non è nella classe\n";
+        return 1;
+    }
+    const TRecAna* a = ds.Students.record(at);
+    ds.SitId = a->iSitId;
+    ds.AnaId = a->iAnaId;
+    ds.PstId = a->iPstId;
+    ds.CopyProposalsToGrades(TdmdunDataSets::SelectedStudent);
+    out() << "Voti proposti passati nei voti per l'alunno " << a->sAnaCognome << ' ' << a->sAnaNome << "\n";
+    return 0;
+}
+
+int run(QStringList args) {
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        out() << kUsage;
+        return 0;
+    }
+    QString folder, student;
+    bool proposals = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--proposte") && command == QLatin1String("medie")) {
+            proposals = true;
+        } else if (a == QLatin1String("--alunno") && command == QLatin1String("copia-proposte")) {
+            if (i + 1 >= args.size())
+                return usage(QStringLiteral("manca il valore di --alunno"));
+            student = args[++i];
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return usage(QStringLiteral("opzione sconosciuta %1").arg(a));
+        } else if (folder.isEmpty()) {
+            folder = a;
+        } else {
+            return usage(QStringLiteral("una sola cartella per volta"));
+        }
+    }
+    if (command != QLatin1String("verifica") && command != QLatin1String("medie") &&
+        command != QLatin1String("copia-proposte"))
+        return usage(QStringLiteral("comando sconosciuto \"%1\"").arg(command));
+    if (folder.isEmpty())
+        return usage(QStringLiteral("manca la cartella di lavoro"));
+    if (command == QLatin1String("verifica"))
+        return verify(folder);
+    if (command == QLatin1String("medie"))
+        return averages(folder, proposals);
+    return copyProposals(folder, student);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    // Nobody answers questions here: the class is loaded as a whole, taxonomies included.
+    KrSetMessageResponder([](const KrMessage&) { return int(mrYes); });
+    int status = 1;
+    try {
+        status = run(app.arguments().mid(1));
+    } catch (const std::exception& e) { // dpk::Error, EKrException: Italian messages
+        err() << "gevctl: " << e.what() << "\n";
+    }
+    out().flush();
+    err().flush();
+    return status;
+}
