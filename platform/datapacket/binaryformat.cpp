@@ -211,6 +211,8 @@ void readBinary(const QByteArray& data, const QString& source, ColumnStore& stor
             r.corrupt(QStringLiteral("numero di attributi impossibile"));
         for (std::uint32_t k = 0; k < extraCount; ++k) {
             QString key = r.text("attributo del campo");
+            if (!isExtraFieldAttribute(key))
+                r.corrupt(QStringLiteral("attributo \"%1\" del campo non valido").arg(key));
             f.extra.append({key, r.text("attributo del campo")});
         }
         if (f.name.isEmpty() || f.width < 0 || f.decimals < 0)
@@ -226,6 +228,8 @@ void readBinary(const QByteArray& data, const QString& source, ColumnStore& stor
     params.clear();
     for (std::uint32_t k = 0; k < paramCount; ++k) {
         QString key = r.text("parametro");
+        if (!isExtraParam(key))
+            r.corrupt(QStringLiteral("parametro \"%1\" non valido").arg(key));
         params.append({key, r.text("parametro")});
     }
 

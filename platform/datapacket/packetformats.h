@@ -37,4 +37,11 @@ QByteArray xmlToUtf8(QByteArray data, const QString& source);
 
 bool isValidUtf8(const char* p, std::size_t n);
 
+// Whether `name` may stand as an attribute name in the XML form.
+bool isXmlName(const QString& name);
+// Whether `name` may be kept as an extra attribute of a field declaration, or of the
+// packet's parameters: an XML name that the reader does not take for one of its own.
+bool isExtraFieldAttribute(const QString& name);
+bool isExtraParam(const QString& name);
+
 } // namespace dpk::detail

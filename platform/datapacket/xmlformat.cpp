@@ -17,13 +17,16 @@ bool nameIs(const char* name, const char* expected) { return strcasecmp(name, ex
 // The attribute name that carries a field in ROW elements: the field name itself when it is
 // a valid XML name, else the name with every character that may not stand there written as
 // _xHHHH_ ("Nome Alunno" → "Nome_x0020_Alunno").
+bool xmlNameChar(QChar c, bool first) {
+    return c.isLetter() || c == QLatin1Char('_') ||
+           (!first && (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.')));
+}
+
 std::string rowAttributeName(const QString& field) {
     QString out;
     for (qsizetype i = 0; i < field.size(); ++i) {
         const QChar c = field[i];
-        const bool ok = c.isLetter() || c == QLatin1Char('_') ||
-                        (i > 0 && (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.')));
-        if (ok)
+        if (xmlNameChar(c, i == 0))
             out += c;
         else
             out += QStringLiteral("_x%1_").arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
@@ -180,6 +183,26 @@ constexpr int kInserted = 4;
 constexpr int kModified = 8;
 
 } // namespace
+
+bool isXmlName(const QString& name) {
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (!xmlNameChar(name[i], i == 0))
+            return false;
+    return true;
+}
+
+bool isExtraFieldAttribute(const QString& name) {
+    for (const char* own : {"attrname", "fieldtype", "WIDTH", "DECIMALS", "SUBTYPE", "required"})
+        if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
+            return false;
+    return isXmlName(name);
+}
+
+bool isExtraParam(const QString& name) {
+    return isXmlName(name) && name.compare(QLatin1String("CHANGE_LOG"), Qt::CaseInsensitive) != 0;
+}
 
 void readXml(QByteArray data, const QString& source, ColumnStore& store, Params& params) {
     data = xmlToUtf8(std::move(data), source);
