@@ -1,23 +1,14 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
-#include <exception>
+#include "platform/files/messageerror.h"
 
 namespace dpk {
 
 // Every failure of the data-packet layer: bad files, bad values, bad filter texts, misuse of
 // the cursor. The message is Italian and names the file (when there is one) and the reason.
-class Error : public std::exception {
+class Error : public files::MessageError {
 public:
-    explicit Error(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-    const QString& message() const noexcept { return m_message; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using MessageError::MessageError;
 };
 
 } // namespace dpk

@@ -6,9 +6,6 @@
 
 namespace files {
 
-WriteError::WriteError(QString message)
-    : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-
 void writeFileAtomically(const QString& path, const QByteArray& data) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

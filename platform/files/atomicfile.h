@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/files/messageerror.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include <exception>
 
 namespace files {
 
@@ -13,15 +13,9 @@ namespace files {
 // files::WriteError with an Italian message naming the file on failure.
 void writeFileAtomically(const QString& path, const QByteArray& data);
 
-class WriteError : public std::exception {
+class WriteError : public MessageError {
 public:
-    explicit WriteError(QString message);
-    const QString& message() const noexcept { return m_message; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using MessageError::MessageError;
 };
 
 } // namespace files

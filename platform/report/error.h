@@ -1,23 +1,16 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "platform/files/messageerror.h"
 
-#include <exception>
+#include <QString>
 
 namespace rpt {
 
 // Every failure of the report engine. The message is Italian and, for templates, names the
 // file and the line.
-class Error : public std::exception {
+class Error : public files::MessageError {
 public:
-    explicit Error(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-    const QString& message() const noexcept { return m_message; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using MessageError::MessageError;
 };
 
 // A template that cannot be used: the file, the line (1-based; 0 when unknown) and why.

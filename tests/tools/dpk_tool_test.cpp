@@ -1,28 +1,16 @@
 // dpk as its users run it: output, exit status and files written.
+#include "runtool.h"
 #include "platform/datapacket/table.h"
 #include "qtprinters.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Result {
-    int status;
-    QString out;
-    QString err;
-};
-
-Result dpk(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(DPK_PATH), args);
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+ToolResult dpk(const QStringList& args) { return runTool(QStringLiteral(DPK_PATH), args); }
 
 class DpkTool : public ::testing::Test {
 protected:
@@ -52,7 +40,7 @@ protected:
 };
 
 TEST_F(DpkTool, ShowsFieldsAndRowsAsAnAlignedTable) {
-    const Result r = dpk({QStringLiteral("mostra"), xml, QStringLiteral("--filtro"), QStringLiteral("iSitId > 5"),
+    const ToolResult r = dpk({QStringLiteral("mostra"), xml, QStringLiteral("--filtro"), QStringLiteral("iSitId > 5"),
                        QStringLiteral("--ordine"), QStringLiteral("sAnaCognome")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'));
@@ -66,7 +54,7 @@ TEST_F(DpkTool, ShowsFieldsAndRowsAsAnAlignedTable) {
 }
 
 TEST_F(DpkTool, CsvIsSemicolonSeparatedAndQuotedWhereNeeded) {
-    const Result r = dpk({QStringLiteral("mostra"), xml, QStringLiteral("--csv")});
+    const ToolResult r = dpk({QStringLiteral("mostra"), xml, QStringLiteral("--csv")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("iSitId;sAnaCognome;bNotNota;dNascita\r\n"
                                     "12;Rossi;\"prima;\"\"seconda\"\"\r\nterza\";2007-01-12\r\n"
@@ -92,7 +80,7 @@ TEST_F(DpkTool, VerifyReportsEachFileAndFailsWhenAnyFails) {
             "<ROWDATA><ROW i=\"x\"/></ROWDATA></DATAPACKET>");
     f.close();
     const QString missing = dir.filePath(QStringLiteral("manca.xml"));
-    const Result r = dpk({QStringLiteral("verifica"), xml, broken, missing});
+    const ToolResult r = dpk({QStringLiteral("verifica"), xml, broken, missing});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, xml + QStringLiteral(": 3 righe, 4 campi\n") + broken +
                          QStringLiteral(": riga 1: il valore \"x\" non è valido per il campo i (atteso un intero valido)\n") +
@@ -115,7 +103,7 @@ TEST(DpkUsage, BadCommandLinesGiveUsageAndStatus2AndErrorsStatus1) {
         {{QStringLiteral("mostra"), QStringLiteral("/non/esiste.xml")}, 1, "dpk: Impossibile aprire il file \"/non/esiste.xml\": il file non esiste"},
     };
     for (const auto& c : cases) {
-        const Result r = dpk(c.args);
+        const ToolResult r = dpk(c.args);
         EXPECT_EQ(r.status, c.status) << c.args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(r.err.startsWith(QString::fromUtf8(c.err))) << r.err.toStdString();
     }
@@ -126,7 +114,7 @@ TEST(DpkUsage, BadFilterIsReportedNotCrashed) {
     const QString path = dir.filePath(QStringLiteral("t.xml"));
     dpk::Table t({dpk::intField(QStringLiteral("iSitId"))});
     t.saveToFile(path);
-    const Result r = dpk({QStringLiteral("mostra"), path, QStringLiteral("--filtro"), QStringLiteral("iFoo = 1")});
+    const ToolResult r = dpk({QStringLiteral("mostra"), path, QStringLiteral("--filtro"), QStringLiteral("iFoo = 1")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, QStringLiteral("dpk: Filtro \"iFoo = 1\": campo inesistente \"iFoo\" alla posizione 1\n"));
 }

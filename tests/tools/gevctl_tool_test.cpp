@@ -1,27 +1,15 @@
 // gevctl as its users run it, on the demo class and on a small class.
+#include "runtool.h"
 #include "fixture.h"
 #include "tools/mkclass/democlass.h"
 
 #include <QFile>
-#include <QProcess>
 
 using fixture::ClassFolder;
 
 namespace {
 
-struct Result {
-    int status;
-    QString out;
-    QString err;
-};
-
-Result gevctl(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(GEVCTL_PATH), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+ToolResult gevctl(const QStringList& args) { return runTool(QStringLiteral(GEVCTL_PATH), args); }
 
 // The demo class of seed 1, final session. The expected averages were worked out apart,
 // from the XML files, by a separate reading of the average rules (student 2 by hand:
@@ -49,13 +37,13 @@ protected:
 };
 
 TEST_F(DemoClass, VerifyNamesClassSessionAndYear) {
-    const Result r = gevctl({QStringLiteral("verifica"), dir.path()});
+    const ToolResult r = gevctl({QStringLiteral("verifica"), dir.path()});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("Classe: 5B  Sessione: Scrutinio finale  A.S.: 2024/2025\n"));
 }
 
 TEST_F(DemoClass, AveragesOfGradesAndOfProposals) {
-    Result r = gevctl({QStringLiteral("medie"), dir.path()});
+    ToolResult r = gevctl({QStringLiteral("medie"), dir.path()});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     QStringList expected;
     for (const char* line : kDemoGrades)
@@ -83,7 +71,7 @@ TEST_F(DemoClass, CopyingOneStudentsProposalsRestoresOnlyHisGrades) {
         grades.post();
     }
     grades.close();
-    Result r = gevctl({QStringLiteral("medie"), dir.path()});
+    ToolResult r = gevctl({QStringLiteral("medie"), dir.path()});
     QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 22);
     EXPECT_EQ(lines[1], QStringLiteral("2\tConte Samuele\t2,00"));
@@ -107,7 +95,7 @@ TEST(GevctlTool, CopiesProposalsForTheWholeClass) {
     fixture::writeTable(f.path, QStringLiteral("LivVtp.xml"), {{{"iValId", 601}, {"iCmpScaId", 1}, {"iScaLivId", 8}}});
     fixture::writeTable(f.path, QStringLiteral("LivVot_Tas.xml"), {{{"iCmpScaId", 1}, {"iValId", 8}, {"iValDato", 8}}});
     // The first session of the folder is 99.
-    const Result r = gevctl({QStringLiteral("copia-proposte"), f.path});
+    const ToolResult r = gevctl({QStringLiteral("copia-proposte"), f.path});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     dpk::Table t;
     t.open(f.path + QStringLiteral("ClsVot.xml"));
@@ -140,7 +128,7 @@ TEST(GevctlTool, BadFoldersAndCommandLines) {
         {{QStringLiteral("copia-proposte"), empty.path(), QStringLiteral("--alunno")}, 2, "", "gevctl: manca il valore di --alunno"},
     };
     for (const auto& c : cases) {
-        const Result r = gevctl(c.args);
+        const ToolResult r = gevctl(c.args);
         const std::string what = c.args.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(r.status, c.status) << what;
         EXPECT_EQ(r.out, QString::fromUtf8(c.out)) << what;
@@ -150,7 +138,7 @@ TEST(GevctlTool, BadFoldersAndCommandLines) {
 
 TEST(GevctlTool, UnknownStudentIsRefused) {
     ClassFolder f;
-    const Result r = gevctl({QStringLiteral("copia-proposte"), f.path, QStringLiteral("--alunno"), QStringLiteral("4242")});
+    const ToolResult r = gevctl({QStringLiteral("copia-proposte"), f.path, QStringLiteral("--alunno"), QStringLiteral("4242")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, QStringLiteral("gevctl: l'alunno 4242 non è nella classe\n"));
 }

@@ -1,10 +1,10 @@
 // The demo class written by mkclass: a usable work folder whose files agree with each other.
+#include "runtool.h"
 #include "gev/classdata/workfolder.h"
 #include "tools/mkclass/democlass.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -45,19 +45,7 @@ std::set<QString> keys(dpk::Table& t, const QString& fields) {
     return out;
 }
 
-struct Result {
-    int status;
-    QString out;
-    QString err;
-};
-
-Result run(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(MKCLASS_PATH), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+ToolResult run(const QStringList& args) { return runTool(QStringLiteral(MKCLASS_PATH), args); }
 
 // One demo class per session, written once for the whole suite.
 class DemoClass : public ::testing::TestWithParam<Session> {
@@ -377,7 +365,7 @@ TEST(MkclassProgram, BadArgumentsAreRefusedInItalian) {
         {{d.filePath(QStringLiteral("x")), d.filePath(QStringLiteral("y"))}, 2, "una sola cartella"},
     };
     for (const auto& c : cases) {
-        const Result r = run(c.args);
+        const ToolResult r = run(c.args);
         EXPECT_EQ(r.status, c.status) << c.args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
     }
@@ -390,7 +378,7 @@ TEST(MkclassProgram, KeepsAnExistingFolderUnlessToldToOverwrite) {
     ASSERT_TRUE(own.open(QIODevice::WriteOnly));
     own.write("dati della scuola");
     own.close();
-    Result r = run({d.path()});
+    ToolResult r = run({d.path()});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("non è vuota"))) << r.err.toStdString();
     ASSERT_TRUE(own.open(QIODevice::ReadOnly));
