@@ -1,3 +1,4 @@
+#include "platform/datapacket/daynumber.h"
 #include "platform/datapacket/error.h"
 #include "platform/datapacket/packetformats.h"
 
@@ -257,9 +258,9 @@ void readBinary(const QByteArray& data, const QString& source, ColumnStore& stor
                 } else if (c.storage == Storage::Time) {
                     ok = v >= 0 && v < 86'400'000;
                 } else if (c.storage == Storage::Date) {
-                    ok = v > -700'000 && v < 3'000'000; // years 1 to 9999
+                    ok = isValidDayNumber(v);
                 } else {
-                    ok = v > -700'000LL * 86'400'000 && v < 3'000'000LL * 86'400'000;
+                    ok = v >= kFirstDayNumber * kMsPerDay && v < (kLastDayNumber + 1) * kMsPerDay;
                 }
                 if (!ok)
                     r.corrupt(QStringLiteral("riga %1: valore fuori intervallo nel campo %2").arg(row + 1).arg(f.name));

@@ -860,6 +860,12 @@ Value Table::toStored(int field, const QVariant& v) const {
     };
     const int type = v.typeId();
     const bool isText = type == QMetaType::QString || type == QMetaType::QByteArray;
+    // A date of years 1 to 9999 (what the files can hold), as the field stores it.
+    auto dateValue = [&](std::int64_t days, std::int64_t ms = 0) -> Value {
+        if (!isValidDayNumber(days))
+            throw bad();
+        return Value::integer(f.storage() == Storage::Date ? days : days * kMsPerDay + ms);
+    };
     switch (f.storage()) {
     case Storage::Text: {
         // Neither file form can carry a NUL character in text.
@@ -912,9 +918,9 @@ Value Table::toStored(int field, const QVariant& v) const {
     }
     case Storage::Date:
         if (type == QMetaType::QDate && v.toDate().isValid())
-            return Value::integer(dateToDayNumber(v.toDate()));
+            return dateValue(dateToDayNumber(v.toDate()));
         if (type == QMetaType::QDateTime && v.toDateTime().isValid())
-            return Value::integer(dateToDayNumber(v.toDateTime().date()));
+            return dateValue(dateToDayNumber(v.toDateTime().date()));
         break;
     case Storage::Time:
         if (type == QMetaType::QTime && v.toTime().isValid())
@@ -924,9 +930,9 @@ Value Table::toStored(int field, const QVariant& v) const {
         break;
     case Storage::DateTime:
         if (type == QMetaType::QDateTime && v.toDateTime().isValid())
-            return Value::integer(dateTimeToMs(v.toDateTime()));
+            return dateValue(dateToDayNumber(v.toDateTime().date()), timeToMs(v.toDateTime().time()));
         if (type == QMetaType::QDate && v.toDate().isValid())
-            return Value::integer(dateToDayNumber(v.toDate()) * kMsPerDay);
+            return dateValue(dateToDayNumber(v.toDate()));
         break;
     }
     // Dates, times and date-times from their text form or from a day number.
@@ -936,19 +942,15 @@ Value Table::toStored(int field, const QVariant& v) const {
             return Value::integer(*parsed);
         const QDate dmy = QDate::fromString(v.toString().trimmed(), QStringLiteral("dd/MM/yyyy"));
         if (dmy.isValid() && f.storage() != Storage::Time)
-            return Value::integer(f.storage() == Storage::Date ? dateToDayNumber(dmy)
-                                                               : dateToDayNumber(dmy) * kMsPerDay);
+            return dateValue(dateToDayNumber(dmy));
         throw bad();
     }
     bool ok = false;
     const double days = v.toDouble(&ok);
-    if (!ok || !std::isfinite(days) || std::fabs(days) > 3.0e6)
+    if (!ok || !std::isfinite(days) || std::fabs(days) > 3.0e6 || f.storage() == Storage::Time)
         throw bad();
-    if (f.storage() == Storage::Date)
-        return Value::integer(std::int64_t(std::floor(days)));
-    if (f.storage() == Storage::DateTime)
-        return Value::integer(std::llround(days * double(kMsPerDay)));
-    throw bad();
+    const std::int64_t whole = std::int64_t(std::floor(days));
+    return dateValue(whole, std::llround((days - double(whole)) * double(kMsPerDay)));
 }
 
 // --- FieldView / Field -------------------------------------------------------------------

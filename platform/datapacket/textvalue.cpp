@@ -74,7 +74,7 @@ std::optional<std::int64_t> parseDatePart(const char*& p, const char* end) {
     }
     if (!digits(p, end, 2, d))
         return std::nullopt;
-    if (m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m))
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m))
         return std::nullopt;
     return daysFromCivil(y, m, d);
 }

@@ -40,6 +40,19 @@ TEST(Fields, FoundWithoutRegardToCaseAndConvertedOnAssignment) {
     EXPECT_FALSE(errorOf([&] { t.field(QStringLiteral("iSitId")).setInt(5'000'000'000LL); }).isEmpty());
     EXPECT_FALSE(errorOf([&] { t.field(QStringLiteral("iSitId")).setFloat(2.5); }).isEmpty());
     t.cancel();
+
+    // Dates only of the years the files can hold.
+    Table dates({dateField(QStringLiteral("d")), dateTimeField(QStringLiteral("dt"))});
+    dates.append();
+    dates.field(0).setDate(QDate(9999, 12, 31));
+    dates.field(1).setFloat(45000.5); // a day number with its fraction
+    EXPECT_EQ(dates.field(1).asDateTime(), QDateTime(QDate(2023, 3, 15), QTime(12, 0)));
+    EXPECT_FALSE(errorOf([&] { dates.field(0).setDate(QDate(10000, 1, 1)); }).isEmpty());
+    EXPECT_FALSE(errorOf([&] { dates.field(1).setDateTime(QDateTime(QDate(-5, 1, 1), QTime(0, 0))); }).isEmpty());
+    EXPECT_FALSE(errorOf([&] { dates.field(0).setString(QStringLiteral("00000101")); }).isEmpty());
+    dates.cancel();
+    t.edit();
+    t.cancel();
     EXPECT_EQ(t.field(QStringLiteral("iSitId")).asInt(), 12);
 }
 
