@@ -155,6 +155,7 @@ TfmKrMDIGen::TfmKrMDIGen(QWidget* parent)
     connect(miFinestra, &QMenu::aboutToShow, this, &TfmKrMDIGen::RebuildWindowList);
     connect(mdiMain, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         UpdateWindowActions();
+        MergeFrameMenu();
         if (auto* child = sub ? qobject_cast<TfmKrChildGen*>(sub->widget()) : nullptr)
             emit child->Activated();
     });
@@ -205,7 +206,16 @@ QMdiSubWindow* TfmKrMDIGen::AddChild(QWidget* child) {
                 a->setShortcuts({});
         sub->setWindowIcon(child->windowIcon());
         connect(child, &QWidget::windowIconChanged, sub, &QWidget::setWindowIcon);
-        connect(sub, &QObject::destroyed, this, [this] { UpdateWindowActions(); });
+        connect(sub, &QObject::destroyed, this, [this] {
+            UpdateWindowActions();
+            MergeFrameMenu();
+        });
+        // A frame that takes the focus hands its menu over while its window is in front.
+        if (auto* kr = qobject_cast<TfmKrChildGen*>(child))
+            connect(kr, &TfmKrChildGen::FrameMenuChanged, this, [this, kr] {
+                if (ActiveChild() == kr)
+                    MergeFrameMenu();
+            });
     }
     sub->show();
     child->show();
@@ -276,6 +286,23 @@ void TfmKrMDIGen::UpdateWindowActions() {
     acOrizzontalmente->setEnabled(any);
     acVerticalmente->setEnabled(any);
     acChiudiTutto->setEnabled(any);
+}
+
+void TfmKrMDIGen::MergeFrameMenu() {
+    QMenuBar* bar = menuBar();
+    for (QAction* a : std::as_const(m_mergedMenus))
+        bar->removeAction(a);
+    m_mergedMenus.clear();
+    auto* child = qobject_cast<TfmKrChildGen*>(ActiveChild());
+    if (!child)
+        return;
+    if (QMenuBar* frameMenu = child->FrameMenu()) {
+        const QList<QAction*> menus = frameMenu->actions();
+        for (QAction* a : menus) {
+            bar->insertAction(miFinestra->menuAction(), a);
+            m_mergedMenus.append(a);
+        }
+    }
 }
 
 void TfmKrMDIGen::RebuildWindowList() {

@@ -100,8 +100,13 @@ protected:
     QSplitter* m_splitter;
 
 private:
+    // Puts the menus of the active child's focused frame into the menu bar, before
+    // "Finestra", and takes out those of the child that was active before.
+    void MergeFrameMenu();
+
     QList<QLabel*> m_panels;
     QList<QAction*> m_windowItems;
+    QList<QAction*> m_mergedMenus;
     QPixmap m_miniLogo;
     bool m_created = false;
 };

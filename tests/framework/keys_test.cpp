@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -157,6 +158,33 @@ TEST_F(KeysTest, FrameShortcutWorksOnlyInTheFocusedFrame) {
     edit(2)->setFocus();
     press(Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(fired, 1);
+}
+
+TEST_F(KeysTest, TheFocusedFramesMenuJoinsTheMainMenuBeforeFinestra) {
+    frames[0]->mmFrame->addMenu(QStringLiteral("Voti"))->addAction(QStringLiteral("Salva griglia"));
+    frames[1]->mmFrame->addMenu(QStringLiteral("Alunni"));
+    auto titles = [this] {
+        QStringList out;
+        for (QAction* a : main.menuBar()->actions())
+            out << a->text().remove(QLatin1Char('&'));
+        return out;
+    };
+    edit(2)->setFocus(); // a frame without menus
+    QApplication::processEvents();
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("File"), QStringLiteral("Visualizza"), QStringLiteral("Finestra"),
+                                     QStringLiteral("?")}));
+    edit(0)->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("File"), QStringLiteral("Visualizza"), QStringLiteral("Voti"),
+                                     QStringLiteral("Finestra"), QStringLiteral("?")}));
+    edit(1)->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("File"), QStringLiteral("Visualizza"), QStringLiteral("Alunni"),
+                                     QStringLiteral("Finestra"), QStringLiteral("?")}));
+    child->close();
+    QApplication::processEvents();
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("File"), QStringLiteral("Visualizza"), QStringLiteral("Finestra"),
+                                     QStringLiteral("?")}));
 }
 
 TEST_F(KeysTest, CtrlAltArrowsMoveBetweenVisiblePagesWithVeto) {
