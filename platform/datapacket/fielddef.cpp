@@ -93,56 +93,26 @@ IntRange integerRange(FieldType type) {
     }
 }
 
-FieldDef intField(const QString& name, FieldType type) {
+namespace {
+
+FieldDef makeField(const QString& name, FieldType type, int width = 0, const char* subtype = nullptr) {
     FieldDef f;
     f.name = name;
     f.type = type;
-    return f;
-}
-
-FieldDef stringField(const QString& name, int width) {
-    FieldDef f;
-    f.name = name;
-    f.type = FieldType::String;
     f.width = width;
+    if (subtype)
+        f.subtype = QString::fromLatin1(subtype);
     return f;
 }
 
-FieldDef memoField(const QString& name) {
-    FieldDef f;
-    f.name = name;
-    f.type = FieldType::BinHex;
-    f.subtype = QStringLiteral("Text");
-    f.width = 1;
-    return f;
-}
+} // namespace
 
-FieldDef floatField(const QString& name) {
-    FieldDef f;
-    f.name = name;
-    f.type = FieldType::R8;
-    return f;
-}
-
-FieldDef dateField(const QString& name) {
-    FieldDef f;
-    f.name = name;
-    f.type = FieldType::Date;
-    return f;
-}
-
-FieldDef dateTimeField(const QString& name) {
-    FieldDef f;
-    f.name = name;
-    f.type = FieldType::DateTime;
-    return f;
-}
-
-FieldDef boolField(const QString& name) {
-    FieldDef f;
-    f.name = name;
-    f.type = FieldType::Boolean;
-    return f;
-}
+FieldDef intField(const QString& name, FieldType type) { return makeField(name, type); }
+FieldDef stringField(const QString& name, int width) { return makeField(name, FieldType::String, width); }
+FieldDef memoField(const QString& name) { return makeField(name, FieldType::BinHex, 1, "Text"); }
+FieldDef floatField(const QString& name) { return makeField(name, FieldType::R8); }
+FieldDef dateField(const QString& name) { return makeField(name, FieldType::Date); }
+FieldDef dateTimeField(const QString& name) { return makeField(name, FieldType::DateTime); }
+FieldDef boolField(const QString& name) { return makeField(name, FieldType::Boolean); }
 
 } // namespace dpk

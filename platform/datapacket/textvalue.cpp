@@ -124,6 +124,16 @@ void appendPadded(unsigned v, int width, std::string& out) {
         out.push_back(buf[--n]);
 }
 
+// Skips the blanks around a number and a leading '+', which from_chars does not take.
+void trimNumber(const char*& p, const char*& end) {
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    while (end > p && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    if (p < end && *p == '+')
+        ++p;
+}
+
 } // namespace
 
 std::optional<std::int64_t> parseStoredInteger(const FieldDef& f, const char* s, std::size_t n) {
@@ -167,12 +177,7 @@ std::optional<std::int64_t> parseStoredInteger(const FieldDef& f, const char* s,
         break;
     }
     // Integers: optional sign, digits, surrounding blanks tolerated.
-    while (p < end && (*p == ' ' || *p == '\t'))
-        ++p;
-    while (end > p && (end[-1] == ' ' || end[-1] == '\t'))
-        --end;
-    if (p < end && *p == '+')
-        ++p;
+    trimNumber(p, end);
     std::int64_t v = 0;
     auto [ptr, ec] = std::from_chars(p, end, v);
     if (ec != std::errc() || ptr != end || p == end)
@@ -186,12 +191,7 @@ std::optional<std::int64_t> parseStoredInteger(const FieldDef& f, const char* s,
 std::optional<double> parseReal(const char* s, std::size_t n) {
     const char* p = s;
     const char* end = s + n;
-    while (p < end && (*p == ' ' || *p == '\t'))
-        ++p;
-    while (end > p && (end[-1] == ' ' || end[-1] == '\t'))
-        --end;
-    if (p < end && *p == '+')
-        ++p;
+    trimNumber(p, end);
     double v = 0;
     auto [ptr, ec] = std::from_chars(p, end, v);
     if (ec != std::errc() || ptr != end || p == end || !std::isfinite(v))
