@@ -88,3 +88,11 @@ std::int32_t KrColorFromText(const QString& text, bool* ok) {
         *ok = false;
     return clNone;
 }
+
+QString KrColorToText(std::int32_t color) {
+    for (const Named& n : kNamed)
+        if (n.value == color)
+            return QLatin1String(n.name);
+    return QLatin1Char('$') +
+           QStringLiteral("%1").arg(static_cast<std::uint32_t>(color), 8, 16, QLatin1Char('0')).toUpper();
+}

@@ -18,3 +18,5 @@ QColor KrColorToQColor(std::int32_t color);
 std::int32_t KrColorFromQColor(const QColor& color);
 // "clTeal", "$00808000", "-2147483640", "12632256"; `ok` is false for an unknown text.
 std::int32_t KrColorFromText(const QString& text, bool* ok = nullptr);
+// The colour's name when it has one ("clRed"), else "$" and eight hexadecimal digits.
+QString KrColorToText(std::int32_t color);

@@ -2,6 +2,7 @@
 
 #include "framework/forms/KrMessages.h"
 #include "framework/forms/KrWaitCursor.h"
+#include "gev/board/dmdunParVis.h"
 #include "platform/datapacket/error.h"
 #include "platform/files/paths.h"
 
@@ -60,9 +61,8 @@ void setFilter(dpk::Table& t, const QString& filter) {
 
 int CurrentCourseYear() { return g_courseYear; }
 
-TdmdunDataSets::TdmdunDataSets(QObject* parent) : QObject(parent) {
+TdmdunDataSets::TdmdunDataSets(QObject* parent) : QObject(parent), dmdunParVis(new TdmdunParVis(this)) {
     setObjectName(QStringLiteral("dmdunDataSets"));
-    // The visualisation settings of the boards are created here first when they exist.
     BindFiles(QString());
 }
 

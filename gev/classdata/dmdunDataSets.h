@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+class TdmdunParVis;
+
 // Entries of a study-plan list: the id as text, with a component id where the list has one.
 using StudyPlanList = QList<QPair<QString, int>>;
 
@@ -19,6 +21,9 @@ class TdmdunDataSets : public QObject {
 public:
     explicit TdmdunDataSets(QObject* parent = nullptr);
     ~TdmdunDataSets() override;
+
+    // The visualisation settings of the board pages, owned here and created first.
+    TdmdunParVis* dmdunParVis;
 
     // --- Files ---------------------------------------------------------------------------
     // Points every table at `workFolder` + its file. An empty folder leaves the bare names.

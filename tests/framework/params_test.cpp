@@ -212,6 +212,12 @@ TEST(KrColor, ConvertsBothWays) {
     EXPECT_EQ(KrColorFromText(QStringLiteral("$00BBGGRR"), &ok), clNone);
     EXPECT_FALSE(ok);
     EXPECT_EQ(KrColorFromText(QStringLiteral("$80000008")), clWindowText);
+
+    EXPECT_EQ(KrColorToText(0x00FFFF), QStringLiteral("clYellow"));
+    EXPECT_EQ(KrColorToText(clWindowText), QStringLiteral("clWindowText"));
+    EXPECT_EQ(KrColorToText(0x0A0B0C), QStringLiteral("$000A0B0C"));
+    for (std::int32_t c : {0x123456, 0xFFFF00, static_cast<std::int32_t>(0x80000012u)})
+        EXPECT_EQ(KrColorFromText(KrColorToText(c)), c);
 }
 
 } // namespace

@@ -1,0 +1,338 @@
+#include "gev/board/dunUSGGrid.h"
+
+#include "framework/params/KrColor.h"
+#include "platform/datapacket/daynumber.h"
+
+#include <QLabel>
+
+#include <cmath>
+
+namespace {
+
+bool gradeLike(int kind) { return kind >= tdVoti && kind <= tdAiuti; }
+
+QString dateText(double day) {
+    return dpk::dayNumberToDate(static_cast<std::int64_t>(std::floor(day))).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
+TvikStringGrid::TvikStringGrid(QWidget* parent) : board::StringGrid(parent) {
+    SetEditing(true);
+}
+
+// --- Properties ----------------------------------------------------------------------------
+
+void TvikStringGrid::SetDescrRow1(int kind) {
+    m_descrRow1 = kind;
+    if (m_tipoDati == tdCrediti || m_tipoDati == tdGiudizio || m_tipoDati == tdEsitoFinale)
+        return;
+    auto caption = [kind](const TRecMat& m) {
+        return kind == 0 ? m.sMatCodUser : kind == 1 ? m.sMatSDesc : m.sMatLDesc;
+    };
+    if (m_tipoCar == tcClasse) {
+        for (int c = m_nColIntest; c < ColCount(); ++c)
+            if (const auto* m = ObjectAs<const TRecMat>(c, 0))
+                SetCells(c, 0, caption(*m));
+    } else {
+        for (int r = m_nRowIntest; r < RowCount(); ++r)
+            if (const auto* m = ObjectAs<const TRecMat>(0, r))
+                SetCells(0, r, caption(*m));
+    }
+}
+
+void TvikStringGrid::SetDescrRow2(int kind) {
+    m_descrRow2 = kind;
+    if (m_tipoDati >= tdAssenze)
+        return;
+    const int row = m_tipoCar == tcAlunno ? 0 : 1;
+    for (int c = m_nColIntest; c < ColCount(); ++c)
+        if (const auto* cmp = ObjectAs<const TRecCmp>(c, row))
+            SetCells(c, row, kind == 0 ? cmp->sCmpSDesc : cmp->sCmpLDesc);
+}
+
+void TvikStringGrid::SetnColDim(int width) {
+    if (m_tipoDati == tdGiudizio)
+        return;
+    m_nColDim = width;
+    SetDefaultColWidth(width);
+    for (int c = 1; c < ColCount(); ++c)
+        SetColWidths(c, width);
+}
+
+void TvikStringGrid::SetnRowDim(int height) {
+    m_nRowDim = height;
+    SetDefaultRowHeight(height);
+    for (int r = 0; r < RowCount(); ++r)
+        SetRowHeights(r, height);
+}
+
+void TvikStringGrid::SetnNomeDim(int width) {
+    m_nNomeDim = width;
+    SetColWidths(0, width);
+}
+
+void TvikStringGrid::SetEvRowCol(bool on) {
+    m_evRowCol = on;
+    viewport()->update();
+}
+
+void TvikStringGrid::SetEvInsuff(bool on) {
+    m_evInsuff = on;
+    viewport()->update();
+}
+
+// --- Records of a cell ---------------------------------------------------------------------
+
+// The record of the row: the cell's own on the class board, column 1's on the single-student board.
+template <typename Rec> Rec* TvikStringGrid::rowRecord(int col, int row) const {
+    return ObjectAs<Rec>(m_tipoCar == tcAlunno ? 1 : col, row);
+}
+
+bool TvikStringGrid::IsReadOnlyCell(int col, int row) const {
+    if (gradeLike(m_tipoDati)) {
+        const TRecVot* v = ObjectAs<TRecVot>(col, row);
+        return v && v->readOnly;
+    }
+    if (m_tipoDati == tdNote) {
+        const TRecNot* n = rowRecord<TRecNot>(col, row);
+        return n && n->readOnly;
+    }
+    if (m_tipoDati == tdDebiti) {
+        const TRecDeb* d = rowRecord<TRecDeb>(col, row);
+        return d && d->readOnly;
+    }
+    return false;
+}
+
+const TRecMat* TvikStringGrid::subjectOf(int col, int row) const {
+    return m_tipoCar == tcClasse ? ObjectAs<const TRecMat>(col, 0) : ObjectAs<const TRecMat>(0, row);
+}
+
+const TRecCmp* TvikStringGrid::componentOf(int col) const {
+    return ObjectAs<const TRecCmp>(col, m_tipoCar == tcClasse ? 1 : 0);
+}
+
+// --- Painting ------------------------------------------------------------------------------
+
+board::CellLook TvikStringGrid::CellColors(int col, int row) const {
+    board::CellLook look = board::StringGrid::CellColors(col, row);
+    if (!IsDataCell(col, row))
+        return look;
+    if (gradeLike(m_tipoDati)) {
+        if (const TRecVot* v = ObjectAs<TRecVot>(col, row)) {
+            if (v->readOnly)
+                look.background = FontColor();
+            else if (m_evInsuff && !v->bValSuff && !v->sValSDesc.trimmed().isEmpty())
+                look.background = KrColorToQColor(ColoreInsufficienze);
+        }
+    } else if ((m_tipoDati == tdNote || m_tipoDati == tdDebiti) && IsReadOnlyCell(col, row)) {
+        look.background = FontColor();
+    }
+    const int lastCol = m_lastCol >= 0 ? m_lastCol : Col();
+    const int lastRow = m_lastRow >= 0 ? m_lastRow : Row();
+    if (m_evRowCol && (col == lastCol || row == lastRow))
+        look.frame = KrColorToQColor(0xFF0000); // blue
+    return look;
+}
+
+// --- Help line -----------------------------------------------------------------------------
+
+QString TvikStringGrid::HelpLine(int col, int row) const {
+    if (!IsDataCell(col, row) || !IsValidCell(col, row))
+        return {};
+    const TRecVot* vot = nullptr;
+    const TRecNot* note = nullptr;
+    const TRecDeb* debt = nullptr;
+    switch (m_tipoDati) {
+    case tdVoti:
+    case tdVotiProposti:
+    case tdTassonomie:
+    case tdAssenze:
+    case tdAiuti:
+        if (!(vot = ObjectAs<TRecVot>(col, row)))
+            return {};
+        break;
+    case tdNote:
+        if (!(note = rowRecord<TRecNot>(col, row)))
+            return {};
+        break;
+    case tdDebiti:
+        if (!(debt = rowRecord<TRecDeb>(col, row)))
+            return {};
+        break;
+    case tdCrediti: {
+        const TRecCre* cre = rowRecord<TRecCre>(col, row);
+        if (!cre || !cre->bandKnown())
+            return {};
+        return QStringLiteral(" Banda credito: ") + cre->sBndDesc + QStringLiteral("  Media voti compresa tra: ") +
+               cre->sBndMed + QStringLiteral("  Credito minimo-massimo: ") + cre->sBndCre +
+               QStringLiteral("  Media dei voti: ") + twoDecimalsText(cre->fCreMediaVoti);
+    }
+    default: return {};
+    }
+    const TRecMat* subject = subjectOf(col, row);
+    if (!subject)
+        return {};
+    QString line = QStringLiteral(" Materia: ") + subject->sMatLDesc;
+    if (m_tipoDati <= tdTassonomie) {
+        const TRecCmp* component = componentOf(col);
+        if (!component)
+            return {};
+        line += QStringLiteral(" - Componente: ") + component->sCmpLDesc + QStringLiteral(" - Scala: ") +
+                component->sScaDesc;
+        if (vot->iValId != 0)
+            line += QStringLiteral(" - Voto : ") + vot->sValLDesc;
+    } else if (note) {
+        if (note->dNotData != 0)
+            line += QStringLiteral(" Data: ") + dateText(note->dNotData);
+        if (note->iAnaId != 0)
+            line += QStringLiteral(" Docente: ") + note->sDocNome;
+    } else if (debt) {
+        auto text = [&line](const char16_t* label, const QString& value) {
+            if (!value.trimmed().isEmpty())
+                line += QString::fromUtf16(label) + value;
+        };
+        auto date = [&line](const char16_t* label, double value) {
+            if (value != 0)
+                line += QString::fromUtf16(label) + dateText(value);
+        };
+        text(u" Tipo: ", debt->sDtdLDesc);
+        text(u" Esito: ", debt->sDedLDesc);
+        date(u" Data attr: ", debt->dDebAttr);
+        date(u" Data ver: ", debt->dDebVer);
+        text(u" Doc attr: ", debt->sDocAttr);
+        text(u" Doc ver: ", debt->sDocVer);
+    }
+    return line;
+}
+
+void TvikStringGrid::rememberRecords(int col, int row) {
+    if (gradeLike(m_tipoDati))
+        m_recVot = ObjectAs<TRecVot>(col, row);
+    else if (m_tipoDati == tdNote)
+        m_recNot = rowRecord<TRecNot>(col, row);
+    else if (m_tipoDati == tdDebiti)
+        m_recDeb = rowRecord<TRecDeb>(col, row);
+    m_recMat = subjectOf(col, row);
+    m_recCmp = m_tipoDati <= tdTassonomie ? componentOf(col) : nullptr;
+}
+
+void TvikStringGrid::showHelp(int col, int row) {
+    if (m_tipoDati > tdDebiti)
+        return; // judgements and outcomes have no help line
+    rememberRecords(col, row);
+    if (m_panelHlp)
+        m_panelHlp->setText(HelpLine(col, row));
+}
+
+// --- Selection, editing, keys --------------------------------------------------------------
+
+bool TvikStringGrid::SelectCell(int col, int row) {
+    const bool dataCell = IsDataCell(col, row);
+    if (dataCell)
+        showHelp(col, row);
+    const bool accepted = board::StringGrid::SelectCell(col, row);
+    if (accepted) {
+        m_lastCol = col;
+        m_lastRow = row;
+        if (m_evRowCol)
+            viewport()->update();
+    } else if (dataCell && IsDataCell(Col(), Row()) && IsValidCell(Col(), Row())) {
+        showHelp(Col(), Row()); // the line keeps describing the cell that stays selected
+    }
+    return accepted;
+}
+
+void TvikStringGrid::SetEditText(int col, int row, const QString& value) {
+    m_modificato = true;
+    board::StringGrid::SetEditText(col, row, value);
+}
+
+bool TvikStringGrid::CanEditCell(int col, int row) const {
+    return board::StringGrid::CanEditCell(col, row) && !IsReadOnlyCell(col, row);
+}
+
+void TvikStringGrid::KeyPress(QChar& key) {
+    const bool enter = key == QLatin1Char('\r');
+    switch (m_tipoDati) {
+    case tdGiudizio: return;
+    case tdCrediti:
+    case tdEsitoFinale:
+        if (enter) {
+            CellaSuccessiva();
+            key = QChar();
+        }
+        return;
+    default:
+        if (enter || (key.isPrint() && IsReadOnlyCell(Col(), Row())))
+            CellaSuccessiva();
+        if (enter)
+            key = QChar(); // Enter moves; it does not open the editor on the new cell
+        return;
+    }
+}
+
+// --- Enter navigation ----------------------------------------------------------------------
+
+// One step of the Enter order from (col, row); false when the grid has no data cell.
+bool TvikStringGrid::stepFrom(int& col, int& row, Step step) const {
+    const int cols = ColCount();
+    const int rows = RowCount();
+    if (cols <= m_nColIntest || rows <= m_nRowIntest)
+        return false;
+    if (step == Step::Next) {
+        if (m_scorrOrizz) {
+            if (++col >= cols) {
+                col = m_nColIntest;
+                if (++row >= rows)
+                    row = m_nRowIntest;
+            }
+        } else {
+            if (++row >= rows) {
+                row = m_nRowIntest;
+                if (++col >= cols)
+                    col = m_nColIntest;
+            }
+        }
+    } else {
+        if (m_scorrOrizz) {
+            if (col > m_nColIntest) {
+                --col;
+            } else {
+                col = cols - 1;
+                row = row <= m_nRowIntest ? rows - 1 : row - 1;
+            }
+        } else {
+            if (row > m_nRowIntest) {
+                --row;
+            } else {
+                row = rows - 1;
+                col = col <= m_nColIntest ? cols - 1 : col - 1;
+            }
+        }
+    }
+    return true;
+}
+
+// Steps until a cell that is not read-only; after a full round without one, stays put.
+void TvikStringGrid::moveSkippingReadOnly(Step step) {
+    const int startCol = Col();
+    const int startRow = Row();
+    const long long cells = static_cast<long long>(ColCount() - m_nColIntest) * (RowCount() - m_nRowIntest);
+    int col = startCol;
+    int row = startRow;
+    for (long long i = 0; i <= cells; ++i) {
+        if (!stepFrom(col, row, step))
+            return;
+        if (col == startCol && row == startRow)
+            return;
+        if (!IsReadOnlyCell(col, row)) {
+            MoveTo(col, row);
+            return;
+        }
+    }
+}
+
+void TvikStringGrid::CellaSuccessiva() { moveSkippingReadOnly(Step::Next); }
+void TvikStringGrid::CellaPrecedente() { moveSkippingReadOnly(Step::Previous); }

@@ -1,0 +1,156 @@
+#pragma once
+
+// The grade grid of every board page. Heading rows and columns carry the heading records
+// (students, subjects, components), data cells carry the board's cell records (TRecVot,
+// TRecNot, TRecDeb, TRecCre, TRecGdz, TRecFin of dunUSGConst). The grid knows which records
+// are read-only: it paints them as solid blocks, never edits them and skips them on Enter. It
+// also colours insufficient grades, frames the selected row and column, shows a help line for
+// the selected cell and chooses the heading texts. It loads, validates and saves nothing: the
+// board frames do, in the events of the grid.
+
+#include "gev/board/stringgrid.h"
+#include "gev/classdata/dunUSGConst.h"
+
+#include <QLabel>
+#include <QPointer>
+
+// Data kinds (TipoDati).
+enum TdunTipoDati {
+    tdVoti = 0,
+    tdVotiProposti = 1,
+    tdTassonomie = 2,
+    tdAssenze = 3,
+    tdAiuti = 4,
+    tdNote = 5,
+    tdCrediti = 6,
+    tdDebiti = 7,
+    tdGiudizio = 8,
+    tdEsitoFinale = 9,
+};
+
+// Layout kinds (TipoCar).
+enum TdunTipoCar { tcClasse = 0, tcAlunno = 1 };
+
+class TvikStringGrid : public board::StringGrid {
+    Q_OBJECT
+    Q_PROPERTY(int nRowIntest READ nRowIntest WRITE SetnRowIntest)
+    Q_PROPERTY(int nColIntest READ nColIntest WRITE SetnColIntest)
+    Q_PROPERTY(bool ScorrOrizz READ ScorrOrizz WRITE SetScorrOrizz)
+    Q_PROPERTY(int DescrRow1 READ DescrRow1 WRITE SetDescrRow1)
+    Q_PROPERTY(int DescrRow2 READ DescrRow2 WRITE SetDescrRow2)
+    Q_PROPERTY(int nColDim READ nColDim WRITE SetnColDim)
+    Q_PROPERTY(int nRowDim READ nRowDim WRITE SetnRowDim)
+    Q_PROPERTY(int nNomeDim READ nNomeDim WRITE SetnNomeDim)
+    Q_PROPERTY(int TipoCar READ TipoCar WRITE SetTipoCar)
+    Q_PROPERTY(int TipoDati READ TipoDati WRITE SetTipoDati)
+    Q_PROPERTY(bool EvRowCol READ EvRowCol WRITE SetEvRowCol)
+    Q_PROPERTY(bool EvInsuff READ EvInsuff WRITE SetEvInsuff)
+    Q_PROPERTY(bool Modificato READ Modificato WRITE SetModificato)
+public:
+    explicit TvikStringGrid(QWidget* parent = nullptr);
+
+    // Number of heading rows and columns.
+    int nRowIntest() const { return m_nRowIntest; }
+    void SetnRowIntest(int n) { m_nRowIntest = n; }
+    int nColIntest() const { return m_nColIntest; }
+    void SetnColIntest(int n) { m_nColIntest = n; }
+    // Enter moves along the row (true) or down the column (false).
+    bool ScorrOrizz() const { return m_scorrOrizz; }
+    void SetScorrOrizz(bool on) { m_scorrOrizz = on; }
+    // The label whose text shows the help line of the selected cell.
+    QLabel* PanelHlp() const { return m_panelHlp; }
+    void SetPanelHlp(QLabel* panel) { m_panelHlp = panel; }
+    // Subject heading text: 0 user code, 1 short code, 2 description.
+    int DescrRow1() const { return m_descrRow1; }
+    void SetDescrRow1(int kind);
+    // Component heading text: 0 short code, 1 description.
+    int DescrRow2() const { return m_descrRow2; }
+    void SetDescrRow2(int kind);
+    // Width of every column from 1 on; ignored on judgement grids, which size their own.
+    int nColDim() const { return m_nColDim; }
+    void SetnColDim(int width);
+    // Height of every row, headings included.
+    int nRowDim() const { return m_nRowDim; }
+    void SetnRowDim(int height);
+    // Width of column 0.
+    int nNomeDim() const { return m_nNomeDim; }
+    void SetnNomeDim(int width);
+    int TipoCar() const { return m_tipoCar; }
+    void SetTipoCar(int kind) { m_tipoCar = kind; }
+    int TipoDati() const { return m_tipoDati; }
+    void SetTipoDati(int kind) { m_tipoDati = kind; }
+    // Frame the cells of the selected row and column.
+    bool EvRowCol() const { return m_evRowCol; }
+    void SetEvRowCol(bool on);
+    // Colour insufficient grades.
+    bool EvInsuff() const { return m_evInsuff; }
+    void SetEvInsuff(bool on);
+    // Set when the user has typed into a cell; cleared by the board frames.
+    bool Modificato() const { return m_modificato; }
+    void SetModificato(bool on) { m_modificato = on; }
+
+    // Moves to the next / previous editable data cell, along the row or down the column by
+    // ScorrOrizz, wrapping at the ends. When every data cell is read-only the selection stays.
+    void CellaSuccessiva();
+    void CellaPrecedente();
+
+    // The help line of a data cell; empty when a record it needs is missing.
+    QString HelpLine(int col, int row) const;
+    // The selected row and column as last accepted (framed by EvRowCol); -1 before the first.
+    int LastCol() const { return m_lastCol; }
+    int LastRow() const { return m_lastRow; }
+
+    // Records of the cell whose help line was composed last.
+    TRecVot* CurrentVot() const { return m_recVot; }
+    TRecNot* CurrentNot() const { return m_recNot; }
+    TRecDeb* CurrentDeb() const { return m_recDeb; }
+    const TRecMat* CurrentMat() const { return m_recMat; }
+    const TRecCmp* CurrentCmp() const { return m_recCmp; }
+
+    bool IsDataCell(int col, int row) const { return col >= m_nColIntest && row >= m_nRowIntest; }
+    // Whether the record that governs the cell is read-only: the cell's own TRecVot for
+    // grade-like kinds; for notes and debts the cell's record, or on the single-student board
+    // the row's record at column 1.
+    bool IsReadOnlyCell(int col, int row) const;
+
+    board::CellLook CellColors(int col, int row) const override;
+
+protected:
+    bool SelectCell(int col, int row) override;
+    void SetEditText(int col, int row, const QString& value) override;
+    bool CanEditCell(int col, int row) const override;
+    void KeyPress(QChar& key) override;
+
+private:
+    enum class Step { Next, Previous };
+    bool stepFrom(int& col, int& row, Step step) const;
+    void moveSkippingReadOnly(Step step);
+    void showHelp(int col, int row);
+    template <typename Rec> Rec* rowRecord(int col, int row) const;
+    const TRecMat* subjectOf(int col, int row) const;
+    const TRecCmp* componentOf(int col) const;
+    void rememberRecords(int col, int row);
+
+    int m_nRowIntest = 1;
+    int m_nColIntest = 1;
+    bool m_scorrOrizz = true;
+    QPointer<QLabel> m_panelHlp;
+    int m_descrRow1 = 0;
+    int m_descrRow2 = 0;
+    int m_nColDim = 18;
+    int m_nRowDim = 18;
+    int m_nNomeDim = 150;
+    int m_tipoCar = tcClasse;
+    int m_tipoDati = tdVoti;
+    bool m_evRowCol = false;
+    bool m_evInsuff = false;
+    bool m_modificato = false;
+
+    int m_lastCol = -1;
+    int m_lastRow = -1;
+    TRecVot* m_recVot = nullptr;
+    TRecNot* m_recNot = nullptr;
+    TRecDeb* m_recDeb = nullptr;
+    const TRecMat* m_recMat = nullptr;
+    const TRecCmp* m_recCmp = nullptr;
+};

@@ -1,0 +1,814 @@
+#include "gev/board/stringgrid.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace board {
+
+namespace {
+
+constexpr int kLine = 1;          // grid line width
+constexpr int kSizingMargin = 3;  // pixels either side of a column border that start a drag
+
+bool isNavigationKey(int key) {
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: return true;
+    default: return false;
+    }
+}
+
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+} // namespace
+
+StringGrid::StringGrid(QWidget* parent) : QAbstractScrollArea(parent), m_editor(new QLineEdit(viewport())) {
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    m_fontColor = palette().color(QPalette::Text);
+    m_fixedColor = palette().color(QPalette::Button);
+
+    m_editor->setObjectName(QStringLiteral("InplaceEditor"));
+    m_editor->setFrame(false);
+    m_editor->hide();
+    m_editor->installEventFilter(this);
+    connect(m_editor, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!m_editorOpen)
+            return;
+        m_editorChanged = true;
+        SetEditText(m_editCol, m_editRow, text);
+    });
+    updateScrollBars();
+}
+
+StringGrid::~StringGrid() = default;
+
+// --- Shape ---------------------------------------------------------------------------------
+
+StringGrid::Cell* StringGrid::cell(int col, int row) {
+    return IsValidCell(col, row) ? &m_cells[std::size_t(row) * std::size_t(m_colCount) + std::size_t(col)] : nullptr;
+}
+
+const StringGrid::Cell* StringGrid::cell(int col, int row) const {
+    return IsValidCell(col, row) ? &m_cells[std::size_t(row) * std::size_t(m_colCount) + std::size_t(col)] : nullptr;
+}
+
+void StringGrid::reshape(int cols, int rows) {
+    cols = std::max(0, cols);
+    rows = std::max(0, rows);
+    if (cols == m_colCount && rows == m_rowCount)
+        return;
+    closeEditor(true);
+    std::vector<Cell> cells(std::size_t(cols) * std::size_t(rows));
+    for (int r = 0; r < std::min(rows, m_rowCount); ++r)
+        for (int c = 0; c < std::min(cols, m_colCount); ++c)
+            cells[std::size_t(r) * std::size_t(cols) + std::size_t(c)] = std::move(*cell(c, r));
+    m_cells = std::move(cells);
+    m_colWidths.resize(std::size_t(cols), m_defaultColWidth);
+    m_rowHeights.resize(std::size_t(rows), m_defaultRowHeight);
+    m_colCount = cols;
+    m_rowCount = rows;
+    m_fixedCols = std::min(m_fixedCols, std::max(0, cols - 1));
+    m_fixedRows = std::min(m_fixedRows, std::max(0, rows - 1));
+    clampCurrent();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void StringGrid::SetColCount(int count) { reshape(count, m_rowCount); }
+void StringGrid::SetRowCount(int count) { reshape(m_colCount, count); }
+
+void StringGrid::SetFixedCols(int count) {
+    count = std::clamp(count, 0, std::max(0, m_colCount - 1));
+    if (count == m_fixedCols)
+        return;
+    m_fixedCols = count;
+    clampCurrent();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void StringGrid::SetFixedRows(int count) {
+    count = std::clamp(count, 0, std::max(0, m_rowCount - 1));
+    if (count == m_fixedRows)
+        return;
+    m_fixedRows = count;
+    clampCurrent();
+    updateScrollBars();
+    viewport()->update();
+}
+
+int StringGrid::ColWidths(int col) const {
+    return col >= 0 && col < m_colCount ? m_colWidths[std::size_t(col)] : m_defaultColWidth;
+}
+
+void StringGrid::SetColWidths(int col, int width) {
+    if (col < 0 || col >= m_colCount)
+        return;
+    m_colWidths[std::size_t(col)] = std::max(0, width);
+    updateScrollBars();
+    placeEditor();
+    viewport()->update();
+}
+
+int StringGrid::RowHeights(int row) const {
+    return row >= 0 && row < m_rowCount ? m_rowHeights[std::size_t(row)] : m_defaultRowHeight;
+}
+
+void StringGrid::SetRowHeights(int row, int height) {
+    if (row < 0 || row >= m_rowCount)
+        return;
+    m_rowHeights[std::size_t(row)] = std::max(0, height);
+    updateScrollBars();
+    placeEditor();
+    viewport()->update();
+}
+
+// --- Content -------------------------------------------------------------------------------
+
+QString StringGrid::Cells(int col, int row) const {
+    const Cell* c = cell(col, row);
+    return c ? c->text : QString();
+}
+
+void StringGrid::SetCells(int col, int row, const QString& text) {
+    Cell* c = cell(col, row);
+    if (!c || c->text == text)
+        return;
+    c->text = text;
+    if (m_editorOpen && col == m_editCol && row == m_editRow && m_editor->text() != text)
+        m_editor->setText(text);
+    updateCell(col, row);
+}
+
+GridObject StringGrid::Objects(int col, int row) const {
+    const Cell* c = cell(col, row);
+    return c ? c->object : GridObject();
+}
+
+void StringGrid::SetObjects(int col, int row, GridObject object) {
+    if (Cell* c = cell(col, row)) {
+        c->object = object;
+        updateCell(col, row);
+    }
+}
+
+void StringGrid::ClearCells() {
+    closeEditor(false);
+    for (Cell& c : m_cells)
+        c = Cell();
+    viewport()->update();
+}
+
+// --- Current cell and scrolling ------------------------------------------------------------
+
+void StringGrid::clampCurrent() {
+    m_col = std::clamp(m_col, m_fixedCols, std::max(m_fixedCols, m_colCount - 1));
+    m_row = std::clamp(m_row, m_fixedRows, std::max(m_fixedRows, m_rowCount - 1));
+    m_topRow = std::max(m_topRow, m_fixedRows);
+    m_leftCol = std::max(m_leftCol, m_fixedCols);
+}
+
+bool StringGrid::MoveTo(int col, int row) {
+    if (!IsValidCell(col, row) || IsFixed(col, row))
+        return false;
+    if (col == m_col && row == m_row) {
+        ensureVisible(col, row);
+        return true;
+    }
+    if (!SelectCell(col, row))
+        return false;
+    closeEditor(true);
+    const int oldCol = m_col;
+    const int oldRow = m_row;
+    m_col = col;
+    m_row = row;
+    ensureVisible(col, row);
+    updateCell(oldCol, oldRow);
+    updateCell(col, row);
+    return true;
+}
+
+bool StringGrid::SelectCell(int col, int row) {
+    bool canSelect = true;
+    if (OnSelectCell)
+        OnSelectCell(col, row, canSelect);
+    return canSelect;
+}
+
+int StringGrid::fixedWidth() const {
+    int w = 0;
+    for (int c = 0; c < m_fixedCols; ++c)
+        w += m_colWidths[std::size_t(c)] + kLine;
+    return w;
+}
+
+int StringGrid::fixedHeight() const {
+    int h = 0;
+    for (int r = 0; r < m_fixedRows; ++r)
+        h += m_rowHeights[std::size_t(r)] + kLine;
+    return h;
+}
+
+// The first row from which the last row is still fully in view.
+int StringGrid::maxTopRow() const {
+    if (m_rowCount <= m_fixedRows)
+        return m_fixedRows;
+    const int room = viewport()->height() - fixedHeight();
+    int top = m_rowCount - 1;
+    int used = m_rowHeights[std::size_t(top)] + kLine;
+    while (top - 1 >= m_fixedRows && used + m_rowHeights[std::size_t(top - 1)] + kLine <= room) {
+        --top;
+        used += m_rowHeights[std::size_t(top)] + kLine;
+    }
+    return top;
+}
+
+int StringGrid::maxLeftCol() const {
+    if (m_colCount <= m_fixedCols)
+        return m_fixedCols;
+    const int room = viewport()->width() - fixedWidth();
+    int left = m_colCount - 1;
+    int used = m_colWidths[std::size_t(left)] + kLine;
+    while (left - 1 >= m_fixedCols && used + m_colWidths[std::size_t(left - 1)] + kLine <= room) {
+        --left;
+        used += m_colWidths[std::size_t(left)] + kLine;
+    }
+    return left;
+}
+
+void StringGrid::updateScrollBars() {
+    const int maxTop = maxTopRow();
+    const int maxLeft = maxLeftCol();
+    m_topRow = std::clamp(m_topRow, m_fixedRows, maxTop);
+    m_leftCol = std::clamp(m_leftCol, m_fixedCols, maxLeft);
+    {
+        const QSignalBlocker block(verticalScrollBar());
+        verticalScrollBar()->setRange(0, maxTop - m_fixedRows);
+        verticalScrollBar()->setValue(m_topRow - m_fixedRows);
+        verticalScrollBar()->setPageStep(std::max(1, m_rowCount - maxTop));
+    }
+    {
+        const QSignalBlocker block(horizontalScrollBar());
+        horizontalScrollBar()->setRange(0, maxLeft - m_fixedCols);
+        horizontalScrollBar()->setValue(m_leftCol - m_fixedCols);
+        horizontalScrollBar()->setPageStep(std::max(1, m_colCount - maxLeft));
+    }
+}
+
+void StringGrid::SetTopRow(int row) {
+    row = std::clamp(row, m_fixedRows, std::max(m_fixedRows, maxTopRow()));
+    if (row == m_topRow)
+        return;
+    m_topRow = row;
+    updateScrollBars();
+    placeEditor();
+    viewport()->update();
+}
+
+void StringGrid::SetLeftCol(int col) {
+    col = std::clamp(col, m_fixedCols, std::max(m_fixedCols, maxLeftCol()));
+    if (col == m_leftCol)
+        return;
+    m_leftCol = col;
+    updateScrollBars();
+    placeEditor();
+    viewport()->update();
+}
+
+void StringGrid::scrollContentsBy(int, int) {
+    m_topRow = m_fixedRows + verticalScrollBar()->value();
+    m_leftCol = m_fixedCols + horizontalScrollBar()->value();
+    placeEditor();
+    viewport()->update();
+}
+
+void StringGrid::ensureVisible(int col, int row) {
+    if (row >= m_fixedRows && row < m_rowCount) {
+        int top = std::min(m_topRow, row);
+        const int room = viewport()->height() - fixedHeight();
+        auto bottomOf = [&](int from) {
+            int used = 0;
+            for (int r = from; r <= row; ++r)
+                used += m_rowHeights[std::size_t(r)] + kLine;
+            return used;
+        };
+        while (top < row && bottomOf(top) > room)
+            ++top;
+        SetTopRow(top);
+    }
+    if (col >= m_fixedCols && col < m_colCount) {
+        int left = std::min(m_leftCol, col);
+        const int room = viewport()->width() - fixedWidth();
+        auto rightOf = [&](int from) {
+            int used = 0;
+            for (int c = from; c <= col; ++c)
+                used += m_colWidths[std::size_t(c)] + kLine;
+            return used;
+        };
+        while (left < col && rightOf(left) > room)
+            ++left;
+        SetLeftCol(left);
+    }
+}
+
+int StringGrid::colX(int col) const {
+    if (col < 0 || col >= m_colCount)
+        return -1;
+    int x = 0;
+    if (col < m_fixedCols) {
+        for (int c = 0; c < col; ++c)
+            x += m_colWidths[std::size_t(c)] + kLine;
+        return x;
+    }
+    if (col < m_leftCol)
+        return -1;
+    x = fixedWidth();
+    for (int c = m_leftCol; c < col; ++c) {
+        x += m_colWidths[std::size_t(c)] + kLine;
+        if (x >= viewport()->width())
+            return -1;
+    }
+    return x < viewport()->width() ? x : -1;
+}
+
+int StringGrid::rowY(int row) const {
+    if (row < 0 || row >= m_rowCount)
+        return -1;
+    int y = 0;
+    if (row < m_fixedRows) {
+        for (int r = 0; r < row; ++r)
+            y += m_rowHeights[std::size_t(r)] + kLine;
+        return y;
+    }
+    if (row < m_topRow)
+        return -1;
+    y = fixedHeight();
+    for (int r = m_topRow; r < row; ++r) {
+        y += m_rowHeights[std::size_t(r)] + kLine;
+        if (y >= viewport()->height())
+            return -1;
+    }
+    return y < viewport()->height() ? y : -1;
+}
+
+QRect StringGrid::CellRect(int col, int row) const {
+    const int x = colX(col);
+    const int y = rowY(row);
+    if (x < 0 || y < 0)
+        return QRect();
+    return QRect(x, y, m_colWidths[std::size_t(col)], m_rowHeights[std::size_t(row)]);
+}
+
+bool StringGrid::CellAt(const QPoint& pos, int& col, int& row) const {
+    auto find = [](int p, int fixed, int first, int count, const std::vector<int>& sizes, int& out) {
+        int edge = 0;
+        for (int i = 0; i < count; ++i) {
+            if (i == fixed)
+                i = std::max(i, first);
+            if (i >= count)
+                break;
+            const int size = sizes[std::size_t(i)] + kLine;
+            if (p >= edge && p < edge + size) {
+                out = i;
+                return true;
+            }
+            edge += size;
+        }
+        return false;
+    };
+    return pos.x() >= 0 && pos.y() >= 0 && find(pos.x(), m_fixedCols, m_leftCol, m_colCount, m_colWidths, col) &&
+           find(pos.y(), m_fixedRows, m_topRow, m_rowCount, m_rowHeights, row);
+}
+
+void StringGrid::updateCell(int col, int row) {
+    const QRect r = CellRect(col, row);
+    if (!r.isEmpty())
+        viewport()->update(r.adjusted(-1, -1, kLine + 1, kLine + 1));
+}
+
+// --- Look ----------------------------------------------------------------------------------
+
+void StringGrid::SetFontColor(const QColor& color) {
+    m_fontColor = color;
+    viewport()->update();
+}
+
+void StringGrid::SetFixedColor(const QColor& color) {
+    m_fixedColor = color;
+    viewport()->update();
+}
+
+CellLook StringGrid::CellColors(int col, int row) const {
+    if (IsFixed(col, row))
+        return {m_fixedColor, palette().color(QPalette::ButtonText), QColor()};
+    return {palette().color(QPalette::Base), m_fontColor, QColor()};
+}
+
+void StringGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect, DrawState state) {
+    const CellLook look = CellColors(col, row);
+    canvas.fillRect(rect, look.background);
+    if (look.frame.isValid()) {
+        canvas.setPen(look.frame);
+        canvas.setBrush(Qt::NoBrush);
+        canvas.drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+    const Cell* c = cell(col, row);
+    if (!c->text.isEmpty()) {
+        canvas.setPen(look.text);
+        canvas.drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, c->text);
+    }
+    if (OnDrawCell) {
+        canvas.save();
+        OnDrawCell(canvas, col, row, rect, state);
+        canvas.restore();
+    }
+}
+
+void StringGrid::paintEvent(QPaintEvent* event) {
+    QPainter p(viewport());
+    const QRect area = event->rect();
+    p.fillRect(area, palette().color(QPalette::Base));
+    p.setFont(font());
+    const QColor fixedLine = palette().color(QPalette::Dark);
+    const QColor dataLine = palette().color(QPalette::Midlight).darker(110);
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+
+    // The rows and columns in view, fixed ones first, with their positions.
+    struct Span {
+        int index, pos, size;
+    };
+    auto spans = [](int count, int fixed, int first, const std::vector<int>& sizes, int limit) {
+        std::vector<Span> out;
+        int pos = 0;
+        for (int i = 0; i < count && pos < limit; ++i) {
+            if (i == fixed)
+                i = std::max(i, first);
+            if (i >= count)
+                break;
+            out.push_back({i, pos, sizes[std::size_t(i)]});
+            pos += sizes[std::size_t(i)] + kLine;
+        }
+        return out;
+    };
+    const std::vector<Span> rows = spans(m_rowCount, m_fixedRows, m_topRow, m_rowHeights, height);
+    const std::vector<Span> cols = spans(m_colCount, m_fixedCols, m_leftCol, m_colWidths, width);
+
+    for (const Span& r : rows) {
+        if (r.pos > area.bottom() || r.pos + r.size + kLine <= area.top())
+            continue;
+        for (const Span& c : cols) {
+            if (c.pos > area.right() || c.pos + c.size + kLine <= area.left())
+                continue;
+            const QRect rect(c.pos, r.pos, c.size, r.size);
+            const bool fixed = IsFixed(c.index, r.index);
+            const bool current = c.index == m_col && r.index == m_row && !fixed;
+            if (!rect.isEmpty()) {
+                DrawState state = (fixed ? gdFixed : 0) | (current ? gdSelected : 0) |
+                                  (current && hasFocus() ? gdFocused : 0);
+                DrawCell(p, c.index, r.index, rect, state);
+                if (current) {
+                    QPen pen(palette().color(QPalette::Highlight), 2);
+                    pen.setJoinStyle(Qt::MiterJoin);
+                    p.setPen(pen);
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
+                }
+            }
+            const QColor& line = fixed ? fixedLine : dataLine;
+            p.fillRect(QRect(c.pos + c.size, r.pos, kLine, r.size + kLine), line);
+            p.fillRect(QRect(c.pos, r.pos + r.size, c.size, kLine), line);
+        }
+    }
+}
+
+void StringGrid::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+    placeEditor();
+}
+
+void StringGrid::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_editor->setFont(font());
+        viewport()->update();
+    }
+}
+
+// --- Editing -------------------------------------------------------------------------------
+
+void StringGrid::SetEditing(bool on) {
+    if (!on)
+        closeEditor(true);
+    m_editing = on;
+}
+
+bool StringGrid::CanEditCell(int col, int row) const {
+    return m_editing && IsValidCell(col, row) && !IsFixed(col, row);
+}
+
+void StringGrid::SetEditText(int col, int row, const QString& value) {
+    if (Cell* c = cell(col, row)) {
+        c->text = value;
+        updateCell(col, row);
+    }
+    if (OnSetEditText)
+        OnSetEditText(col, row, value);
+}
+
+void StringGrid::ShowEditor() {
+    if (!m_editorOpen && CanEditCell(m_col, m_row))
+        openEditor(Cells(m_col, m_row), false);
+}
+
+void StringGrid::HideEditor() { closeEditor(true); }
+
+void StringGrid::openEditor(const QString& text, bool typing) {
+    m_editCol = m_col;
+    m_editRow = m_row;
+    m_editOriginal = Cells(m_col, m_row);
+    m_editorOpen = true;
+    m_editorTyping = typing;
+    m_editorChanged = false;
+    m_editor->setFont(font());
+    m_editor->setText(text);
+    if (!typing)
+        m_editor->selectAll();
+    placeEditor();
+    m_editor->setFocus();
+    if (text != m_editOriginal) {
+        m_editorChanged = true;
+        SetEditText(m_editCol, m_editRow, text);
+    }
+}
+
+void StringGrid::placeEditor() {
+    if (!m_editorOpen) {
+        m_editor->hide();
+        return;
+    }
+    const QRect r = CellRect(m_editCol, m_editRow);
+    if (r.isEmpty()) {
+        m_editor->hide();
+        return;
+    }
+    m_editor->setGeometry(r);
+    m_editor->show();
+}
+
+void StringGrid::closeEditor(bool commit) {
+    if (!m_editorOpen)
+        return;
+    const bool hadFocus = m_editor->hasFocus();
+    m_editorOpen = false;
+    m_editor->hide();
+    if (hadFocus)
+        setFocus();
+    if (commit && m_editorChanged)
+        SetEditText(m_editCol, m_editRow, m_editor->text());
+    updateCell(m_editCol, m_editRow);
+}
+
+void StringGrid::cancelEditor() {
+    if (!m_editorOpen)
+        return;
+    const bool changed = m_editorChanged;
+    closeEditor(false);
+    if (changed)
+        SetEditText(m_editCol, m_editRow, m_editOriginal);
+}
+
+// --- Keyboard ------------------------------------------------------------------------------
+
+void StringGrid::KeyPress(QChar&) {}
+
+bool StringGrid::navigate(int key, Qt::KeyboardModifiers modifiers) {
+    if (!IsValidCell(m_col, m_row))
+        return false;
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    int col = m_col;
+    int row = m_row;
+    const int page = std::max(1, verticalScrollBar()->pageStep());
+    switch (key) {
+    case Qt::Key_Up: row = std::max(m_fixedRows, row - 1); break;
+    case Qt::Key_Down: row = std::min(m_rowCount - 1, row + 1); break;
+    case Qt::Key_Left: col = std::max(m_fixedCols, col - 1); break;
+    case Qt::Key_Right: col = std::min(m_colCount - 1, col + 1); break;
+    case Qt::Key_Home:
+        col = m_fixedCols;
+        if (ctrl)
+            row = m_fixedRows;
+        break;
+    case Qt::Key_End:
+        col = m_colCount - 1;
+        if (ctrl)
+            row = m_rowCount - 1;
+        break;
+    case Qt::Key_PageUp: row = std::max(m_fixedRows, row - page); break;
+    case Qt::Key_PageDown: row = std::min(m_rowCount - 1, row + page); break;
+    default: return false;
+    }
+    MoveTo(col, row);
+    return true;
+}
+
+// A character typed while the editor is closed.
+void StringGrid::typeChar(QChar ch) {
+    QChar key = ch;
+    KeyPress(key);
+    if (key.isNull())
+        return;
+    if (key == QLatin1Char('\r')) {
+        if (m_editorOpen)
+            closeEditor(true);
+        else
+            ShowEditor();
+        return;
+    }
+    if (m_editorOpen || !CanEditCell(m_col, m_row))
+        return;
+    if (key == QLatin1Char('\b'))
+        openEditor(QString(), true);
+    else if (key.isPrint())
+        openEditor(QString(key), true);
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event) {
+    if (m_editorOpen) {
+        QApplication::sendEvent(m_editor, event);
+        return;
+    }
+    const int key = event->key();
+    if (isNavigationKey(key) && navigate(key, event->modifiers())) {
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_F2) {
+        ShowEditor();
+        return;
+    }
+    if (isEnter(key)) {
+        typeChar(QLatin1Char('\r'));
+        return;
+    }
+    if (key == Qt::Key_Backspace) {
+        typeChar(QLatin1Char('\b'));
+        return;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        typeChar(text.at(0));
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void StringGrid::keyReleaseEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat() && OnKeyUp)
+        OnKeyUp(event->key(), event->modifiers());
+    QAbstractScrollArea::keyReleaseEvent(event);
+}
+
+// A key pressed in the editor; true when the grid took it.
+bool StringGrid::editorKeyPress(QKeyEvent* event) {
+    const int key = event->key();
+    if (isEnter(key)) {
+        QChar k(u'\r');
+        KeyPress(k);
+        if (!k.isNull())
+            closeEditor(true);
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_Escape: cancelEditor(); return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: navigate(key, event->modifiers()); return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const bool atEdge = !m_editor->hasSelectedText() &&
+                            (key == Qt::Key_Left ? m_editor->cursorPosition() == 0
+                                                 : m_editor->cursorPosition() == m_editor->text().size());
+        if (m_editorTyping || atEdge) {
+            navigate(key, event->modifiers());
+            return true;
+        }
+        return false;
+    }
+    case Qt::Key_Backspace: {
+        QChar k(u'\b');
+        KeyPress(k);
+        return k.isNull();
+    }
+    default: break;
+    }
+    const QString text = event->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    QChar k = text.at(0);
+    const int col = m_col;
+    const int row = m_row;
+    KeyPress(k);
+    if (k.isNull())
+        return true;
+    if (m_editorOpen && col == m_col && row == m_row)
+        return false; // the editor types it
+    closeEditor(true);
+    if (CanEditCell(m_col, m_row))
+        openEditor(QString(k), true);
+    return true;
+}
+
+bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor) {
+        if (event->type() == QEvent::KeyPress && m_editorOpen)
+            return editorKeyPress(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::KeyRelease) {
+            auto* e = static_cast<QKeyEvent*>(event);
+            if (!e->isAutoRepeat() && OnKeyUp)
+                OnKeyUp(e->key(), e->modifiers());
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+// --- Mouse ---------------------------------------------------------------------------------
+
+int StringGrid::sizingBorderAt(const QPoint& pos) const {
+    if (!m_colSizing || pos.y() >= fixedHeight())
+        return -1;
+    for (int c = 0; c < m_colCount; ++c) {
+        const int x = colX(c);
+        if (x < 0)
+            continue;
+        if (std::abs(pos.x() - (x + m_colWidths[std::size_t(c)])) <= kSizingMargin)
+            return c;
+    }
+    return -1;
+}
+
+void StringGrid::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = event->position().toPoint();
+    const int border = sizingBorderAt(pos);
+    if (border >= 0) {
+        m_sizingCol = border;
+        m_sizingStartX = pos.x();
+        m_sizingStartWidth = ColWidths(border);
+        return;
+    }
+    int col = 0;
+    int row = 0;
+    if (CellAt(pos, col, row) && !IsFixed(col, row))
+        MoveTo(col, row);
+}
+
+void StringGrid::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (m_sizingCol >= 0) {
+        SetColWidths(m_sizingCol, std::max(1, m_sizingStartWidth + pos.x() - m_sizingStartX));
+        return;
+    }
+    if (sizingBorderAt(pos) >= 0)
+        viewport()->setCursor(Qt::SplitHCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+void StringGrid::mouseReleaseEvent(QMouseEvent* event) {
+    m_sizingCol = -1;
+    if (OnMouseUp)
+        OnMouseUp(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (OnDblClick)
+        OnDblClick();
+    int col = 0;
+    int row = 0;
+    if (CellAt(event->position().toPoint(), col, row) && col == m_col && row == m_row)
+        ShowEditor();
+}
+
+} // namespace board
