@@ -36,6 +36,8 @@ struct WordsCase {
     const char* words;
 };
 
+void PrintTo(const WordsCase& c, std::ostream* os) { *os << '"' << c.digits << '"'; }
+
 class NumToLettere : public ::testing::TestWithParam<WordsCase> {};
 
 TEST_P(NumToLettere, SpellsTheDigits) {
@@ -71,6 +73,8 @@ struct ValueCase {
     int decimals;
     const char* words;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.value << " con " << c.decimals << " decimali"; }
 
 class NumToLettereValue : public ::testing::TestWithParam<ValueCase> {};
 
