@@ -4,6 +4,7 @@
 #include "framework/report/RptTranslator.h"
 #include "platform/report/evaluator.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -67,17 +68,14 @@ QString wholeText(double v) {
 
 constexpr int kMaxDecimals = 18;
 
-int integerArg(const rpt::Value& v, const char* what) {
+// <Decimali> as a whole number (truncated). Counts past the limit stay past it, so the
+// conversion refuses them; any negative count means none.
+int decimalsArg(const rpt::Value& v) {
     bool ok = false;
     const double d = v.toNumber(&ok);
     if (!ok || !std::isfinite(d))
-        throw rpt::EvalError(QStringLiteral("KRNUMTOLETTERE: %1 '%2' non è un numero")
-                                 .arg(QLatin1String(what), v.toText()));
-    if (d > kMaxDecimals)
-        return kMaxDecimals + 1;
-    if (d < 0)
-        return 0;
-    return int(d);
+        throw rpt::EvalError(QStringLiteral("KRNUMTOLETTERE: i decimali '%1' non sono un numero").arg(v.toText()));
+    return int(std::clamp(d, -1.0, double(kMaxDecimals + 1)));
 }
 
 QString firstArgText(const QList<rpt::Value>& args) {
@@ -155,7 +153,7 @@ TfrKrFunctionLibrary::TfrKrFunctionLibrary(TRptTranslator& translator, QObject* 
                         if (!ok)
                             throw rpt::EvalError(
                                 QStringLiteral("KRNUMTOLETTERE: '%1' non è un numero").arg(args[0].toText()));
-                        return KrNumToLettere(v, integerArg(args[1], "i decimali"));
+                        return KrNumToLettere(v, decimalsArg(args[1]));
                     }});
     m_registry.add(databaseFunction(
         "KRFIRMA",

@@ -190,13 +190,23 @@ TEST_F(FunctionLibrary, WrongCallsAreRefusedWithTheTemplateLine) {
         EXPECT_EQ(e.line(), 2);
         EXPECT_TRUE(e.reason().contains(QStringLiteral("KRNUMTOLETTERE"))) << qPrintable(e.reason());
     }
-    // A value that is not a number: fails while printing, naming the line.
-    try {
-        print(QStringLiteral("KRNUMTOLETTERE('dodici', 0)"));
-        FAIL() << "printed";
-    } catch (const rpt::TemplateError& e) {
-        EXPECT_EQ(e.line(), 2);
-        EXPECT_TRUE(e.reason().contains(QStringLiteral("'dodici' non è un numero"))) << qPrintable(e.reason());
+    // Arguments that cannot be spelled: fail while printing, naming the line.
+    const struct {
+        const char* expression;
+        const char* reason;
+    } cases[] = {
+        {"KRNUMTOLETTERE('dodici', 0)", "'dodici' non è un numero"},
+        {"KRNUMTOLETTERE(5, 'due')", "i decimali 'due' non sono un numero"},
+        {"KRNUMTOLETTERE(5, 30)", "al massimo 18 decimali"},
+    };
+    for (const auto& c : cases) {
+        try {
+            print(QString::fromLatin1(c.expression));
+            ADD_FAILURE() << c.expression << " printed";
+        } catch (const rpt::TemplateError& e) {
+            EXPECT_EQ(e.line(), 2);
+            EXPECT_TRUE(e.reason().contains(QString::fromUtf8(c.reason))) << qPrintable(e.reason());
+        }
     }
 }
 
