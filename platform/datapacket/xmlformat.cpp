@@ -90,7 +90,7 @@ FieldDef readFieldDef(const pugi::xml_node& node, const QString& source, int num
             f.subtype = qs(a.value());
         } else if (nameIs(n, "required")) {
             f.required = nameIs(a.value(), "true");
-        } else {
+        } else if (isExtraFieldAttribute(qs(n))) { // names only a lenient parser takes are dropped
             f.extra.append({qs(n), qs(a.value())});
         }
     }
@@ -243,7 +243,7 @@ void readXml(QByteArray data, const QString& source, ColumnStore& store, Params&
     for (const pugi::xml_attribute& a : meta.child("PARAMS").attributes()) {
         if (nameIs(a.name(), "CHANGE_LOG"))
             changeLog = qs(a.value());
-        else
+        else if (isExtraParam(qs(a.name())))
             params.append({qs(a.name()), qs(a.value())});
     }
 
