@@ -129,9 +129,7 @@ board::CellLook TvikStringGrid::CellColors(int col, int row) const {
     } else if ((m_tipoDati == tdNote || m_tipoDati == tdDebiti) && IsReadOnlyCell(col, row)) {
         look.background = FontColor();
     }
-    const int lastCol = m_lastCol >= 0 ? m_lastCol : Col();
-    const int lastRow = m_lastRow >= 0 ? m_lastRow : Row();
-    if (m_evRowCol && (col == lastCol || row == lastRow))
+    if (m_evRowCol && (col == LastCol() || row == LastRow()))
         look.frame = KrColorToQColor(0xFF0000); // blue
     return look;
 }
@@ -234,10 +232,14 @@ bool TvikStringGrid::SelectCell(int col, int row) {
         showHelp(col, row);
     const bool accepted = board::StringGrid::SelectCell(col, row);
     if (accepted) {
+        if (m_evRowCol) { // the frames leave the old row and column for the new ones
+            InvalidateRow(LastRow());
+            InvalidateCol(LastCol());
+            InvalidateRow(row);
+            InvalidateCol(col);
+        }
         m_lastCol = col;
         m_lastRow = row;
-        if (m_evRowCol)
-            viewport()->update();
     } else if (dataCell && IsDataCell(Col(), Row()) && IsValidCell(Col(), Row())) {
         showHelp(Col(), Row()); // the line keeps describing the cell that stays selected
     }

@@ -96,9 +96,10 @@ public:
 
     // The help line of a data cell; empty when a record it needs is missing.
     QString HelpLine(int col, int row) const;
-    // The selected row and column as last accepted (framed by EvRowCol); -1 before the first.
-    int LastCol() const { return m_lastCol; }
-    int LastRow() const { return m_lastRow; }
+    // The selected row and column as last accepted (framed by EvRowCol); the current cell
+    // before the first move.
+    int LastCol() const { return m_lastCol >= 0 ? m_lastCol : Col(); }
+    int LastRow() const { return m_lastRow >= 0 ? m_lastRow : Row(); }
 
     // Records of the cell whose help line was composed last.
     TRecVot* CurrentVot() const { return m_recVot; }

@@ -34,7 +34,8 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 } // namespace
 
-StringGrid::StringGrid(QWidget* parent) : QAbstractScrollArea(parent), m_editor(new QLineEdit(viewport())) {
+StringGrid::StringGrid(QWidget* parent)
+    : QAbstractScrollArea(parent), m_editor(new QLineEdit(viewport())), m_metrics(font()) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
@@ -200,6 +201,8 @@ bool StringGrid::MoveTo(int col, int row) {
     ensureVisible(col, row);
     updateCell(oldCol, oldRow);
     updateCell(col, row);
+    updateHeadings(oldCol, oldRow);
+    updateHeadings(col, row);
     return true;
 }
 
@@ -271,30 +274,48 @@ void StringGrid::updateScrollBars() {
 }
 
 void StringGrid::SetTopRow(int row) {
-    row = std::clamp(row, m_fixedRows, std::max(m_fixedRows, maxTopRow()));
-    if (row == m_topRow)
-        return;
-    m_topRow = row;
-    updateScrollBars();
-    placeEditor();
-    viewport()->update();
+    scrollTo(std::clamp(row, m_fixedRows, std::max(m_fixedRows, maxTopRow())), m_leftCol);
 }
 
 void StringGrid::SetLeftCol(int col) {
-    col = std::clamp(col, m_fixedCols, std::max(m_fixedCols, maxLeftCol()));
-    if (col == m_leftCol)
-        return;
-    m_leftCol = col;
-    updateScrollBars();
-    placeEditor();
-    viewport()->update();
+    scrollTo(m_topRow, std::clamp(col, m_fixedCols, std::max(m_fixedCols, maxLeftCol())));
 }
 
 void StringGrid::scrollContentsBy(int, int) {
-    m_topRow = m_fixedRows + verticalScrollBar()->value();
-    m_leftCol = m_fixedCols + horizontalScrollBar()->value();
+    scrollTo(m_fixedRows + verticalScrollBar()->value(), m_fixedCols + horizontalScrollBar()->value());
+}
+
+// Pixels from the start of `from` to the start of `to` (negative when `to` comes first).
+static int distance(const std::vector<int>& sizes, int from, int to) {
+    int d = 0;
+    for (int i = std::min(from, to); i < std::max(from, to); ++i)
+        d += sizes[std::size_t(i)] + 1;
+    return to >= from ? d : -d;
+}
+
+// Moves the scrolled part: what stays in view is moved on screen, only what comes into view
+// is painted. The heading rows move sideways with the columns, the heading column up and
+// down with the rows.
+void StringGrid::scrollTo(int top, int left) {
+    if (top == m_topRow && left == m_leftCol)
+        return;
+    const int dy = -distance(m_rowHeights, m_topRow, top);
+    const int dx = -distance(m_colWidths, m_leftCol, left);
+    m_topRow = top;
+    m_leftCol = left;
+    updateScrollBars();
+    const QRect all = viewport()->rect();
+    const QRect rows(0, fixedHeight(), all.width(), all.height() - fixedHeight());
+    const QRect cols(fixedWidth(), 0, all.width() - fixedWidth(), all.height());
+    if (std::abs(dx) >= cols.width() || std::abs(dy) >= rows.height()) {
+        viewport()->update();
+    } else {
+        if (dx != 0)
+            viewport()->scroll(dx, 0, cols);
+        if (dy != 0)
+            viewport()->scroll(0, dy, rows);
+    }
     placeEditor();
-    viewport()->update();
 }
 
 void StringGrid::ensureVisible(int col, int row) {
@@ -395,6 +416,26 @@ bool StringGrid::CellAt(const QPoint& pos, int& col, int& row) const {
            find(pos.y(), m_fixedRows, m_topRow, m_rowCount, m_rowHeights, row);
 }
 
+// The heading cells of a cell's row and column.
+void StringGrid::updateHeadings(int col, int row) {
+    for (int r = 0; r < m_fixedRows; ++r)
+        updateCell(col, r);
+    for (int c = 0; c < m_fixedCols; ++c)
+        updateCell(c, row);
+}
+
+void StringGrid::InvalidateRow(int row) {
+    const int y = rowY(row);
+    if (y >= 0)
+        viewport()->update(QRect(0, y - 1, viewport()->width(), m_rowHeights[std::size_t(row)] + kLine + 2));
+}
+
+void StringGrid::InvalidateCol(int col) {
+    const int x = colX(col);
+    if (x >= 0)
+        viewport()->update(QRect(x - 1, 0, m_colWidths[std::size_t(col)] + kLine + 2, viewport()->height()));
+}
+
 void StringGrid::updateCell(int col, int row) {
     const QRect r = CellRect(col, row);
     if (!r.isEmpty())
@@ -414,8 +455,11 @@ void StringGrid::SetFixedColor(const QColor& color) {
 }
 
 CellLook StringGrid::CellColors(int col, int row) const {
-    if (IsFixed(col, row))
-        return {m_fixedColor, palette().color(QPalette::ButtonText), QColor()};
+    if (IsFixed(col, row)) {
+        // The headings of the current cell's row and column are shaded, as in a spreadsheet.
+        const bool current = (col == m_col && row < m_fixedRows) || (row == m_row && col < m_fixedCols);
+        return {current ? m_fixedColor.darker(118) : m_fixedColor, palette().color(QPalette::ButtonText), QColor()};
+    }
     return {palette().color(QPalette::Base), m_fontColor, QColor()};
 }
 
@@ -430,7 +474,16 @@ void StringGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect,
     const Cell* c = cell(col, row);
     if (!c->text.isEmpty()) {
         canvas.setPen(look.text);
-        canvas.drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, c->text);
+        // Text that fits needs no clipping, which is the slow part of drawing many cells.
+        const QPoint origin(rect.left() + 2, rect.top() + 2 + m_metrics.ascent());
+        if (m_metrics.horizontalAdvance(c->text) <= rect.width() - 2 && m_metrics.height() <= rect.height() - 2) {
+            canvas.drawText(origin, c->text);
+        } else {
+            canvas.save();
+            canvas.setClipRect(rect);
+            canvas.drawText(origin, c->text);
+            canvas.restore();
+        }
     }
     if (OnDrawCell) {
         canvas.save();
@@ -441,7 +494,8 @@ void StringGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect,
 
 void StringGrid::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
-    const QRect area = event->rect();
+    const QRegion& region = event->region();
+    const QRect area = region.boundingRect();
     p.fillRect(area, palette().color(QPalette::Base));
     p.setFont(font());
     const QColor fixedLine = palette().color(QPalette::Dark);
@@ -476,6 +530,8 @@ void StringGrid::paintEvent(QPaintEvent* event) {
             if (c.pos > area.right() || c.pos + c.size + kLine <= area.left())
                 continue;
             const QRect rect(c.pos, r.pos, c.size, r.size);
+            if (!region.intersects(rect.adjusted(0, 0, kLine, kLine)))
+                continue;
             const bool fixed = IsFixed(c.index, r.index);
             const bool current = c.index == m_col && r.index == m_row && !fixed;
             if (!rect.isEmpty()) {
@@ -483,17 +539,34 @@ void StringGrid::paintEvent(QPaintEvent* event) {
                                   (current && hasFocus() ? gdFocused : 0);
                 DrawCell(p, c.index, r.index, rect, state);
                 if (current) {
-                    QPen pen(palette().color(QPalette::Highlight), 2);
+                    QPen pen(palette().color(QPalette::Highlight).darker(140), 2);
                     pen.setJoinStyle(Qt::MiterJoin);
                     p.setPen(pen);
                     p.setBrush(Qt::NoBrush);
                     p.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
                 }
             }
-            const QColor& line = fixed ? fixedLine : dataLine;
-            p.fillRect(QRect(c.pos + c.size, r.pos, kLine, r.size + kLine), line);
-            p.fillRect(QRect(c.pos, r.pos + r.size, c.size, kLine), line);
         }
+    }
+
+    // Grid lines: darker between heading cells, one stroke per row and column and area.
+    if (rows.empty() || cols.empty())
+        return;
+    const int right = cols.back().pos + cols.back().size + kLine;
+    const int bottom = rows.back().pos + rows.back().size + kLine;
+    const int fixedRight = std::min(fixedWidth(), right);
+    const int fixedBottom = std::min(fixedHeight(), bottom);
+    for (const Span& r : rows) {
+        const int y = r.pos + r.size;
+        const bool fixedRow = r.index < m_fixedRows;
+        p.fillRect(QRect(0, y, fixedRight, kLine), fixedLine);
+        p.fillRect(QRect(fixedRight, y, right - fixedRight, kLine), fixedRow ? fixedLine : dataLine);
+    }
+    for (const Span& c : cols) {
+        const int x = c.pos + c.size;
+        const bool fixedCol = c.index < m_fixedCols;
+        p.fillRect(QRect(x, 0, kLine, fixedBottom), fixedLine);
+        p.fillRect(QRect(x, fixedBottom, kLine, bottom - fixedBottom), fixedCol ? fixedLine : dataLine);
     }
 }
 
@@ -506,6 +579,7 @@ void StringGrid::resizeEvent(QResizeEvent* event) {
 void StringGrid::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        m_metrics = QFontMetrics(font());
         m_editor->setFont(font());
         viewport()->update();
     }

@@ -11,6 +11,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QString>
 
@@ -133,6 +134,10 @@ public:
     // The cell under `pos` (viewport coordinates); false outside every cell.
     bool CellAt(const QPoint& pos, int& col, int& row) const;
 
+    // Repaint one row or one column where it is in view.
+    void InvalidateRow(int row);
+    void InvalidateCol(int col);
+
     // The colours a cell is painted with, before the text and OnDrawCell.
     virtual CellLook CellColors(int col, int row) const;
 
@@ -188,6 +193,7 @@ private:
     void reshape(int cols, int rows);
     void clampCurrent();
     void ensureVisible(int col, int row);
+    void scrollTo(int top, int left);
     void updateScrollBars();
     int maxTopRow() const;
     int maxLeftCol() const;
@@ -196,6 +202,7 @@ private:
     int colX(int col) const; // -1 when out of view
     int rowY(int row) const;
     void updateCell(int col, int row);
+    void updateHeadings(int col, int row);
     void placeEditor();
     void openEditor(const QString& text, bool typing);
     void closeEditor(bool commit);
@@ -234,6 +241,7 @@ private:
 
     QColor m_fontColor;
     QColor m_fixedColor;
+    QFontMetrics m_metrics;
 };
 
 } // namespace board

@@ -162,12 +162,15 @@ TEST_F(ColourFixture, InsufficientGradesAreColouredOnlyWithEvInsuff) {
     EXPECT_EQ(fill(1, 2), font);
 }
 
-TEST_F(ColourFixture, HeadingCellsKeepTheirColours) {
+TEST_F(ColourFixture, HeadingCellsKeepTheirColoursAndShadeTheCurrentRowAndColumn) {
     b.grid.SetEvInsuff(true);
     b.grid.SetEvRowCol(true);
+    ASSERT_TRUE(b.grid.MoveTo(2, 3));
     const board::CellLook heading = b.grid.CellColors(1, 0);
     EXPECT_EQ(heading.background, b.grid.FixedColor());
     EXPECT_FALSE(heading.frame.isValid());
+    for (QPoint shaded : {QPoint(2, 0), QPoint(2, 1), QPoint(0, 3)})
+        EXPECT_NE(b.grid.CellColors(shaded.x(), shaded.y()).background, b.grid.FixedColor()) << shaded.x() << shaded.y();
 }
 
 TEST_F(ColourFixture, EvRowColFramesTheRowAndColumnOfTheAcceptedSelectionInBlue) {
