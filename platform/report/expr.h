@@ -37,6 +37,7 @@ struct Node {
     QString name;      // Field, Variable, Builtin, User; Aggregate: the section named
     int slot = -1;     // Aggregate
     int position = 0;  // offset in the source text, for messages
+    int depth = 1;     // levels of the tree from here down (1 for a leaf)
     std::vector<std::unique_ptr<Node>> args;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/report/expr.h"
 
+#include <algorithm>
+
 namespace rpt {
 
 namespace {
@@ -150,6 +152,12 @@ bool isKeyword(const Token& t, const char* word)
     return t.type == Token::Type::Name && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
+// Limits that keep parsing, evaluating and freeing an expression within the stack: how
+// deeply sub-expressions may nest (parentheses, arguments, signs) and how deep the tree of
+// a whole expression may grow (long chains of operators included).
+constexpr int kMaxNesting = 200;
+constexpr int kMaxTreeDepth = 500;
+
 class Parser {
 public:
     Parser(const QString& text, int pos, bool inBrackets, const ParseEnv& env)
@@ -205,17 +213,44 @@ private:
         return n;
     }
 
+    // Records the depth of a node built over its arguments; refuses a tree too deep.
+    std::unique_ptr<Node> finish(std::unique_ptr<Node> n)
+    {
+        for (const auto& a : n->args)
+            n->depth = std::max(n->depth, a->depth + 1);
+        if (n->depth > kMaxTreeDepth)
+            throw ParseError{QStringLiteral("espressione troppo lunga o annidata"), n->position};
+        return n;
+    }
+
+    // Counts one level of nesting while it lives.
+    class Nest {
+    public:
+        Nest(Parser& p) : m_p(p)
+        {
+            if (++m_p.m_nesting > kMaxNesting)
+                throw ParseError{QStringLiteral("espressione annidata troppo a fondo"), m_p.m_tok.position};
+        }
+        ~Nest() { --m_p.m_nesting; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+
+    private:
+        Parser& m_p;
+    };
+
     std::unique_ptr<Node> binary(Node::Op op, std::unique_ptr<Node> a, std::unique_ptr<Node> b, int pos)
     {
         auto n = make(Node::Kind::Binary, pos);
         n->op = op;
         n->args.push_back(std::move(a));
         n->args.push_back(std::move(b));
-        return n;
+        return finish(std::move(n));
     }
 
     std::unique_ptr<Node> parseOr()
     {
+        const Nest nest(*this);
         auto left = parseAnd();
         while (isKeyword(m_tok, "or")) {
             const int pos = m_tok.position;
@@ -239,10 +274,11 @@ private:
     std::unique_ptr<Node> parseNot()
     {
         if (isKeyword(m_tok, "not")) {
+            const Nest nest(*this);
             auto n = make(Node::Kind::Not, m_tok.position);
             advance();
             n->args.push_back(parseNot());
-            return n;
+            return finish(std::move(n));
         }
         return parseCompare();
     }
@@ -313,10 +349,11 @@ private:
     std::unique_ptr<Node> parseUnary()
     {
         if (m_tok.type == Token::Type::Op && m_tok.text == QLatin1String("-")) {
+            const Nest nest(*this);
             auto n = make(Node::Kind::Neg, m_tok.position);
             advance();
             n->args.push_back(parseUnary());
-            return n;
+            return finish(std::move(n));
         }
         return parsePrimary();
     }
@@ -384,7 +421,7 @@ private:
             return n;
         }
         if (m_tok.type == Token::Type::LParen)
-            return parseCall(t);
+            return finish(parseCall(t));
         if (isKeyword(t, "true") || isKeyword(t, "false")) {
             auto n = make(Node::Kind::Literal, t.position);
             n->value = Value(isKeyword(t, "true"));
@@ -468,6 +505,7 @@ private:
     Lexer m_lexer;
     const ParseEnv& m_env;
     bool m_inBrackets;
+    int m_nesting = 0;
     Token m_tok;
 };
 

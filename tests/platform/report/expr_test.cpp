@@ -162,6 +162,36 @@ TEST_P(ParseFailure, SaysWhyAndWhere)
 
 INSTANTIATE_TEST_SUITE_P(Table, ParseFailure, ::testing::ValuesIn(kBad));
 
+TEST(ParseLimits, DeepExpressionsAreRefusedNotOverflowingTheStack)
+{
+    MapContext ctx;
+    const auto repeated = [](const char* piece, int n) { return QString::fromLatin1(piece).repeated(n); };
+    // Within the limits: evaluated.
+    EXPECT_EQ(evaluate(*parseExpression(repeated("(", 150) + QStringLiteral("7") + repeated(")", 150), env()), ctx),
+              Value(7));
+    EXPECT_EQ(evaluate(*parseExpression(QStringLiteral("0") + repeated(" + 1", 450), env()), ctx), Value(450));
+    // Past them: a reason, at any length (each of these overflowed the stack once).
+    const struct {
+        QString text;
+        const char* reason;
+    } cases[] = {
+        {repeated("(", 20000) + QStringLiteral("1") + repeated(")", 20000), "espressione annidata troppo a fondo"},
+        {repeated("-", 20000) + QStringLiteral("1"), "espressione annidata troppo a fondo"},
+        {repeated("not ", 20000) + QStringLiteral("true"), "espressione annidata troppo a fondo"},
+        {repeated("UPPER(", 20000) + QStringLiteral("'a'") + repeated(")", 20000), "espressione annidata troppo a fondo"},
+        {QStringLiteral("1") + repeated(" & 'x'", 20000), "espressione troppo lunga o annidata"},
+        {QStringLiteral("1") + repeated(" * 2 + 1", 10000), "espressione troppo lunga o annidata"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseExpression(c.text, env());
+            ADD_FAILURE() << "parsed " << c.text.left(20).toStdString();
+        } catch (const ParseError& e) {
+            EXPECT_EQ(e.reason.toStdString(), c.reason) << c.text.left(20).toStdString();
+        }
+    }
+}
+
 TEST(TextTemplate, HolesAreParsedOnceAndValuesNeverReparsed)
 {
     // A field holding brackets and quotes prints as it is: values are not parsed again.
