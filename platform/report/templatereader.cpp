@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kFormatVersion = 1;
 constexpr qint64 kMaxTemplateBytes = 16 * 1024 * 1024;
+// Levels of <data> inside <data>: far beyond any print, well within the stack.
+constexpr int kMaxDataNesting = 32;
 
 class Reader {
 public:
@@ -331,6 +334,10 @@ private:
 
     std::unique_ptr<DataSection> readData()
     {
+        if (m_dataNesting >= kMaxDataNesting)
+            fail(QStringLiteral("<data> annidati oltre %1 livelli").arg(kMaxDataNesting));
+        ++m_dataNesting;
+        const auto leave = qScopeGuard([this] { --m_dataNesting; });
         checkAttributes({"name", "dataset", "where"});
         auto d = std::make_unique<DataSection>();
         d->dataSet = dataSetAttr();
@@ -604,6 +611,7 @@ private:
     ParseEnv m_env;
     std::unique_ptr<Template> m_t;
     QSet<QString> m_sectionNames;
+    int m_dataNesting = 0;
 };
 
 } // namespace

@@ -74,6 +74,31 @@ INSTANTIATE_TEST_SUITE_P(Table, BadTemplate, ::testing::ValuesIn(kBad),
                              return n;
                          });
 
+// Detail inside detail, `levels` deep, one <data> per line from line 3.
+QByteArray nestedData(int levels)
+{
+    QByteArray xml = "<report>\n<dataset name=\"a\"/>\n";
+    for (int i = 0; i < levels; ++i)
+        xml += "<data dataset=\"a\"><band height=\"5\"/>\n";
+    for (int i = 0; i < levels; ++i)
+        xml += "</data>";
+    return xml + "\n</report>";
+}
+
+TEST(BadTemplateNesting, DetailsNestUpTo32LevelsAndNoDeeper)
+{
+    EXPECT_NO_THROW(parseTemplate(nestedData(32), QStringLiteral("prova.frf")));
+    for (int levels : {33, 100000}) { // the deep one overflowed the stack once
+        try {
+            parseTemplate(nestedData(levels), QStringLiteral("prova.frf"));
+            ADD_FAILURE() << levels << " levels loaded";
+        } catch (const TemplateError& e) {
+            EXPECT_EQ(e.line(), 3 + 32) << levels;
+            EXPECT_EQ(e.reason(), QStringLiteral("<data> annidati oltre 32 livelli")) << e.reason().toStdString();
+        }
+    }
+}
+
 TEST(CheckAgainstData, NamesTheMissingDataSetOrField)
 {
     ensureApp();
