@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -35,7 +34,7 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 } // namespace
 
 StringGrid::StringGrid(QWidget* parent)
-    : QAbstractScrollArea(parent), m_editor(new QLineEdit(viewport())), m_metrics(font()) {
+    : QAbstractScrollArea(parent), m_editor(new QLineEdit(viewport())) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
@@ -150,7 +149,7 @@ void StringGrid::SetCells(int col, int row, const QString& text) {
     Cell* c = cell(col, row);
     if (!c || c->text == text)
         return;
-    c->text = text;
+    c->setText(text);
     if (m_editorOpen && col == m_editCol && row == m_editRow && m_editor->text() != text)
         m_editor->setText(text);
     updateCell(col, row);
@@ -254,23 +253,34 @@ int StringGrid::maxLeftCol() const {
     return left;
 }
 
+// Ranges and positions of the scroll bars. Showing or hiding a bar resizes the viewport, which
+// can change the ranges again: hence the second pass.
 void StringGrid::updateScrollBars() {
-    const int maxTop = maxTopRow();
-    const int maxLeft = maxLeftCol();
-    m_topRow = std::clamp(m_topRow, m_fixedRows, maxTop);
-    m_leftCol = std::clamp(m_leftCol, m_fixedCols, maxLeft);
-    {
-        const QSignalBlocker block(verticalScrollBar());
+    if (m_updatingBars)
+        return;
+    m_updatingBars = true;
+    for (int pass = 0; pass < 3; ++pass) {
+        const QSize before = viewport()->size();
+        const int maxTop = maxTopRow();
+        const int maxLeft = maxLeftCol();
+        const int top = std::clamp(m_topRow, m_fixedRows, maxTop);
+        const int left = std::clamp(m_leftCol, m_fixedCols, maxLeft);
+        if (top != m_topRow || left != m_leftCol) {
+            m_topRow = top;
+            m_leftCol = left;
+            viewport()->update();
+            placeEditor();
+        }
         verticalScrollBar()->setRange(0, maxTop - m_fixedRows);
         verticalScrollBar()->setValue(m_topRow - m_fixedRows);
         verticalScrollBar()->setPageStep(std::max(1, m_rowCount - maxTop));
-    }
-    {
-        const QSignalBlocker block(horizontalScrollBar());
         horizontalScrollBar()->setRange(0, maxLeft - m_fixedCols);
         horizontalScrollBar()->setValue(m_leftCol - m_fixedCols);
         horizontalScrollBar()->setPageStep(std::max(1, m_colCount - maxLeft));
+        if (viewport()->size() == before)
+            break;
     }
+    m_updatingBars = false;
 }
 
 void StringGrid::SetTopRow(int row) {
@@ -282,6 +292,8 @@ void StringGrid::SetLeftCol(int col) {
 }
 
 void StringGrid::scrollContentsBy(int, int) {
+    if (m_updatingBars)
+        return; // the bars follow the grid, not the other way round
     scrollTo(m_fixedRows + verticalScrollBar()->value(), m_fixedCols + horizontalScrollBar()->value());
 }
 
@@ -474,14 +486,16 @@ void StringGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect,
     const Cell* c = cell(col, row);
     if (!c->text.isEmpty()) {
         canvas.setPen(look.text);
-        // Text that fits needs no clipping, which is the slow part of drawing many cells.
-        const QPoint origin(rect.left() + 2, rect.top() + 2 + m_metrics.ascent());
-        if (m_metrics.horizontalAdvance(c->text) <= rect.width() - 2 && m_metrics.height() <= rect.height() - 2) {
-            canvas.drawText(origin, c->text);
+        // The laid-out text is kept with the cell: shaping it again at every paint is what
+        // costs most when many cells are painted. Text that fits needs no clipping.
+        const QPoint origin(rect.left() + 2, rect.top() + 2);
+        const QSizeF size = c->shown.size();
+        if (size.width() <= rect.width() - 2 && size.height() <= rect.height() - 2) {
+            canvas.drawStaticText(origin, c->shown);
         } else {
             canvas.save();
             canvas.setClipRect(rect);
-            canvas.drawText(origin, c->text);
+            canvas.drawStaticText(origin, c->shown);
             canvas.restore();
         }
     }
@@ -579,7 +593,6 @@ void StringGrid::resizeEvent(QResizeEvent* event) {
 void StringGrid::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        m_metrics = QFontMetrics(font());
         m_editor->setFont(font());
         viewport()->update();
     }
@@ -599,7 +612,7 @@ bool StringGrid::CanEditCell(int col, int row) const {
 
 void StringGrid::SetEditText(int col, int row, const QString& value) {
     if (Cell* c = cell(col, row)) {
-        c->text = value;
+        c->setText(value);
         updateCell(col, row);
     }
     if (OnSetEditText)

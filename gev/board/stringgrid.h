@@ -11,7 +11,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
-#include <QFontMetrics>
+#include <QStaticText>
 #include <QPointer>
 #include <QString>
 
@@ -187,6 +187,12 @@ private:
     struct Cell {
         QString text;
         GridObject object;
+        QStaticText shown; // the text laid out for painting
+        void setText(const QString& t) {
+            text = t;
+            shown.setText(t);
+        }
+        Cell() { shown.setTextFormat(Qt::PlainText); }
     };
     Cell* cell(int col, int row);
     const Cell* cell(int col, int row) const;
@@ -226,6 +232,7 @@ private:
     int m_topRow = 0;
     int m_leftCol = 0;
     bool m_colSizing = true;
+    bool m_updatingBars = false;
     int m_sizingCol = -1;
     int m_sizingStartX = 0;
     int m_sizingStartWidth = 0;
@@ -241,7 +248,6 @@ private:
 
     QColor m_fontColor;
     QColor m_fixedColor;
-    QFontMetrics m_metrics;
 };
 
 } // namespace board

@@ -1,10 +1,12 @@
 // The grades page of the demo class, filled from the class data module the way the grades
 // frame fills it: students × subject components, cells outside a student's study plan
-// read-only. With MS_BOARD_SCREENSHOT set to a file name, the grid and its help line are
-// also saved there as a picture.
+// read-only. With MS_BOARD_SCREENSHOT set to a file name ending in ".png", the grid and its
+// help line are also saved there as a picture, and its settings dialog beside it
+// ("…-settings.png").
 #include "boardgrid.h"
 
 #include "gev/board/dmdunParVis.h"
+#include "gev/board/fmdunParVis.h"
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
 #include "platform/datapacket/table.h"
@@ -151,6 +153,11 @@ TEST_F(DemoGrades, StudyPlanBlocksAndInsufficientGradesShow) {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         EXPECT_TRUE(window.grab().save(QString::fromLocal8Bit(file)));
+        auto* settings = new TfmdunParVis(grid, *ds.dmdunParVis, true, false, &window);
+        settings->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+        EXPECT_TRUE(settings->grab().save(QString::fromLocal8Bit(file).replace(QStringLiteral(".png"), QStringLiteral("-settings.png"))));
+        settings->close();
     }
 }
 

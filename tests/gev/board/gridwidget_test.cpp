@@ -1,6 +1,7 @@
 // The grade grid driven as the coordinator drives it: keys and clicks on a shown widget.
 #include "boardgrid.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -170,6 +171,15 @@ TEST_F(Typing, OnDrawCellPaintsOverEveryCellInView) {
     b.grid.grab();
     EXPECT_EQ(data, 9);
     EXPECT_EQ(headings, 7);
+}
+
+TEST_F(Typing, NoScrollBarsWhenEveryCellIsInView) {
+    EXPECT_FALSE(b.grid.verticalScrollBar()->isVisible());
+    EXPECT_FALSE(b.grid.horizontalScrollBar()->isVisible());
+    b.grid.resize(120, 60);
+    QApplication::processEvents();
+    EXPECT_TRUE(b.grid.verticalScrollBar()->isVisible());
+    EXPECT_TRUE(b.grid.horizontalScrollBar()->isVisible());
 }
 
 // A class of 40 students and 60 data columns in a small window.
