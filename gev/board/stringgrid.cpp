@@ -483,9 +483,13 @@ void StringGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect,
         canvas.setBrush(Qt::NoBrush);
         canvas.drawRect(rect.adjusted(0, 0, -1, -1));
     }
-    const Cell* c = cell(col, row);
+    Cell* c = cell(col, row);
     if (!c->text.isEmpty()) {
         canvas.setPen(look.text);
+        if (!c->laidOut) {
+            c->shown.prepare(QTransform(), font());
+            c->laidOut = true;
+        }
         // The laid-out text is kept with the cell: shaping it again at every paint is what
         // costs most when many cells are painted. Text that fits needs no clipping.
         const QPoint origin(rect.left() + 2, rect.top() + 2);
@@ -594,6 +598,8 @@ void StringGrid::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         m_editor->setFont(font());
+        for (Cell& c : m_cells) // laid out again in the new font at the next paint
+            c.laidOut = false;
         viewport()->update();
     }
 }

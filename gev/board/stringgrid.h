@@ -187,10 +187,12 @@ private:
     struct Cell {
         QString text;
         GridObject object;
-        QStaticText shown; // the text laid out for painting
+        QStaticText shown;    // the text laid out for painting
+        bool laidOut = false; // in the grid's current font
         void setText(const QString& t) {
             text = t;
             shown.setText(t);
+            laidOut = false;
         }
         Cell() { shown.setTextFormat(Qt::PlainText); }
     };

@@ -162,6 +162,17 @@ TEST_F(Typing, ClicksSelectCellsAndADoubleClickEdits) {
     EXPECT_EQ(b.current(), QPoint(1, 3));
 }
 
+TEST_F(Typing, DraggingAColumnBorderInTheHeadingsResizesTheColumn) {
+    const QRect heading = b.grid.CellRect(2, 0);
+    const QPoint border(heading.right() + 1, heading.center().y());
+    const int width = b.grid.ColWidths(2);
+    QTest::mousePress(b.grid.viewport(), Qt::LeftButton, {}, border);
+    QTest::mouseMove(b.grid.viewport(), border + QPoint(15, 0));
+    QTest::mouseRelease(b.grid.viewport(), Qt::LeftButton, {}, border + QPoint(15, 0));
+    EXPECT_EQ(b.grid.ColWidths(2), width + 15);
+    EXPECT_EQ(b.current(), QPoint(1, 1)); // no selection on the way
+}
+
 TEST_F(Typing, OnDrawCellPaintsOverEveryCellInView) {
     int data = 0;
     int headings = 0;
