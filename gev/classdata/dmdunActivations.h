@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+class TKrAttForm;
+
 // The grade boards' command module: the mode, the work folder and the state of the boards.
 // The board commands join it when the boards exist.
 class TdmdunActivations : public QObject {
@@ -16,6 +18,11 @@ public:
     // Always with a trailing separator once set.
     const QString& WorkFolder() const { return m_workFolder; }
     void SetWorkFolder(const QString& folder);
+
+    // The board commands: "Intera classe" (TfmdunCarCls) and "Singolo alunno" (TfmdunCarSng).
+    // The program's command module places them on its pages.
+    TKrAttForm* xafCarCls;
+    TKrAttForm* xafCarSng;
 
     bool ClassBoardOpen = false;
     bool StudentBoardOpen = false;

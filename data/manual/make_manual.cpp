@@ -1,0 +1,61 @@
+// Lays out a Markdown text as an A4 PDF (with page numbers) and as an HTML page:
+//   make_manual TEXT.md OUT.pdf OUT.html
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <QTextStream>
+
+namespace {
+
+int fail(const QString& why) {
+    QTextStream(stderr) << "make_manual: " << why << '\n';
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 4) {
+        QTextStream(stderr) << "uso: make_manual TESTO.md MANUALE.pdf GUIDA.html\n";
+        return 2;
+    }
+    const QString source = QString::fromLocal8Bit(argv[1]);
+    const QString pdfPath = QString::fromLocal8Bit(argv[2]);
+    const QString htmlPath = QString::fromLocal8Bit(argv[3]);
+
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("impossibile leggere %1").arg(source));
+    const QString markdown = QString::fromUtf8(in.readAll());
+
+    QTextDocument document;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(10.5);
+    document.setDefaultFont(font);
+    document.setDefaultStyleSheet(QStringLiteral("h1 { color: #0d47a1; } h2 { color: #1565c0; } "
+                                                 "th { background-color: #e3f2fd; }"));
+    document.setMarkdown(markdown);
+    document.setMetaInformation(QTextDocument::DocumentTitle, QStringLiteral("Mirello Scrutinio - Manuale"));
+
+    QPdfWriter pdf(pdfPath);
+    pdf.setTitle(QStringLiteral("Mirello Scrutinio - Manuale"));
+    pdf.setCreator(QStringLiteral("Mirello Scrutinio"));
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
+                                  QPageLayout::Millimeter));
+    pdf.setResolution(300);
+    document.print(&pdf);
+
+    QFile html(htmlPath);
+    if (!html.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(QStringLiteral("impossibile scrivere %1").arg(htmlPath));
+    html.write(document.toHtml().toUtf8());
+    if (!html.flush())
+        return fail(QStringLiteral("impossibile scrivere %1").arg(htmlPath));
+    return 0;
+}

@@ -1,0 +1,83 @@
+// gev, the grading-meeting program.
+
+#include "gev/app/dmgevActivations.h"
+#include "gev/app/fmgevMain.h"
+#include "gev/app/fmgevWDir.h"
+
+#include "framework/forms/KrApplication.h"
+#include "framework/forms/KrFormRegistry.h"
+#include "framework/forms/KrLink.h"
+#include "framework/forms/KrMessages.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextStream>
+#include <QTimer>
+
+namespace {
+
+KrVersionBlock versionBlock() {
+    KrVersionBlock v;
+    v.CompanyName = QStringLiteral("Mirello");
+    v.FileDescription = QStringLiteral("Scrutinio di fine periodo");
+    v.FileVersion = QStringLiteral("0.1.0.1");
+    v.InternalName = QStringLiteral("gev");
+    v.LegalCopyright = QStringLiteral("Mirello Scrutinio");
+    v.OriginalFilename = QStringLiteral("gev");
+    v.ProductName = QStringLiteral("Mirello Scrutinio");
+    v.ProductVersion = QStringLiteral("0.1");
+    return v;
+}
+
+// For trying the program without a display: saves what the screen shows, `seconds` after
+// the window has been activated, and ends the program.
+void scheduleScreenshot(TfmgevMain& main, const QString& file, int seconds) {
+    QTimer::singleShot(seconds * 1000, &main, [&main, file] {
+        QScreen* screen = main.screen();
+        const QPixmap shot = screen ? screen->grabWindow(0) : main.grab();
+        const bool saved = !shot.isNull() && shot.save(file);
+        QTextStream(saved ? stdout : stderr)
+            << (saved ? "Schermata salvata in " : "Impossibile salvare la schermata in ") << file << "\n";
+        QCoreApplication::exit(saved ? 0 : 1);
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TKrApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("gev"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Mirello Scrutinio"));
+
+    QCommandLineParser parser;
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Salva nel file PNG l'immagine dello schermo pochi secondi dopo l'avvio ed esce."),
+        QStringLiteral("png"));
+    parser.addOption(screenshot);
+    parser.addHelpOption();
+    parser.process(app);
+
+    KrSetVersionBlock(versionBlock());
+    try {
+        TdmgevActivations activations;
+        KrRegisterFormClass(QStringLiteral("TfmgevWDir"), [&activations](QWidget* owner) -> QWidget* {
+            return new TfmgevWDir(owner, &activations);
+        });
+        TfmgevMain main(&activations, parser.isSet(screenshot) ? 0 : 2);
+        if (parser.isSet(screenshot)) {
+            // A virtual display has no window manager to maximise the window.
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                main.setGeometry(screen->availableGeometry());
+            scheduleScreenshot(main, parser.value(screenshot), 4);
+        }
+        main.show();
+        // The first activation, also where no window manager activates the window.
+        QTimer::singleShot(0, &main, [&main] { main.Activate(); });
+        return app.exec();
+    } catch (const std::exception& e) {
+        KrShowException(e);
+        return 1;
+    }
+}

@@ -1,0 +1,345 @@
+// The main window: its image list, the first activation (side bar, forced choice of a work
+// folder, status bar), the refusals of commands while child windows are open, the print
+// catalogue hand-over, the closing question and the print package found at start-up.
+
+#include "appfixture.h"
+#include "makezip.h"
+
+#include "gev/app/dmgevActivations.h"
+#include "gev/app/fmgevMain.h"
+#include "gev/app/gevResources.h"
+
+#include "framework/commands/KrAttCommands.h"
+#include "framework/forms/KrExceptions.h"
+#include "framework/forms/KrFormRegistry.h"
+#include "framework/forms/KrImageLibrary.h"
+#include "framework/forms/fmKrChildGen.h"
+
+#include "platform/widgets/imagelist.h"
+#include "platform/widgets/sidebar.h"
+
+#include "qtprinters.h"
+
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+QImage imageAt(const widgets::ImageList* list, int index) {
+    return list->pixmap(index).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage image(const QPixmap& p) {
+    return p.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Registers a plain widget under `className` and counts the forms made.
+std::shared_ptr<int> stubForm(const QString& className) {
+    auto made = std::make_shared<int>(0);
+    KrRegisterFormClass(className, [made](QWidget* owner) -> QWidget* {
+        ++*made;
+        return new QWidget(owner);
+    });
+    return made;
+}
+
+struct MainWindow : WithKrApp, testing::Test {
+    apptest::GevRoot root;
+    ScriptedResponder responder;
+
+    QStringList panelTexts(const TfmgevMain& main) const {
+        QStringList texts;
+        const QList<QLabel*> panels = main.StatusPanels();
+        for (int i = 1; i + 1 < panels.size(); ++i)
+            texts.append(panels[i]->text());
+        return texts;
+    }
+};
+
+TEST_F(MainWindow, LargeImagesFromTheLibraryThenTheProgramThenItsOwnList) {
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+    const widgets::ImageList* large = main.ilLargeImages;
+    ASSERT_EQ(main.ilLast->count(), 8);
+    ASSERT_EQ(large->count(), 7 + 5 + 8);
+    EXPECT_EQ(imageAt(large, 0), image(KrLibraryBitmap(QStringLiteral("CARPERCLS"))));
+    EXPECT_EQ(imageAt(large, 6), image(KrLibraryBitmap(QStringLiteral("UPDNRALU"))));
+    const char* own[] = {"VERBALE", "VERBALE_FINALE", "SCELTA_CLASSE", "STATISTICHE", "STAMPE"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(imageAt(large, 7 + i), image(GevResourceIcon(QString::fromUtf8(own[i])))) << own[i];
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(imageAt(large, 12 + i), imageAt(main.ilLast, i)) << i;
+    // Every image differs from the others, so a shifted index shows a wrong icon.
+    for (int i = 0; i < large->count(); ++i)
+        for (int j = i + 1; j < large->count(); ++j)
+            EXPECT_NE(imageAt(large, i), imageAt(large, j)) << i << " " << j;
+    EXPECT_TRUE(GevResourceIcon(QStringLiteral("NESSUNA")).isNull());
+    EXPECT_FALSE(GevResourceIcon(QStringLiteral("MainIcon")).isNull());
+    EXPECT_FALSE(GevResourceIcon(QStringLiteral("VERBALE_INT")).isNull());
+}
+
+TEST_F(MainWindow, WithoutTheImageLibraryTheWindowIsNotMade) {
+    QFile::remove(root.root + QStringLiteral("LIB/KrLCommon.rcc"));
+    TdmgevActivations dm;
+    try {
+        TfmgevMain main(&dm, 0);
+        ADD_FAILURE() << "finestra creata";
+    } catch (const EKrError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("La libreria KrLCommon.rcc non è stata trovata nella directory %1LIB/").arg(root.root));
+    }
+}
+
+TEST_F(MainWindow, FirstActivationBuildsTheBarAndShowsTheClass) {
+    root.setWorkFolder(root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, 242));
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Mirello Scrutinio"));
+    main.Activate();
+    EXPECT_TRUE(responder.messages.isEmpty());
+
+    QStringList groups;
+    for (const widgets::SideBarGroup* g : main.olbMain->groups())
+        groups.append(g->caption());
+    EXPECT_EQ(groups, (QStringList{"Valutazione", "Recuperi / Esiti", "Ricognizione", "Verbali", "Statistiche",
+                                   "Stampe", "Scelta classe"}));
+    ASSERT_FALSE(main.olbMain->groups().isEmpty());
+    EXPECT_EQ(main.olbMain->activeGroup(), main.olbMain->groups().first());
+    QStringList buttons;
+    for (const QToolButton* b : main.olbMain->groups().first()->buttons())
+        buttons.append(b->text());
+    EXPECT_EQ(buttons, (QStringList{"Intera classe", "Singolo alunno", "Giudizio"}));
+    QStringList submenus;
+    for (const QAction* a : main.miBarraMenu->actions())
+        submenus.append(a->text());
+    EXPECT_EQ(submenus, groups);
+
+    EXPECT_EQ(panelTexts(main), (QStringList{"Classe: 5A", "Sessione: Scrutinio finale", "A.S.: 2024/2025"}));
+    EXPECT_EQ(GevPrintPhase(), 242);
+    EXPECT_TRUE(main.FirstActivationDone());
+}
+
+TEST_F(MainWindow, WithoutAWorkFolderTheFirstActivationAsksForOne) {
+    const std::shared_ptr<int> dialogs = stubForm(QStringLiteral("TfmgevWDir"));
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+    main.Activate();
+    ASSERT_EQ(responder.messages.size(), 1);
+    EXPECT_EQ(responder.messages[0].text, QStringLiteral("Impostare il percorso di lavoro."));
+    EXPECT_EQ(responder.messages[0].icon, KrMsgIcon::Warning);
+    EXPECT_EQ(*dialogs, 1);
+    main.Activate(); // later activations ask nothing
+    EXPECT_EQ(responder.messages.size(), 1);
+    EXPECT_EQ(*dialogs, 1);
+}
+
+struct StatusCase {
+    const char* title;
+    bool withPhaseField;
+    int phase;
+    int printPhase;
+};
+
+class StatusBar : public MainWindow, public testing::WithParamInterface<StatusCase> {};
+
+TEST_P(StatusBar, ShowsTheClassAndSetsThePrintPhase) {
+    const StatusCase& c = GetParam();
+    SetGevPrintPhase(-5);
+    root.setWorkFolder(root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, c.phase, c.withPhaseField));
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+    main.Activate();
+    EXPECT_EQ(panelTexts(main), (QStringList{"Classe: 5A", "Sessione: Scrutinio finale", "A.S.: 2024/2025"}));
+    EXPECT_EQ(GevPrintPhase(), c.printPhase);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, StatusBar,
+                         testing::Values(StatusCase{"phase", true, 241, 241},
+                                         StatusCase{"phaseZero", true, 0, kgevNoPrintPhase},
+                                         StatusCase{"noPhaseField", false, 0, kgevNoPrintPhase}),
+                         [](const testing::TestParamInfo<StatusCase>& p) { return std::string(p.param.title); });
+
+TEST_F(MainWindow, AFolderWithoutAClassEmptiesTheStatusBar) {
+    root.setWorkFolder(root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, 242));
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+    main.Activate();
+    ASSERT_EQ(panelTexts(main).first(), QStringLiteral("Classe: 5A"));
+    dm.SetWorkFolder(root.dir.filePath(QStringLiteral("vuota")));
+    main.UpdateStatusPanels();
+    EXPECT_EQ(panelTexts(main), (QStringList{"", "", ""}));
+}
+
+TEST_F(MainWindow, ChoosingTheClassOrSurveyingIsRefusedWhileWindowsAreOpen) {
+    root.setWorkFolder(root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, 242));
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+    main.Activate();
+    const std::shared_ptr<int> dialogs = stubForm(QStringLiteral("TfmgevWDir"));
+    QPointer<TfmKrChildGen> child = new TfmKrChildGen(&main);
+    main.AddChild(child);
+
+    const struct {
+        TKrAttForm* command;
+        const char* message;
+    } cases[] = {
+        {dm.xafWDir, "Chiedere tutte le finestre prima di accedere alla Scelta Classe."},
+        {dm.xafRicognizione, "Chiedere tutte le finestre prima di accedere alla Ricognizione."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        responder.messages.clear();
+        EXPECT_NO_THROW(c.command->Execute());
+        ASSERT_EQ(responder.messages.size(), 1);
+        EXPECT_EQ(responder.messages[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(responder.messages[0].icon, KrMsgIcon::Warning);
+    }
+    EXPECT_EQ(*dialogs, 0);
+
+    // With the window closed the commands go on to open their forms.
+    ASSERT_TRUE(child->CloseWindow());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(main.ChildWindows().isEmpty());
+    responder.messages.clear();
+    dm.xafWDir->Execute();
+    EXPECT_EQ(*dialogs, 1);
+    try {
+        dm.xafRicognizione->Execute();
+        ADD_FAILURE() << "eseguito";
+    } catch (const EKrInternalError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Form non registrata"));
+    }
+    EXPECT_TRUE(responder.messages.isEmpty());
+}
+
+// A print catalogue window as the "Stampe" command prepares it.
+class FakeStampe : public QWidget, public TgevStampeSetup {
+public:
+    explicit FakeStampe(QWidget* owner) : QWidget(owner) {}
+    void SetCatalogue(const QString& f, const QString& folders, const QString& prints) override {
+        folder = f;
+        folderList = folders;
+        printList = prints;
+    }
+    QString folder, folderList, printList;
+};
+
+TEST_F(MainWindow, PrintsGetTheCatalogueFolderAndItsListFiles) {
+    TdmgevActivations dm;
+    auto made = std::make_shared<QPointer<FakeStampe>>();
+    KrRegisterFormClass(QStringLiteral("TfmGevStampe"), [made](QWidget* owner) -> QWidget* {
+        *made = new FakeStampe(owner);
+        return *made;
+    });
+    dm.xafStampe->Execute();
+    QPointer<FakeStampe> opened = *made;
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->folder, root.root + QStringLiteral("USR/GEV/"));
+    EXPECT_EQ(opened->folderList, QStringLiteral("cartelle.cds"));
+    EXPECT_EQ(opened->printList, QStringLiteral("stampe.cds"));
+    delete opened;
+}
+
+// A child window that refuses to close (unsaved work the user keeps).
+class StubbornChild : public TfmKrChildGen {
+public:
+    using TfmKrChildGen::TfmKrChildGen;
+    bool refuse = true;
+
+protected:
+    bool CanClose() override { return !refuse; }
+};
+
+TEST_F(MainWindow, ClosingAsksAndClosesTheWindowsFirst) {
+    root.setWorkFolder(root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, 242));
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+    main.show();
+    main.Activate();
+    QPointer<TfmKrChildGen> plain = new TfmKrChildGen(&main);
+    main.AddChild(plain);
+    QPointer<StubbornChild> stubborn = new StubbornChild(&main);
+    main.AddChild(stubborn);
+
+    responder.answers = {mrNo};
+    EXPECT_FALSE(main.close());
+    ASSERT_EQ(responder.messages.size(), 1);
+    EXPECT_EQ(responder.messages[0].text, QStringLiteral("Confermi l'uscita dal programma?"));
+    EXPECT_EQ(responder.messages[0].icon, KrMsgIcon::Question);
+    EXPECT_EQ(responder.messages[0].buttons, (QList<int>{mrYes, mrNo}));
+    EXPECT_EQ(responder.messages[0].buttons.value(responder.messages[0].defaultIndex), mrNo);
+    EXPECT_EQ(main.ChildWindows().size(), 2);
+
+    // Yes, but one window keeps its work: the program stays open.
+    responder.answers = {mrYes};
+    EXPECT_FALSE(main.close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main.isVisible());
+    ASSERT_TRUE(stubborn);
+
+    stubborn->refuse = false;
+    responder.answers = {mrYes};
+    EXPECT_TRUE(main.close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(plain);
+    EXPECT_FALSE(stubborn);
+}
+
+// ---------------------------------------------------------------------------------------
+// The print package found at start-up
+
+struct PackageCase {
+    const char* title;
+    std::vector<ziptest::Item> items;
+    bool extracted; // the files came out and the package is gone
+    bool warned;
+};
+
+class PrintPackage : public MainWindow, public testing::WithParamInterface<PackageCase> {};
+
+TEST_P(PrintPackage, IsUnpackedIntoTheCatalogueAtCreation) {
+    const PackageCase& c = GetParam();
+    const QString catalogue = root.root + QStringLiteral("USR/GEV/");
+    ASSERT_NO_FATAL_FAILURE(apptest::writeText(catalogue + QStringLiteral("stampe.cds"), "vecchio indice"));
+    const QString package = catalogue + QStringLiteral("gevstampe.ZIP");
+    ASSERT_NO_FATAL_FAILURE(ziptest::writeZip(package, c.items));
+
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+
+    EXPECT_EQ(QFileInfo::exists(package), !c.extracted);
+    QFile index(catalogue + QStringLiteral("stampe.cds"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_EQ(index.readAll(), c.extracted ? QByteArray("nuovo indice") : QByteArray("vecchio indice"));
+    EXPECT_EQ(QFileInfo::exists(catalogue + QStringLiteral("Pagella.frf")), c.extracted);
+    ASSERT_EQ(responder.messages.size(), c.warned ? 1 : 0);
+    if (c.warned) {
+        EXPECT_TRUE(responder.messages[0].text.startsWith(QStringLiteral("Le nuove stampe non sono state installate.")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, PrintPackage,
+    testing::Values(
+        PackageCase{"good", {{"stampe.cds", "nuovo indice"}, {"Pagella.frf", "<modello/>"}}, true, false},
+        PackageCase{"climbing", {{"stampe.cds", "nuovo indice"}, {"Pagella.frf", "x"}, {"../../BIN/gev", "x"}}, false, true},
+        PackageCase{"absolute", {{"stampe.cds", "nuovo indice"}, {"Pagella.frf", "x"}, {"/etc/x", "x"}}, false, true},
+        PackageCase{"link", {{"stampe.cds", "nuovo indice"}, {"Pagella.frf", "x"}, {"l", "/etc", ziptest::Item::Link}}, false, true},
+        PackageCase{"onlyAFolder", {{"cartella/", {}, ziptest::Item::Folder}}, false, false}),
+    [](const testing::TestParamInfo<PackageCase>& p) { return std::string(p.param.title); });
+
+TEST_F(MainWindow, ADamagedPackageStaysForTheNextStart) {
+    const QString package = root.root + QStringLiteral("USR/GEV/GevStampe.zip");
+    ASSERT_NO_FATAL_FAILURE(apptest::writeText(package, "non uno zip"));
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+    EXPECT_TRUE(QFileInfo::exists(package));
+    ASSERT_EQ(responder.messages.size(), 1);
+    EXPECT_TRUE(responder.messages[0].text.contains(QStringLiteral("non è un archivio zip")));
+}
+
+} // namespace
