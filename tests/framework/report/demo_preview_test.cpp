@@ -60,7 +60,7 @@ TEST(DemoPreview, ExampleTemplateOnTheDemoClass) {
     EXPECT_TRUE(dump.contains(QStringLiteral("\"Scienze naturali (biologia, chimica,|scienze della Terra)\"")));
     EXPECT_GE(preview.pageCount(), 6);
     EXPECT_TRUE(preview.findChild<QAction*>(QStringLiteral("actPrint"))->isEnabled());
-    EXPECT_TRUE(preview.find(QStringLiteral("Media dei voti")));
+    EXPECT_TRUE(preview.find(QStringLiteral("Media semplice dei voti")));
 
     if (const QByteArray dir = qgetenv("MS_SCREENSHOT_DIR"); !dir.isEmpty()) {
         const int quadro = rpt::findText(preview.document(), QStringLiteral("Quadro dei voti")).front().page;

@@ -113,7 +113,7 @@ TEST_F(Preview, ShowsTheExampleAndNavigates)
     // The cover, the grades, the cross table, the shaded list are all there.
     const QString dump = dumpDocument(preview->document());
     EXPECT_TRUE(dump.contains(QStringLiteral("Classe di 10 alunni")));
-    EXPECT_TRUE(dump.contains(QStringLiteral("\"Media dei voti\"")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"Media semplice dei voti\"")));
     EXPECT_TRUE(dump.contains(QStringLiteral("quadro.header")));
     EXPECT_TRUE(dump.contains(QStringLiteral("fill=#c0c0c0")));
 
