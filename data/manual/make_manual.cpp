@@ -6,6 +6,8 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextStream>
 
@@ -38,10 +40,17 @@ int main(int argc, char** argv) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(10.5);
     document.setDefaultFont(font);
-    document.setDefaultStyleSheet(QStringLiteral("h1 { color: #0d47a1; } h2 { color: #1565c0; } "
-                                                 "th { background-color: #e3f2fd; }"));
     document.setMarkdown(markdown);
-    document.setMetaInformation(QTextDocument::DocumentTitle, QStringLiteral("Mirello Scrutinio - Manuale"));
+    // Headings in the blue of the programs' mark.
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() == 0)
+            continue;
+        QTextCursor cursor(block);
+        cursor.select(QTextCursor::BlockUnderCursor);
+        QTextCharFormat heading;
+        heading.setForeground(QColor(0x0d, 0x47, 0xa1));
+        cursor.mergeCharFormat(heading);
+    }
 
     QPdfWriter pdf(pdfPath);
     pdf.setTitle(QStringLiteral("Mirello Scrutinio - Manuale"));
@@ -51,6 +60,7 @@ int main(int argc, char** argv) {
     pdf.setResolution(300);
     document.print(&pdf);
 
+    document.setMetaInformation(QTextDocument::DocumentTitle, QStringLiteral("Mirello Scrutinio - Guida in linea"));
     QFile html(htmlPath);
     if (!html.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(QStringLiteral("impossibile scrivere %1").arg(htmlPath));

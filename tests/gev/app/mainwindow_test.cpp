@@ -13,6 +13,7 @@
 #include "framework/forms/KrExceptions.h"
 #include "framework/forms/KrFormRegistry.h"
 #include "framework/forms/KrImageLibrary.h"
+#include "framework/forms/KrShell.h"
 #include "framework/forms/fmKrChildGen.h"
 
 #include "platform/widgets/imagelist.h"
@@ -24,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QToolButton>
+#include <QUrl>
 
 #include <memory>
 
@@ -214,6 +216,29 @@ TEST_F(MainWindow, ChoosingTheClassOrSurveyingIsRefusedWhileWindowsAreOpen) {
         EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Form non registrata"));
     }
     EXPECT_TRUE(responder.messages.isEmpty());
+}
+
+TEST_F(MainWindow, HelpAndManualOpenTheInstalledFiles) {
+    ASSERT_NO_FATAL_FAILURE(apptest::writeText(root.root + QStringLiteral("HELP/gev.html"), "<html/>"));
+    ASSERT_NO_FATAL_FAILURE(apptest::writeText(root.root + QStringLiteral("DOC/MAN/MirelloS.PDF"), "%PDF"));
+    QList<QUrl> opened;
+    KrDocumentOpener previous = KrSetDocumentOpener([&opened](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    {
+        root.setWorkFolder(root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, 242));
+        TdmgevActivations dm;
+        TfmgevMain main(&dm, 0);
+        main.show();
+        EXPECT_TRUE(main.acManuale->isVisible());
+        main.ShowHelp();
+        main.acManuale->trigger();
+    }
+    KrSetDocumentOpener(std::move(previous));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].toLocalFile(), root.root + QStringLiteral("HELP/gev.html"));
+    EXPECT_EQ(opened[1].toLocalFile(), root.root + QStringLiteral("DOC/MAN/MirelloS.PDF"));
 }
 
 // A print catalogue window as the "Stampe" command prepares it.
