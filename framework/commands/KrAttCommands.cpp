@@ -4,6 +4,7 @@
 #include "framework/forms/KrFormRegistry.h"
 #include "framework/forms/KrShell.h"
 #include "framework/forms/KrTaskBar.h"
+#include "framework/forms/KrWaitCursor.h"
 #include "framework/forms/fmKrChildGen.h"
 #include "framework/forms/fmKrMDIOLBar.h"
 #include "framework/params/KrRootFolder.h"
@@ -75,12 +76,18 @@ void TKrAttForm::DoExecute() {
 
     auto* dialog = qobject_cast<QDialog*>(form);
     if (ModalForm && !child && dialog) {
-        // No hourglass over a dialog the user works in.
-        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-        const int result = dialog->exec();
-        QGuiApplication::restoreOverrideCursor();
+        // A dialog that frees itself on close must outlive OnModalExit, which reads it.
+        const bool freesItself = dialog->testAttribute(Qt::WA_DeleteOnClose);
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        int result;
+        {
+            const KrWaitCursor arrow(Qt::ArrowCursor); // no hourglass over a dialog in use
+            result = dialog->exec();
+        }
         if (OnModalExit)
             OnModalExit(form, result);
+        if (freesItself)
+            dialog->deleteLater();
         return;
     }
     if (child) {

@@ -8,6 +8,7 @@
 #include "framework/forms/KrFormRegistry.h"
 #include "framework/forms/KrLink.h"
 #include "framework/forms/KrMessages.h"
+#include "framework/report/KrReportStart.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -47,6 +48,8 @@ void scheduleScreenshot(TfmgevMain& main, const QString& file, int seconds) {
 
 int main(int argc, char** argv) {
     TKrApplication app(argc, argv);
+    // The report functions and the translator, before any form that prints.
+    KrStartReportFunctions(app);
     QApplication::setApplicationName(QStringLiteral("gev"));
     QApplication::setApplicationDisplayName(QStringLiteral("Mirello Scrutinio"));
 

@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -220,12 +221,22 @@ public:
     }
 };
 
+// The framework dialogs' default: the dialog frees itself when it closes.
+class FreeingDialog : public TfmKrOkCancDlg {
+public:
+    explicit FreeingDialog(QWidget* parent) : TfmKrOkCancDlg(parent) {
+        setObjectName(QStringLiteral("fmProvaLibera"));
+        QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
+    }
+};
+
 class FormCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         krTestApp();
         KrRegisterForm<ChildForm>(QStringLiteral("TfmProvaChild"));
         KrRegisterForm<ModalDialog>(QStringLiteral("TfmProvaModal"));
+        KrRegisterForm<FreeingDialog>(QStringLiteral("TfmProvaLibera"));
         main = new TfmKrMDITaskBar;
         KrSetMainForm(main);
         main->resize(800, 600);
@@ -290,6 +301,22 @@ TEST_F(FormCommandTest, ModalDialogReportsItsResult) {
     cmd.Execute();
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FormCommandTest, ADialogThatFreesItselfIsStillThereForItsResult) {
+    TKrAttForm cmd;
+    cmd.ClasseForm = QStringLiteral("TfmProvaLibera");
+    cmd.ModalForm = true;
+    QPointer<QWidget> seen;
+    QString name;
+    cmd.OnModalExit = [&](QWidget* form, int) {
+        seen = form;
+        name = form->objectName(); // the dialog must still be alive here
+    };
+    cmd.Execute();
+    EXPECT_EQ(name, QStringLiteral("fmProvaLibera"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(seen.isNull()); // and freed afterwards
 }
 
 TEST(KrAttShell, EnabledOnlyWhenTheProgramExistsAndWaitsWhenAsked) {
