@@ -246,23 +246,13 @@ void TfmKrMDIGen::CloseAllChildren() {
     UpdateWindowActions();
 }
 
-void TfmKrMDIGen::TileHorizontally() {
-    const QList<QMdiSubWindow*> subs = mdiMain->subWindowList(QMdiArea::CreationOrder);
-    QList<QMdiSubWindow*> shown;
-    for (QMdiSubWindow* s : subs)
-        if (s->isVisible() && !s->isMinimized())
-            shown.append(s);
-    if (shown.isEmpty())
-        return;
-    const QRect area = mdiMain->viewport()->rect();
-    const int h = area.height() / static_cast<int>(shown.size());
-    for (int i = 0; i < shown.size(); ++i) {
-        shown[i]->showNormal();
-        shown[i]->setGeometry(0, i * h, area.width(), h);
-    }
-}
+void TfmKrMDIGen::TileHorizontally() { Tile(Qt::Vertical); }
 
-void TfmKrMDIGen::TileVertically() {
+void TfmKrMDIGen::TileVertically() { Tile(Qt::Horizontal); }
+
+// The visible, not minimised children side by side along `direction`: one above the other
+// (Qt::Vertical) or next to each other (Qt::Horizontal), in creation order.
+void TfmKrMDIGen::Tile(Qt::Orientation direction) {
     const QList<QMdiSubWindow*> subs = mdiMain->subWindowList(QMdiArea::CreationOrder);
     QList<QMdiSubWindow*> shown;
     for (QMdiSubWindow* s : subs)
@@ -271,10 +261,13 @@ void TfmKrMDIGen::TileVertically() {
     if (shown.isEmpty())
         return;
     const QRect area = mdiMain->viewport()->rect();
-    const int w = area.width() / static_cast<int>(shown.size());
-    for (int i = 0; i < shown.size(); ++i) {
+    const int n = static_cast<int>(shown.size());
+    for (int i = 0; i < n; ++i) {
         shown[i]->showNormal();
-        shown[i]->setGeometry(i * w, 0, w, area.height());
+        if (direction == Qt::Vertical)
+            shown[i]->setGeometry(0, i * (area.height() / n), area.width(), area.height() / n);
+        else
+            shown[i]->setGeometry(i * (area.width() / n), 0, area.width() / n, area.height());
     }
 }
 

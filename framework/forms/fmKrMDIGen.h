@@ -100,6 +100,7 @@ protected:
     QSplitter* m_splitter;
 
 private:
+    void Tile(Qt::Orientation direction);
     // Puts the menus of the active child's focused frame into the menu bar, before
     // "Finestra", and takes out those of the child that was active before.
     void MergeFrameMenu();

@@ -155,6 +155,10 @@ TEST_F(MainWindowTest, WindowItemsEnabledOnlyWithChildren) {
 
     main.TileVertically();
     EXPECT_EQ(one->SubWindow()->width(), main.mdiMain->viewport()->width() / 2);
+    EXPECT_EQ(one->SubWindow()->height(), main.mdiMain->viewport()->height());
+    main.TileHorizontally();
+    EXPECT_EQ(one->SubWindow()->height(), main.mdiMain->viewport()->height() / 2);
+    EXPECT_EQ(one->SubWindow()->width(), main.mdiMain->viewport()->width());
     main.acChiudiTutto->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(main.ChildWindows().isEmpty());
