@@ -220,25 +220,6 @@ std::optional<std::string> parseHex(std::string_view s) {
     return out;
 }
 
-std::optional<Value> parseValue(const FieldDef& f, std::string_view text) {
-    switch (f.storage()) {
-    case Storage::Text:
-        return Value::text(std::string(text));
-    case Storage::Bytes: {
-        auto b = parseHex(text);
-        return b ? std::optional<Value>(Value::text(std::move(*b))) : std::nullopt;
-    }
-    case Storage::Real: {
-        auto d = parseReal(text.data(), text.size());
-        return d ? std::optional<Value>(Value::real(*d)) : std::nullopt;
-    }
-    default: {
-        auto i = parseStoredInteger(f, text.data(), text.size());
-        return i ? std::optional<Value>(Value::integer(*i)) : std::nullopt;
-    }
-    }
-}
-
 void appendInteger(std::int64_t v, std::string& out) {
     char buf[24];
     auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);

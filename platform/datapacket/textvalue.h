@@ -18,9 +18,6 @@ std::optional<std::int64_t> parseStoredInteger(const FieldDef& f, const char* s,
 std::optional<double> parseReal(const char* s, std::size_t n);
 std::optional<std::string> parseHex(std::string_view s);
 
-// Parses the text form of `f` into its storage; nullopt when invalid.
-std::optional<Value> parseValue(const FieldDef& f, std::string_view text);
-
 // Appends the text form of a non-null stored value.
 void appendText(const FieldDef& f, const Value& v, std::string& out);
 void appendInteger(std::int64_t v, std::string& out);
