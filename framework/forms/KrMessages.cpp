@@ -28,6 +28,20 @@ QMessageBox::StandardButton standardButton(int result) {
     }
 }
 
+// The captions of the buttons, in Italian whatever the system's language.
+QString buttonText(int result) {
+    switch (result) {
+    case mrOk: return QStringLiteral("OK");
+    case mrCancel: return QStringLiteral("Annulla");
+    case mrAbort: return QStringLiteral("&Interrompi");
+    case mrRetry: return QStringLiteral("&Riprova");
+    case mrIgnore: return QStringLiteral("I&gnora");
+    case mrYes: return QStringLiteral("&Sì");
+    case mrNo: return QStringLiteral("&No");
+    default: return QString();
+    }
+}
+
 QMessageBox::Icon boxIcon(KrMsgIcon icon) {
     switch (icon) {
     case KrMsgIcon::Stop: return QMessageBox::Critical;
@@ -50,8 +64,11 @@ int showMessageBox(const KrMessage& m) {
     QMessageBox box(boxIcon(m.icon), m.caption, displayText(m.text), QMessageBox::NoButton);
     box.setWindowModality(Qt::ApplicationModal);
     QList<QAbstractButton*> pressed;
-    for (int result : m.buttons)
-        pressed.append(box.addButton(standardButton(result)));
+    for (int result : m.buttons) {
+        QAbstractButton* button = box.addButton(standardButton(result));
+        button->setText(buttonText(result));
+        pressed.append(button);
+    }
     if (m.defaultIndex >= 0 && m.defaultIndex < pressed.size())
         box.setDefaultButton(static_cast<QPushButton*>(pressed[m.defaultIndex]));
     if (m.helpContext > 0) {

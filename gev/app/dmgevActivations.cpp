@@ -1,6 +1,7 @@
 #include "gev/app/dmgevActivations.h"
 
 #include "gev/app/gevUGlobals.h"
+#include "gev/board/fmdunCarCls.h"
 #include "gev/classdata/dmdunActivations.h"
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
@@ -152,6 +153,7 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
     m_dunActivations = std::make_unique<TdmdunActivations>();
     m_dunActivations->SetMode(QStringLiteral("Scrutinio"));
     m_dunDataSets = std::make_unique<TdmdunDataSets>();
+    dunInstallClassBoard(*m_dunActivations, *m_dunDataSets);
 
     // The board commands go first on "Valutazione"; "Giudizio" moves after them.
     TKrAttForm* carCls = m_dunActivations->xafCarCls;

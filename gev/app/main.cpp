@@ -3,7 +3,9 @@
 #include "gev/app/dmgevActivations.h"
 #include "gev/app/fmgevMain.h"
 #include "gev/app/fmgevWDir.h"
+#include "gev/classdata/dmdunActivations.h"
 
+#include "framework/commands/KrAttControls.h"
 #include "framework/forms/KrApplication.h"
 #include "framework/forms/KrFormRegistry.h"
 #include "framework/forms/KrLink.h"
@@ -44,6 +46,17 @@ void scheduleScreenshot(TfmgevMain& main, const QString& file, int seconds) {
     });
 }
 
+// The command of the side bar whose caption is `caption` (any case), from the program's and
+// the grade boards' modules; nullptr when none.
+TKrCustomAtt* findCommand(TdmgevActivations& activations, const QString& caption) {
+    QList<TKrCustomAtt*> commands = activations.findChildren<TKrCustomAtt*>();
+    commands += activations.dunActivations().findChildren<TKrCustomAtt*>();
+    for (TKrCustomAtt* command : commands)
+        if (command->Caption().compare(caption, Qt::CaseInsensitive) == 0)
+            return command;
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +72,11 @@ int main(int argc, char** argv) {
         QStringLiteral("Salva nel file PNG l'immagine dello schermo pochi secondi dopo l'avvio ed esce."),
         QStringLiteral("png"));
     parser.addOption(screenshot);
+    const QCommandLineOption command(
+        QStringLiteral("comando"),
+        QStringLiteral("All'avvio esegue il comando della barra laterale con questa voce (per esempio \"Intera classe\")."),
+        QStringLiteral("voce"));
+    parser.addOption(command);
     parser.addHelpOption();
     parser.process(app);
 
@@ -78,6 +96,14 @@ int main(int argc, char** argv) {
         main.show();
         // The first activation, also where no window manager activates the window.
         QTimer::singleShot(0, &main, [&main] { main.Activate(); });
+        if (parser.isSet(command)) {
+            TKrCustomAtt* start = findCommand(activations, parser.value(command));
+            if (!start) {
+                QTextStream(stderr) << "Comando sconosciuto: " << parser.value(command) << "\n";
+                return 2;
+            }
+            QTimer::singleShot(0, start, [start] { start->Execute(); });
+        }
         return app.exec();
     } catch (const std::exception& e) {
         KrShowException(e);

@@ -131,6 +131,8 @@ board::CellLook TvikStringGrid::CellColors(int col, int row) const {
     }
     if (m_evRowCol && (col == LastCol() || row == LastRow()))
         look.frame = KrColorToQColor(0xFF0000); // blue
+    if (OnCellLook)
+        OnCellLook(col, row, look);
     return look;
 }
 

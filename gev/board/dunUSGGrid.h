@@ -115,6 +115,9 @@ public:
     bool IsReadOnlyCell(int col, int row) const;
 
     board::CellLook CellColors(int col, int row) const override;
+    // Lets the window that holds the grid paint over a data cell's colours (fill, frame)
+    // after the grid's own rules; the text is drawn on the result.
+    std::function<void(int col, int row, board::CellLook& look)> OnCellLook;
 
 protected:
     bool SelectCell(int col, int row) override;

@@ -24,9 +24,14 @@ public:
     TKrAttForm* xafCarCls;
     TKrAttForm* xafCarSng;
 
-    bool ClassBoardOpen = false;
+    // The state of the boards, for the whole program.
+    bool ClassBoardOpen = false;             // ClasseAperta
     bool StudentBoardOpen = false;
     bool StudentBoardFromClassBoard = false;
+    bool ValuePickerOpen = false;
+    bool Traceability = false;   // changed grade cells are coloured on the class board
+    bool FinalYear = false;      // the class is in its fifth course year (iAcsId 5)
+    bool FirstActivation = false; // the class board has not been activated yet
 
 private:
     QString m_mode;

@@ -93,6 +93,9 @@ void TdmdunDataSets::OpenOrdered(dpk::Table& table) {
 void TdmdunDataSets::LoadClassSession(int iClsSesId) {
     setFilter(scdClsMat_Car, QString());
     m_studyPlanKey.clear();
+    // Read again at each load: another export may have replaced them.
+    scdAluMat.close();
+    scdMatRmaPst.close();
 
     scdClsSes.open();
     scdClsSes.first();
@@ -281,10 +284,11 @@ QVariant TdmdunDataSets::YearValue(int iAnsId, const QString& field) {
 }
 
 bool TdmdunDataSets::SubjectInAverage(int iMatRmaId, int iPstId) {
-    scdMatRmaPst.open();
+    // Kept loaded: the boards ask for every cell of a row at each selection.
+    if (!scdMatRmaPst.isActive())
+        scdMatRmaPst.open();
     const QVariant v = scdMatRmaPst.lookup(QStringLiteral("iMatRmaId;iPstId"), {iMatRmaId, iPstId},
                                            QStringLiteral("iMatRmaPstInMedia"));
-    scdMatRmaPst.close();
     return v.isValid() && v.toLongLong() != 0;
 }
 
@@ -299,7 +303,8 @@ void TdmdunDataSets::StudentStudyPlan(int iAnaId, int iAnsId, bool bySubject, St
         setFilter(am, QStringLiteral("iClsId = %1 AND iAnaId = %2 AND iAnsId = %3").arg(ClsId).arg(iAnaId).arg(iAnsId));
     else
         setFilter(am, QStringLiteral("iClsSesId = %1 AND iAnaId = %2 AND iAnsId = %3").arg(ClsSesId).arg(iAnaId).arg(iAnsId));
-    OpenOrdered(am);
+    if (!am.isActive())
+        OpenOrdered(am);
     for (am.first(); !am.eof(); am.next()) {
         if (bySubject) {
             const QString id = QString::number(asInt(am, u"iMatId"));
@@ -309,7 +314,6 @@ void TdmdunDataSets::StudentStudyPlan(int iAnaId, int iAnsId, bool bySubject, St
             target.append({QString::number(asInt(am, u"iClsSesMatId")), asInt(am, u"iCmpScaId")});
         }
     }
-    am.close();
 }
 
 void TdmdunDataSets::CopyProposalsToGrades(int kind) {

@@ -40,9 +40,18 @@ public:
 
     // --- Look-ups ------------------------------------------------------------------------
     QVariant YearValue(int iAnsId, const QString& field);
+    // Whether the subject counts in the average of the study plan. The study-plan file stays
+    // loaded between calls until the class session is loaded again.
     bool SubjectInAverage(int iMatRmaId, int iPstId);
+    // The student's subjects (bySubject: iMatId of every session of the class) or subjects
+    // and components of the session (iClsSesMatId, iCmpScaId). `target` is left as it is
+    // while `cacheKey` equals the key of the previous call. The student-subject file stays
+    // loaded between calls, so a board can ask for every student quickly; loading the class
+    // session reads it again.
     void StudentStudyPlan(int iAnaId, int iAnsId, bool bySubject, StudyPlanList& target,
                           const QString& cacheKey);
+    // Forgets the key of the last StudentStudyPlan call.
+    void ResetStudyPlanCache() { m_studyPlanKey.clear(); }
 
     // --- Proposals into grades -----------------------------------------------------------
     enum CopyKind { WholeSession = 0, SelectedStudent = 1 };

@@ -1,0 +1,345 @@
+#include "gev/board/fmdunCarCls.h"
+
+#include "framework/commands/KrAttCommands.h"
+#include "framework/forms/KrFormRegistry.h"
+#include "framework/forms/KrMessages.h"
+#include "framework/forms/KrPageControl.h"
+#include "framework/forms/fmKrWait.h"
+#include "framework/params/KrColor.h"
+#include "gev/board/dmdunParVis.h"
+#include "gev/board/fmdunCarSave.h"
+#include "gev/board/fmdunParVis.h"
+#include "gev/board/frdunCarVot.h"
+#include "gev/board/frdunEsMeCr.h"
+#include "gev/classdata/dmdunActivations.h"
+#include "gev/classdata/dmdunDataSets.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// What the closing and the page changes say about each grade-like page.
+struct PageText {
+    int pagina;
+    const char* closing; // "Impossibile chiudere il caricamento %s."
+    const char* loading; // the wait window's line while its settings are applied
+};
+const PageText kGradeLikePages[] = {
+    {TfmdunCarCls::pgVot, "dei voti", "Caricamento dei voti"},
+    {TfmdunCarCls::pgVtp, "dei voti proposti", "Caricamento dei voti proposti"},
+    {TfmdunCarCls::pgTas, "delle tassonomie", "Caricamento delle tassonomie"},
+    {TfmdunCarCls::pgAss, "delle assenze", "Caricamento delle assenze"},
+    {TfmdunCarCls::pgAiu, "degli aiuti", "Caricamento degli aiuti"},
+};
+
+// The wait window of the load sequence; closes and re-enables the board on every path out.
+class LoadingWait {
+public:
+    explicit LoadingWait(QWidget* board) : m_board(board), m_wait(board->window()) {
+        m_wait.SetFreeOnClose(false);
+        m_wait.setWindowTitle(QStringLiteral("Caricamento dei dati dello scrutinio"));
+        m_wait.lbTitle->setText(QStringLiteral("L'operazione potrebbe richiedere qualche minuto.."));
+        m_wait.SetRange(0, 2 * TfmdunCarCls::NumeroPagine);
+        m_board->setEnabled(false);
+        m_wait.show();
+        m_wait.Step(0);
+    }
+    ~LoadingWait() {
+        m_wait.close();
+        m_board->setEnabled(true);
+    }
+    LoadingWait(const LoadingWait&) = delete;
+    LoadingWait& operator=(const LoadingWait&) = delete;
+    TfmKrWait& wait() { return m_wait; }
+
+private:
+    QWidget* m_board;
+    TfmKrWait m_wait;
+};
+
+} // namespace
+
+TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activations, QWidget* owner)
+    : TfmKrChildBase(owner), pcMain(new TKrPageControl(paMain)), frdunCarClsVot(new TfrdunCarVot(dataSets, activations)),
+      frdunCarClsVtp(new TfrdunCarVot(dataSets, activations)), frdunCarClsTas(new TfrdunCarVot(dataSets, activations)),
+      frdunCarClsAss(new TfrdunCarVot(dataSets, activations)), frdunCarClsAiu(new TfrdunCarVot(dataSets, activations)),
+      m_ds(dataSets), m_act(activations) {
+    setObjectName(QStringLiteral("fmdunCarCls"));
+    setWindowTitle(QStringLiteral("Caricamento per classe"));
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    auto* layout = new QVBoxLayout(paMain);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pcMain);
+
+    addPage(pgVot, tsVot, "tsVot", "Voti");
+    addPage(pgVtp, tsVtp, "tsVtp", "Voti proposti");
+    addPage(pgTas, tsTas, "tsTas", "Tassonomie");
+    addPage(pgAss, tsAss, "tsAss", "Assenze");
+    addPage(pgAiu, tsAiu, "tsAiu", "Aiuti");
+    addPage(pgNot, tsNot, "tsNot", "Note");
+    addPage(pgDeb, tsDeb, "tsDeb", "Debiti");
+    addPage(pgFin, tsFin, "tsFin", "Esito finale");
+    addPage(pgCre, tsCre, "tsCre", "Crediti");
+    addPage(pgGdz, tsGdz, "tsGdz", "Giudizio");
+    const char* const frameNames[] = {"frdunCarClsVot", "frdunCarClsVtp", "frdunCarClsTas", "frdunCarClsAss",
+                                      "frdunCarClsAiu"};
+    for (int p = pgVot; p <= pgAiu; ++p) {
+        TfrdunCarBs* frame = Frame(p);
+        frame->setObjectName(QLatin1String(frameNames[p]));
+        frame->SetHint(pcMain->tabText(p));
+        frame->setParent(m_sheets[p]);
+        auto* sheetLayout = new QVBoxLayout(m_sheets[p]);
+        sheetLayout->setContentsMargins(0, 0, 0, 0);
+        sheetLayout->addWidget(frame);
+        frame->OnParametriApplicati = [this](const TfmdunParVis& dialog) {
+            EvContr = dialog.Contrasto();
+            EvMatDeb = dialog.MaterieConDebito();
+            frdunCarClsVot->grGrid->viewport()->update();
+        };
+    }
+    for (int p = 0; p < NumeroPagine; ++p)
+        pcMain->setTabVisible(p, false);
+    pcMain->setCurrentIndex(pgVot);
+    RebuildFrames();
+
+    // Creation: the board is open, the modification log starts empty, traceability is off.
+    m_act.ClassBoardOpen = true;
+    frdunCarClsVot->cdsModifiche.clear();
+    m_act.Traceability = false;
+    m_act.FinalYear = m_ds.AcsId == 5;
+    m_act.FirstActivation = true;
+
+    frdunCarClsVot->grGrid->OnCellLook = [this](int col, int row, board::CellLook& look) { disegnaVoti(col, row, look); };
+    connect(frdunCarClsVot->aPass, &QAction::triggered, this, [this] { PassaggioVotiProposti(); });
+    pcMain->OnChanging = [this](int newIndex, bool& allow) { cambioPagina(newIndex, allow); };
+    pcMain->OnChange = [this] { paginaCambiata(); };
+    connect(this, &TfmKrChildGen::Activated, this, [this] { attivazione(); });
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+TfmdunCarCls::~TfmdunCarCls() {
+    m_act.ClassBoardOpen = false;
+}
+
+void TfmdunCarCls::addPage(int pagina, QWidget*& sheet, const char* name, const char* caption) {
+    sheet = new QWidget(pcMain);
+    sheet->setObjectName(QLatin1String(name));
+    pcMain->insertTab(pagina, sheet, QString::fromUtf8(caption));
+    m_sheets << sheet;
+}
+
+TfrdunCarBs* TfmdunCarCls::Frame(int pagina) const {
+    switch (pagina) {
+    case pgVot: return frdunCarClsVot;
+    case pgVtp: return frdunCarClsVtp;
+    case pgTas: return frdunCarClsTas;
+    case pgAss: return frdunCarClsAss;
+    case pgAiu: return frdunCarClsAiu;
+    default: return nullptr;
+    }
+}
+
+bool TfmdunCarCls::PaginaVisibile(int pagina) const { return pcMain->isTabVisible(pagina); }
+
+// --- Loading -------------------------------------------------------------------------------
+
+void TfmdunCarCls::CaricaDati() {
+    if (m_caricato)
+        return;
+    m_caricato = true;
+    LoadingWait loading(this);
+    TfmKrWait& wait = loading.wait();
+    const TdmdunDataSets::SessionFlags& f = m_ds.Flags;
+    const int flags[] = {f.Vot, f.Vtp, f.Tas, f.Ass, f.Aiu};
+    for (int p = pgVot; p <= pgAiu; ++p) {
+        const bool shown = flags[p] != 0;
+        pcMain->setTabVisible(p, shown);
+        if (shown) {
+            Frame(p)->SetTipoCar(tcClasse);
+            Frame(p)->Inizializza(p); // the page order follows the data kinds 0–4
+        }
+        wait.Step();
+    }
+    // Notes, debts, credits, judgement and final outcome join here when their pages exist.
+    setWindowTitle(m_ds.ClassCaption);
+    if (QWidget* sub = SubWindow())
+        sub->setWindowTitle(m_ds.ClassCaption);
+
+    for (const PageText& page : kGradeLikePages) {
+        if (!PaginaVisibile(page.pagina))
+            continue;
+        wait.SetStatus(QString::fromUtf8(page.loading));
+        Frame(page.pagina)->ApplicaParametri();
+        wait.Step();
+    }
+    TdmdunParVis& parVis = *m_ds.dmdunParVis;
+    parVis.ImpostaSezione(tdVoti, frdunCarClsVot->TipoCar());
+    EvContr = parVis.xpbEvContr->AsBoolean();
+    parVis.ImpostaSezione(tdDebiti, tcClasse);
+    EvMatDeb = parVis.xpbEvMatDeb->AsBoolean();
+    frdunCarClsVot->grGrid->viewport()->update();
+    for (int p = pgVot; p <= pgAiu; ++p)
+        if (PaginaVisibile(p)) {
+            pcMain->setCurrentIndex(p);
+            break;
+        }
+}
+
+// Every time the window becomes the active child: the working copies are made again from
+// the saved files, so that what another window saved meanwhile counts in the averages. A
+// page with unsaved changes keeps its copy, which already holds them.
+void TfmdunCarCls::attivazione() {
+    if (!m_caricato)
+        return;
+    for (TfrdunCarVot* frame : {frdunCarClsVot, frdunCarClsVtp})
+        if (frame->cdsTmp.isActive() && !frame->grGrid->Modificato())
+            frame->RinnovaCopiaDiLavoro();
+}
+
+// --- Pages ---------------------------------------------------------------------------------
+
+void TfmdunCarCls::cambioPagina(int, bool& allow) {
+    allow = true;
+    for (const PageText& page : kGradeLikePages)
+        if (PaginaVisibile(page.pagina) && !Frame(page.pagina)->Valida(QStringLiteral("Impossibile cambiare pagina."))) {
+            allow = false;
+            return;
+        }
+}
+
+void TfmdunCarCls::paginaCambiata() {
+    const int page = pcMain->currentIndex();
+    if (page == pgVot)
+        m_act.FirstActivation = false;
+    else if (page == pgVtp && PaginaVisibile(pgVot))
+        frdunCarClsVtp->frdunEsMeCr1->CopiaDa(*frdunCarClsVot->frdunEsMeCr1);
+}
+
+// --- Painting of the grades page -------------------------------------------------------------
+
+// The aids column of the grade column's subject (aids have one column per subject); -1 when none.
+int TfmdunCarCls::colonnaAiuti(int gradesCol) const {
+    const TvikStringGrid& grades = *frdunCarClsVot->grGrid;
+    const TvikStringGrid& aids = *frdunCarClsAiu->grGrid;
+    const TRecMat* m = grades.ObjectAs<const TRecMat>(gradesCol, 0);
+    if (!m)
+        return -1;
+    for (int c = aids.nColIntest(); c < aids.ColCount(); ++c)
+        if (const TRecMat* a = aids.ObjectAs<const TRecMat>(c, 0); a && a->id == m->id)
+            return c;
+    return -1;
+}
+
+void TfmdunCarCls::disegnaVoti(int col, int row, board::CellLook& look) const {
+    const TvikStringGrid& grades = *frdunCarClsVot->grGrid;
+    // Grade and proposal of the same cell differ.
+    if (EvContr && PaginaVisibile(pgVtp)) {
+        const TRecVot* v = grades.ObjectAs<TRecVot>(col, row);
+        const TRecVot* p = frdunCarClsVtp->grGrid->ObjectAs<TRecVot>(col, row);
+        if (v && p && v->iValId != 0 && p->iValId != 0 && v->iValDato != p->iValDato)
+            look.frame = KrColorToQColor(0x008000);
+    }
+    // The student had an aid in the subject (the aids page has one heading row less).
+    if (PaginaVisibile(pgAiu) && row >= 2 && col >= 1) {
+        const int aidCol = colonnaAiuti(col);
+        if (aidCol >= 0 && !frdunCarClsAiu->grGrid->Cells(aidCol, row - 1).trimmed().isEmpty())
+            look.background = KrColorToQColor(0x00FF00);
+    }
+    if (m_act.Traceability && frdunCarClsVot->tbTraccia->isEnabled() &&
+        frdunCarClsVot->cdsModifiche.contains({row, col}))
+        look.background = KrColorToQColor(ColoreTraccia);
+}
+
+// --- Proposals into grades -------------------------------------------------------------------
+
+void TfmdunCarCls::PassaggioVotiProposti() {
+    if (PaginaVisibile(pgVtp) && frdunCarClsVtp->grGrid->Modificato()) {
+        frdunCarClsVtp->SalvaGriglia();
+        if (frdunCarClsVtp->grGrid->Modificato()) {
+            KrMsgDlg(QStringLiteral("Impossibile eseguire il passaggio dei dati!\r\rI voti proposti non sono stati salvati."),
+                     kmInformazione, mbOK);
+            return;
+        }
+    }
+    if (KrMsgDlg(QStringLiteral("Attenzione!\r\rI voti già presenti saranno sostituiti.\r\rContinuare?"), kmAvviso,
+                 mbYes | mbNo) != mrYes)
+        return;
+    m_ds.CopyProposalsToGrades(TdmdunDataSets::WholeSession);
+    TfrdunCarVot& grades = *frdunCarClsVot;
+    grades.Ricarica();
+    grades.RinnovaCopiaDiLavoro();
+    grades.AggiornaRiepiloghi();
+    grades.grGrid->MoveTo(grades.grGrid->nColIntest(), grades.grGrid->nRowIntest());
+    grades.AggiornaMedia(grades.grGrid->Row());
+}
+
+// --- Closing -------------------------------------------------------------------------------
+
+bool TfmdunCarCls::CanClose() {
+    for (const PageText& page : kGradeLikePages)
+        if (PaginaVisibile(page.pagina) &&
+            !Frame(page.pagina)->Valida(QStringLiteral("Impossibile chiudere il caricamento %1.").arg(QString::fromUtf8(page.closing))))
+            return false;
+
+    QList<int> modified;
+    for (int p = 0; p < NumeroPagine; ++p)
+        if (TfrdunCarBs* frame = Frame(p); frame && PaginaVisibile(p) && frame->grGrid->Modificato())
+            modified << p;
+    if (!modified.isEmpty()) {
+        TfmdunCarSave dialog(this);
+        for (int p = 0; p < NumeroPagine; ++p) {
+            dialog.Caselle[p]->setChecked(modified.contains(p));
+            dialog.Caselle[p]->setEnabled(modified.contains(p));
+        }
+        switch (dialog.Esegui()) {
+        case TfmdunCarSave::Salva:
+            try {
+                for (int p = 0; p < NumeroPagine; ++p)
+                    if (dialog.Caselle[p]->isChecked() && dialog.Caselle[p]->isEnabled())
+                        Frame(p)->Salva();
+            } catch (const std::exception& e) {
+                // A page that could not be written keeps the window open with its data.
+                KrShowException(e);
+                return false;
+            }
+            break;
+        case TfmdunCarSave::NonSalvare: break;
+        default: return false;
+        }
+    }
+    return frdunCarClsVot->PermessoChiusura;
+}
+
+void TfmdunCarCls::Closing() {
+    m_act.ClassBoardOpen = false;
+}
+
+// --- Command -------------------------------------------------------------------------------
+
+void dunInstallClassBoard(TdmdunActivations& activations, TdmdunDataSets& dataSets) {
+    KrRegisterFormClass(QStringLiteral("TfmdunCarCls"), [&activations, &dataSets](QWidget* owner) -> QWidget* {
+        return new TfmdunCarCls(dataSets, activations, owner);
+    });
+    TKrAttForm* command = activations.xafCarCls;
+    command->BeforeExecute = [&activations, &dataSets](TKrCustomAtt*, bool& canContinue) {
+        if (activations.StudentBoardOpen) {
+            KrMsgDlg(QStringLiteral("Impossibile attivare il caricamento per %1.\r\rE' già stato attivato il "
+                                    "caricamento per %2.\r\rChiudere la finestra di caricamento attuale per proseguire.")
+                         .arg(QStringLiteral("classe"), QStringLiteral("singolo")),
+                     kmAvviso);
+            canContinue = false;
+            return;
+        }
+        if (!activations.ClassBoardOpen) // an open board comes forward as it is
+            dataSets.LoadClassSession(0);
+    };
+    command->OnInizializedForm = [](QWidget* form, TKrAttForm*) {
+        if (auto* board = qobject_cast<TfmdunCarCls*>(form))
+            board->CaricaDati();
+    };
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// The class board ("Caricamento per classe"): one page per kind of data of the class session
+// — grades, proposals, taxonomies, absences, aids, and the places of notes, debts, final
+// outcome, credits and judgement — each a board frame around a grade grid. It loads every
+// page once, keeps the working copies of grades and proposals, checks the current cell
+// before a page change or the closing, asks which changed pages to save, and paints on the
+// grades page what the other pages know about each cell.
+
+#include "framework/forms/fmKrChildGen.h"
+
+#include <QList>
+#include <QString>
+
+class QAction;
+class TKrPageControl;
+class TdmdunActivations;
+class TdmdunDataSets;
+class TfrdunCarBs;
+class TfrdunCarVot;
+class TfmKrWait;
+namespace board {
+struct CellLook;
+}
+
+class TfmdunCarCls : public TfmKrChildBase {
+    Q_OBJECT
+public:
+    TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activations, QWidget* owner = nullptr);
+    ~TfmdunCarCls() override;
+
+    // The pages in their order on the window.
+    enum Pagina { pgVot, pgVtp, pgTas, pgAss, pgAiu, pgNot, pgDeb, pgFin, pgCre, pgGdz, NumeroPagine };
+
+    TKrPageControl* pcMain;
+    QWidget* tsVot;
+    QWidget* tsVtp;
+    QWidget* tsTas;
+    QWidget* tsAss;
+    QWidget* tsAiu;
+    QWidget* tsNot;
+    QWidget* tsDeb;
+    QWidget* tsFin;
+    QWidget* tsCre;
+    QWidget* tsGdz;
+    TfrdunCarVot* frdunCarClsVot;
+    TfrdunCarVot* frdunCarClsVtp;
+    TfrdunCarVot* frdunCarClsTas;
+    TfrdunCarVot* frdunCarClsAss;
+    TfrdunCarVot* frdunCarClsAiu;
+
+    // The frame of a page (nullptr for the kinds this window does not hold yet).
+    TfrdunCarBs* Frame(int pagina) const;
+    // Whether the page is shown for this session.
+    bool PaginaVisibile(int pagina) const;
+
+    // Loads every page of the session (once); the wait window shows the progress.
+    void CaricaDati();
+    bool Caricato() const { return m_caricato; }
+
+    // Grade/proposal contrast and subjects with a debt, as read at load time.
+    bool EvContr = false;
+    bool EvMatDeb = false;
+
+    // "Passaggio voti proposti a voti".
+    void PassaggioVotiProposti();
+
+protected:
+    bool CanClose() override;
+    void Closing() override;
+
+private:
+    void addPage(int pagina, QWidget*& sheet, const char* name, const char* caption);
+    void attivazione();
+    void cambioPagina(int newIndex, bool& allow);
+    void paginaCambiata();
+    void disegnaVoti(int col, int row, board::CellLook& look) const;
+    int colonnaAiuti(int gradesCol) const;
+
+    TdmdunDataSets& m_ds;
+    TdmdunActivations& m_act;
+    QList<QWidget*> m_sheets;
+    bool m_caricato = false;
+};
+
+// Registers the class board under "TfmdunCarCls" and gives the command "Intera classe" its
+// handlers: the check that no single-student board is open, the loading of the class session
+// and, once the window exists, the loading of its pages.
+void dunInstallClassBoard(TdmdunActivations& activations, TdmdunDataSets& dataSets);

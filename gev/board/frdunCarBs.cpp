@@ -1,0 +1,406 @@
+#include "gev/board/frdunCarBs.h"
+
+#include "framework/forms/KrMessages.h"
+#include "framework/forms/KrShell.h"
+#include "framework/forms/KrToolBar.h"
+#include "framework/forms/KrWaitCursor.h"
+#include "gev/board/dmdunParVis.h"
+#include "gev/board/fmdunParVis.h"
+#include "gev/classdata/averages.h"
+#include "gev/classdata/dmdunActivations.h"
+#include "gev/classdata/workfolder.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QAction* makeAction(QWidget* owner, const char* name, const QString& caption, const QString& hint,
+                    QStyle::StandardPixmap icon) {
+    auto* action = new QAction(owner->style()->standardIcon(icon), caption, owner);
+    action->setObjectName(QLatin1String(name));
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    return action;
+}
+
+QLabel* boldLabel(QWidget* parent, const char* name, Qt::Alignment alignment) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+TfrdunCarBs::TfrdunCarBs(TdmdunDataSets& dataSets, TdmdunActivations& activations, QWidget* parent)
+    : TfrKrBase(parent), grGrid(new TvikStringGrid), PanelHelp(new QLabel), paMedia(new QWidget(this)),
+      laMedia(boldLabel(paMedia, "laMedia", Qt::AlignRight)), paName(new QWidget(this)),
+      laNameCaption(boldLabel(paName, "laNameCaption", Qt::AlignHCenter)), m_ds(dataSets), m_act(activations),
+      m_splitter(new QSplitter(Qt::Vertical)) {
+    grGrid->setObjectName(QStringLiteral("grGrid"));
+    PanelHelp->setObjectName(QStringLiteral("PanelHelp"));
+    paMedia->setObjectName(QStringLiteral("paMedia"));
+    paName->setObjectName(QStringLiteral("paName"));
+
+    aSave = makeAction(this, "aSave", QStringLiteral("Salva griglia"), QStringLiteral("Salva dati della griglia"),
+                       QStyle::SP_DialogSaveButton);
+    aFormSel = makeAction(this, "aFormSel", QStringLiteral("Selezione dati..."),
+                          QStringLiteral("Mostra la videata per la selezione dei dati"), QStyle::SP_FileDialogListView);
+    aSingolo = makeAction(this, "aSingolo", QStringLiteral("Singolo alunno..."),
+                          QStringLiteral("Caricamento per singolo alunno"), QStyle::SP_FileDialogInfoView);
+    aParVis = makeAction(this, "aParVis", QStringLiteral("Parametri visualizzazione"),
+                         QStringLiteral("Imposta parametri di visualizzazione"), QStyle::SP_FileDialogDetailedView);
+    aStorico = makeAction(this, "aStorico", QStringLiteral("Storico"), QStringLiteral("Visualizza storico dell'alunno"),
+                          QStyle::SP_FileDialogContentsView);
+    xoaCustom->addAction(aSave);
+    m_sepSelSing = xoaCustom->addSeparator();
+    xoaCustom->addAction(aFormSel);
+    xoaCustom->addAction(aSingolo);
+    xoaCustom->addSeparator();
+    xoaCustom->addAction(aParVis);
+    xoaCustom->addAction(aStorico);
+    for (QAction* a : {aSave, aFormSel, aSingolo, aParVis, aStorico})
+        AddFrameAction(a);
+    // The value picker and the single-student window open from these buttons once they exist.
+    aFormSel->setEnabled(false);
+    aSingolo->setEnabled(false);
+
+    connect(aSave, &QAction::triggered, this, [this] { SalvaGriglia(); });
+    connect(aParVis, &QAction::triggered, this, [this] { ParametriVisualizzazione(); });
+    connect(aStorico, &QAction::triggered, this, [this] { Storico(); });
+
+    // Name caption and summary label above the grid, help line below it.
+    auto* top = new QWidget;
+    auto* topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    paName->setParent(top);
+    paMedia->setParent(top);
+    (new QHBoxLayout(paName))->addWidget(laNameCaption);
+    (new QHBoxLayout(paMedia))->addWidget(laMedia);
+    paName->layout()->setContentsMargins(4, 2, 4, 2);
+    paMedia->layout()->setContentsMargins(4, 2, 4, 2);
+    // The name takes the first 150 pixels, the summary the rest of the width.
+    paName->setMinimumWidth(150);
+    topLayout->addWidget(paName, 0);
+    topLayout->addWidget(paMedia, 1);
+    laMedia->hide();
+    paName->hide();
+
+    PanelHelp->setFrameShape(QFrame::StyledPanel);
+    PanelHelp->setMinimumHeight(PanelHelp->fontMetrics().height() + 8);
+    PanelHelp->setTextFormat(Qt::PlainText);
+    m_splitter->addWidget(grGrid);
+    m_splitter->addWidget(PanelHelp);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+    m_splitter->setChildrenCollapsible(false);
+
+    auto* main = new QVBoxLayout(paMain);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+    main->addWidget(top);
+    main->addWidget(m_splitter, 1);
+
+    grGrid->SetPanelHlp(PanelHelp);
+    grGrid->OnSelectCell = [this](int col, int row, bool& canSelect) {
+        SelezioneCella(col, row, canSelect);
+        if (canSelect)
+            aggiornaNome(row);
+    };
+}
+
+TfrdunCarBs::~TfrdunCarBs() {
+    // The grid shows records this page owns: let it go first.
+    grGrid->OnSelectCell = nullptr;
+    grGrid->OnSetEditText = nullptr;
+    grGrid->OnKeyUp = nullptr;
+    grGrid->OnDrawCell = nullptr;
+    delete grGrid;
+}
+
+QString TfrdunCarBs::FileDelTipo(int tipoDati) {
+    switch (tipoDati) {
+    case tdVoti: return QStringLiteral("ClsVot.xml");
+    case tdVotiProposti: return QStringLiteral("ClsVtp.xml");
+    case tdTassonomie: return QStringLiteral("ClsTas.xml");
+    case tdAssenze: return QStringLiteral("ClsAss.xml");
+    case tdAiuti: return QStringLiteral("ClsAiu.xml");
+    case tdNote: return QStringLiteral("ClsNot.xml");
+    case tdCrediti: return QStringLiteral("ClsCre.xml");
+    case tdDebiti: return QStringLiteral("ClsDeb.xml");
+    case tdGiudizio: return QStringLiteral("ClsGdz.xml");
+    case tdEsitoFinale: return QStringLiteral("ClsFin.xml");
+    default: return QString();
+    }
+}
+
+QString TfrdunCarBs::PercorsoFile(const QString& name) const {
+    return classdata::workFilePath(m_ds.WorkFolder(), name);
+}
+
+void TfrdunCarBs::Inizializza(int tipoDati) {
+    m_tipoDati = tipoDati;
+    m_pianoStudi.clear();
+    grGrid->SetTipoCar(m_tipoCar);
+    grGrid->SetTipoDati(tipoDati);
+    grGrid->ClearCells();
+    static const QList<int> withSelection{tdVoti, tdVotiProposti, tdTassonomie, tdNote, tdCrediti,
+                                          tdDebiti, tdGiudizio, tdEsitoFinale};
+    aFormSel->setVisible(withSelection.contains(tipoDati));
+    aSingolo->setVisible(m_tipoCar == tcClasse);
+    m_sepSelSing->setVisible(aFormSel->isVisible() || aSingolo->isVisible());
+    scdSitDati.setFileName(PercorsoFile(FileDelTipo(tipoDati)));
+    paName->setVisible(true);
+}
+
+void TfrdunCarBs::SolaLettura(bool on) {
+    grGrid->SetEditing(!on);
+    aSave->setEnabled(!on);
+}
+
+// --- Validation ----------------------------------------------------------------------------
+
+void TfrdunCarBs::SelezioneCella(int, int, bool& canSelect) { canSelect = true; }
+
+QString TfrdunCarBs::avvisoDatoNonValido(const QString& message) const {
+    const int col = grGrid->Col();
+    const int row = grGrid->Row();
+    const bool gradeLike = m_tipoDati <= tdTassonomie;
+    const bool hours = m_tipoDati == tdAssenze || m_tipoDati == tdAiuti;
+    const QString head = QStringLiteral("Attenzione!\r\r%1\r\rDato non valido: \r\r").arg(message);
+    auto upper = [](const QString& s) { return s.toUpper(); };
+    if (m_tipoCar == tcClasse) {
+        const TRecAna* a = grGrid->ObjectAs<const TRecAna>(0, row);
+        const TRecMat* m = grGrid->ObjectAs<const TRecMat>(col, 0);
+        if (!a)
+            return QString();
+        const QString name = a->sAnaCognome + QLatin1Char(' ') + a->sAnaNome;
+        if (gradeLike) {
+            const TRecCmp* c = grGrid->ObjectAs<const TRecCmp>(col, 1);
+            if (!m || !c)
+                return QString();
+            return head + QStringLiteral("Alunno: %1\rMateria: %2 \rComponente: %3 \r")
+                              .arg(upper(name), upper(m->sMatLDesc), upper(c->sCmpLDesc));
+        }
+        if (hours) {
+            if (!m)
+                return QString();
+            return head + QStringLiteral("Alunno: %1\rMateria: %2 \r").arg(name, m->sMatLDesc);
+        }
+        if (m_tipoDati == tdCrediti) {
+            const TRecCre* cre = grGrid->ObjectAs<TRecCre>(col, row);
+            if (!cre)
+                return QString();
+            return head + QStringLiteral("Alunno: %1\rAnno: %2 \r").arg(name, cre->sAnnoScol);
+        }
+        return QString();
+    }
+    const TRecMat* m = grGrid->ObjectAs<const TRecMat>(0, row);
+    if (gradeLike) {
+        const TRecCmp* c = grGrid->ObjectAs<const TRecCmp>(col, 0);
+        if (!m || !c)
+            return QString();
+        return head + QStringLiteral("Materia: %1 \rComponente: %2 \r").arg(upper(m->sMatLDesc), upper(c->sCmpLDesc));
+    }
+    if (hours) {
+        if (!m)
+            return QString();
+        return head + QStringLiteral("Materia: %1 \r").arg(m->sMatLDesc);
+    }
+    if (m_tipoDati == tdCrediti) {
+        const TRecCre* cre = grGrid->ObjectAs<TRecCre>(1, row);
+        if (!cre)
+            return QString();
+        return head + QStringLiteral("Anno: %1 \rColonna: %2 \r").arg(cre->sAnnoScol, grGrid->Cells(col, 0));
+    }
+    return QString();
+}
+
+bool TfrdunCarBs::Valida(const QString& message) {
+    bool ok = true;
+    SelezioneCella(grGrid->Col(), grGrid->Row(), ok);
+    if (ok)
+        return true;
+    const bool warns = m_tipoDati <= tdAiuti || m_tipoDati == tdCrediti;
+    if (!warns)
+        return false;
+    const QString text = avvisoDatoNonValido(message);
+    if (text.isEmpty()) // a heading record is missing: nothing to hold the user on
+        return true;
+    KrMsgDlg(text, kmAvviso, mbOK);
+    return false;
+}
+
+// --- Saving and reloading ------------------------------------------------------------------
+
+bool TfrdunCarBs::SalvaGriglia() {
+    if ((m_tipoDati <= tdAiuti || m_tipoDati == tdCrediti) &&
+        !Valida(QStringLiteral("Impossibile eseguire il salvataggio dei dati.")))
+        return false;
+    if (KrMsgDlg(m_domanda, kmInformazione, mbYes | mbNo) != mrYes)
+        return false;
+    Salva();
+    return true;
+}
+
+void TfrdunCarBs::Salva() {
+    SalvaFile();
+}
+
+void TfrdunCarBs::Ricarica() {
+    Carica();
+    aFormSel->setEnabled(false); // enabled with the value picker, when the grid has columns
+}
+
+// --- Summary label -------------------------------------------------------------------------
+
+const TRecAna* TfrdunCarBs::StudenteRiga(int row) const {
+    if (row < grGrid->nRowIntest() || row >= grGrid->RowCount())
+        return nullptr;
+    return grGrid->ObjectAs<const TRecAna>(0, row);
+}
+
+int TfrdunCarBs::ContaRiga(int row) {
+    int count = 0;
+    for (int c = grGrid->nColIntest(); c < grGrid->ColCount(); ++c) {
+        const TRecVot* v = grGrid->ObjectAs<TRecVot>(c, row);
+        const QString text = grGrid->Cells(c, row).trimmed();
+        switch (m_tipoDati) {
+        case tdVoti:
+        case tdVotiProposti:
+        case tdTassonomie: {
+            if (!v || v->readOnly || !v->bValInMed)
+                continue;
+            const TRecCmp* cmp = grGrid->ObjectAs<const TRecCmp>(c, 1);
+            const TRecMat* mat = grGrid->ObjectAs<const TRecMat>(c, 0);
+            const TRecAna* a = StudenteRiga(row);
+            if (cmp && cmp->inMedia && mat && a && m_ds.SubjectInAverage(mat->iMatRmaId, a->iPstId))
+                ++count;
+            break;
+        }
+        case tdAssenze:
+            if (!text.isEmpty())
+                count += text.toInt();
+            break;
+        case tdAiuti:
+            if (!text.isEmpty())
+                ++count;
+            break;
+        default: break;
+        }
+    }
+    return count;
+}
+
+double TfrdunCarBs::MediaStudente(const TRecAna& student) {
+    const QString tmpVtp = PercorsoFile(QStringLiteral("TmpClsVtp.xml"));
+    const QString file = m_tipoDati == tdVotiProposti && QFileInfo::exists(tmpVtp)
+                             ? tmpVtp
+                             : PercorsoFile(QStringLiteral("TmpClsVot.xml"));
+    if (!QFileInfo::exists(file))
+        return 0;
+    dpk::Table grades;
+    grades.open(file);
+    return classdata::StudentAverage(student.iSitId, grades, m_ds.WorkFolder());
+}
+
+void TfrdunCarBs::AggiornaMedia(int row) {
+    QPalette palette = laMedia->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    laMedia->setPalette(palette);
+    m_media = 0;
+    m_conta = 0;
+    const TRecAna* student = StudenteRiga(row);
+    if (!student)
+        return;
+    m_conta = ContaRiga(row);
+    if (m_conta < 1) {
+        laMedia->clear();
+        laMedia->hide();
+        return;
+    }
+    QString text;
+    switch (m_tipoDati) {
+    case tdVoti:
+    case tdVotiProposti:
+    case tdTassonomie:
+        m_media = MediaStudente(*student);
+        text = QStringLiteral("Media: ") + twoDecimalsText(m_media);
+        break;
+    case tdAssenze: text = QStringLiteral("Totale assenze: %1").arg(m_conta); break;
+    case tdAiuti: text = QStringLiteral("Numero aiuti: %1").arg(m_conta); break;
+    case tdNote: text = QStringLiteral("Numero note: %1").arg(m_conta); break;
+    case tdCrediti:
+        text = QStringLiteral("Credito totale: %1").arg(m_conta);
+        if (m_conta > 20)
+            palette.setColor(QPalette::WindowText, Qt::red);
+        break;
+    case tdDebiti: text = QStringLiteral("Numero debiti: %1").arg(m_conta); break;
+    default: break;
+    }
+    laMedia->setPalette(palette);
+    laMedia->setText(text + QStringLiteral("  "));
+    laMedia->show();
+}
+
+// --- Settings, name, history ---------------------------------------------------------------
+
+void TfrdunCarBs::ApplicaParametri() {
+    TdmdunParVis& p = *m_ds.dmdunParVis;
+    p.ImpostaSezione(m_tipoDati, m_tipoCar);
+    grGrid->SetnNomeDim(p.xpiFCol->AsInteger());
+    grGrid->SetnColDim(p.xpiCol->AsInteger());
+    grGrid->SetnRowDim(p.xpiRow->AsInteger());
+    grGrid->SetDescrRow1(p.xpiDesMat->AsInteger());
+    grGrid->SetDescrRow2(p.xpiDesCmp->AsInteger());
+    grGrid->SetEvRowCol(p.xpbEvRowCol->AsBoolean());
+    grGrid->SetScorrOrizz(p.xpbScorr->AsBoolean());
+    grGrid->SetEvInsuff(m_tipoDati <= tdTassonomie && p.xpbEvInsuff->AsBoolean());
+    grGrid->setFont(p.xpfFont->Font());
+    if (grGrid->nRowIntest() < grGrid->RowCount())
+        grGrid->SetFixedRows(grGrid->nRowIntest());
+    if (grGrid->nColIntest() < grGrid->ColCount())
+        grGrid->SetFixedCols(grGrid->nColIntest());
+    if (grGrid->isVisible() && isVisible())
+        grGrid->setFocus();
+    grGrid->MoveTo(grGrid->nColIntest(), grGrid->nRowIntest()); // a refusal leaves it where it is
+}
+
+void TfrdunCarBs::ParametriVisualizzazione() {
+    TfmdunParVis dialog(grGrid, *m_ds.dmdunParVis, m_act.FinalYear, false, this);
+    dialog.SetFreeOnClose(false);
+    if (dialog.exec() == QDialog::Accepted && OnParametriApplicati)
+        OnParametriApplicati(dialog);
+}
+
+void TfrdunCarBs::aggiornaNome(int row) {
+    const TRecAna* a = StudenteRiga(row);
+    if (m_tipoCar == tcClasse)
+        laNameCaption->setText(a ? a->sAnaCognome + QLatin1Char(' ') + a->sAnaNome : QString());
+    else
+        laNameCaption->setText(m_ds.StudentName);
+}
+
+void TfrdunCarBs::Storico() {
+    const TRecAna* a = StudenteRiga(grGrid->Row());
+    const int iSitId = m_tipoCar == tcClasse ? (a ? a->iSitId : 0) : m_ds.SitId;
+    if (iSitId == 0)
+        return;
+    const QString folder = m_ds.WorkFolder() + QStringLiteral("storico/%1/").arg(iSitId);
+    const QString page = classdata::workFilePath(folder, QStringLiteral("main.html"));
+    if (!QFileInfo::exists(page)) {
+        KrMsgDlg(QStringLiteral("Lo storico dell'alunno non è disponibile.\r\rManca il file %1.").arg(page), kmInformazione);
+        return;
+    }
+    KrOpenDocument(page);
+}

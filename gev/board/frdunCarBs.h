@@ -1,0 +1,123 @@
+#pragma once
+
+// The base of every page of the grade boards: a grade grid with its help line, the summary
+// label of the selected row, the student's name, a tool bar with "Salva griglia", "Selezione
+// dati...", "Singolo alunno...", "Parametri visualizzazione" and the student's history, and
+// the rules every page shares: validation of the current cell before an action, saving with
+// the page's question, reloading, the summary label and the visualisation settings.
+
+#include "framework/forms/frKrVuoto.h"
+#include "gev/board/dunUSGGrid.h"
+#include "gev/classdata/dmdunDataSets.h"
+#include "platform/datapacket/table.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QSplitter;
+class TdmdunActivations;
+class TfmdunParVis;
+
+class TfrdunCarBs : public TfrKrBase {
+    Q_OBJECT
+public:
+    TfrdunCarBs(TdmdunDataSets& dataSets, TdmdunActivations& activations, QWidget* parent = nullptr);
+    ~TfrdunCarBs() override;
+
+    TvikStringGrid* grGrid;
+    QLabel* PanelHelp;
+    QWidget* paMedia;
+    QLabel* laMedia;
+    QWidget* paName;
+    QLabel* laNameCaption;
+    QAction* aSave;    // "Salva griglia"
+    QAction* aFormSel; // "Selezione dati..."
+    QAction* aSingolo; // "Singolo alunno..."
+    QAction* aParVis;  // "Parametri visualizzazione"
+    QAction* aStorico; // the student's history
+    // The page's data file in the work folder (only its name is used between operations).
+    dpk::Table scdSitDati;
+
+    // The layout kind, set by the owner before Inizializza: tcClasse or tcAlunno.
+    int TipoCar() const { return m_tipoCar; }
+    void SetTipoCar(int kind) { m_tipoCar = kind; }
+    int TipoDati() const { return m_tipoDati; }
+    // The average and the count of the last AggiornaMedia.
+    double Media() const { return m_media; }
+    int Conta() const { return m_conta; }
+    const QString& Domanda() const { return m_domanda; }
+
+    // --- Operations every page provides ----------------------------------------------------
+    // Sets the page up for a data kind and builds the grid.
+    virtual void Inizializza(int tipoDati);
+    // Fills the grid from the page's file.
+    virtual void Carica() = 0;
+    // Writes the grid to the page's file.
+    virtual void SalvaFile() = 0;
+    // Switches the page to read-only (on) and back.
+    virtual void SolaLettura(bool on);
+
+    // Checks the current cell as if the user were leaving it; on failure warns with a text
+    // built around `message` and returns false.
+    bool Valida(const QString& message);
+    // Writes the page to its file.
+    void Salva();
+    // Refills the page.
+    void Ricarica();
+    // Recomputes the summary label of one grid row.
+    void AggiornaMedia(int row);
+    // Applies the page's visualisation settings to the grid.
+    void ApplicaParametri();
+
+    // "Salva griglia": validation (kinds 0–4 and 6), the page's question, Salva. True when
+    // the page was written.
+    virtual bool SalvaGriglia();
+    // "Visualizza storico dell'alunno": the row student's "storico/<iSitId>/main.html".
+    void Storico();
+    // "Parametri visualizzazione": the settings dialog for this grid, modally.
+    void ParametriVisualizzazione();
+
+    // The student of a grid row (nullptr on heading rows and rows without one).
+    const TRecAna* StudenteRiga(int row) const;
+
+    // Called after the settings dialog applied its values (the window keeps its switches).
+    std::function<void(const TfmdunParVis& dialog)> OnParametriApplicati;
+
+protected:
+    // The grid's OnSelectCell: the move to (col, row) may be refused.
+    virtual void SelezioneCella(int col, int row, bool& canSelect);
+    // What AggiornaMedia counts on a row (kinds 0–4 here).
+    virtual int ContaRiga(int row);
+    // The average shown by AggiornaMedia for the row's student.
+    virtual double MediaStudente(const TRecAna& student);
+    // The page's file in the work folder for a data kind.
+    static QString FileDelTipo(int tipoDati);
+    QString PercorsoFile(const QString& name) const;
+    // Keeps a heading record alive for as long as the page shows it.
+    template <typename Rec> const Rec* Conserva(std::shared_ptr<Rec> record) {
+        m_headings.push_back(record);
+        return record.get();
+    }
+
+    TdmdunDataSets& m_ds;
+    TdmdunActivations& m_act;
+    QString m_domanda;
+    StudyPlanList m_pianoStudi;
+    std::vector<std::shared_ptr<const void>> m_headings;
+
+private:
+    void aggiornaNome(int row);
+    QString avvisoDatoNonValido(const QString& message) const;
+
+    int m_tipoDati = tdVoti;
+    int m_tipoCar = tcClasse;
+    double m_media = 0;
+    int m_conta = 0;
+    QSplitter* m_splitter;
+    QAction* m_sepSelSing;
+};

@@ -1,0 +1,605 @@
+#include "gev/board/frdunCarVot.h"
+
+#include "framework/forms/KrExceptions.h"
+#include "framework/forms/KrToolBar.h"
+#include "framework/forms/KrWaitCursor.h"
+#include "gev/board/dmdunParVis.h"
+#include "gev/board/frdunEsMeCr.h"
+#include "gev/classdata/averages.h"
+#include "gev/classdata/dmdunActivations.h"
+#include "gev/classdata/workfolder.h"
+
+#include <QAction>
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QSet>
+#include <QSplitter>
+#include <QStyle>
+
+namespace {
+
+bool hasLevels(int kind) { return kind <= tdTassonomie; }
+
+int asInt(const dpk::Table& t, int field) {
+    bool ok = false;
+    const int v = t.field(field).variant().toInt(&ok);
+    return ok ? v : 0;
+}
+
+// The key of a stored value: student, subject and, for the grade-like kinds, component.
+struct CellKey {
+    int sit, mat, cmp;
+    bool operator==(const CellKey&) const = default;
+};
+size_t qHash(const CellKey& k, size_t seed = 0) { return qHashMulti(seed, k.sit, k.mat, k.cmp); }
+
+} // namespace
+
+TfrdunCarVot::TfrdunCarVot(TdmdunDataSets& dataSets, TdmdunActivations& activations, QWidget* parent)
+    : TfrdunCarBs(dataSets, activations, parent), frdunEsMeCr1(new TfrdunEsMeCr(dataSets)) {
+    aPass = new QAction(style()->standardIcon(QStyle::SP_ArrowRight), QStringLiteral("Passaggio voti proposti a voti"), this);
+    aPass->setObjectName(QStringLiteral("aPass"));
+    aPass->setToolTip(QStringLiteral("Passaggio dei voti proposti a voti"));
+    tbDebiti = new QAction(style()->standardIcon(QStyle::SP_FileDialogEnd), QStringLiteral("Calcola i crediti"), this);
+    tbDebiti->setObjectName(QStringLiteral("tbDebiti"));
+    tbTraccia = new QAction(style()->standardIcon(QStyle::SP_FileDialogBack), QStringLiteral("Tracciabilità"), this);
+    tbTraccia->setObjectName(QStringLiteral("tbTraccia"));
+    tbTraccia->setToolTip(QStringLiteral("Colora i voti modificati"));
+    tbTraccia->setCheckable(true);
+    xoaCustom->addSeparator();
+    xoaCustom->addAction(aPass);
+    xoaCustom->addAction(tbDebiti);
+    xoaCustom->addAction(tbTraccia);
+    for (QAction* a : {aPass, tbDebiti, tbTraccia}) {
+        AddFrameAction(a);
+        a->setVisible(false);
+    }
+    connect(tbTraccia, &QAction::toggled, this, [this](bool on) { cambiaTracciabilita(on); });
+
+    // The side summary stands at the right of the grid and scrolls with it.
+    auto* splitter = qobject_cast<QSplitter*>(grGrid->parentWidget());
+    auto* pair = new QWidget;
+    auto* rowLayout = new QHBoxLayout(pair);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(0);
+    splitter->insertWidget(0, pair);
+    rowLayout->addWidget(grGrid, 1);
+    rowLayout->addWidget(frdunEsMeCr1, 0);
+    splitter->setStretchFactor(0, 1);
+    connect(frdunEsMeCr1->grDettaglio->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        grGrid->SetTopRow(frdunEsMeCr1->grDettaglio->TopRow() + 1);
+    });
+    connect(grGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (frdunEsMeCr1->isVisible())
+            frdunEsMeCr1->grDettaglio->SetTopRow(grGrid->TopRow() - 1);
+    });
+
+    grGrid->OnSetEditText = [this](int col, int row, const QString&) { dopoModifica(col, row); };
+    grGrid->OnKeyUp = [this](int key, Qt::KeyboardModifiers) { tastoRilasciato(key); };
+}
+
+TfrdunCarVot::~TfrdunCarVot() = default;
+
+QString TfrdunCarVot::FileCopia(int tipoDati) {
+    switch (tipoDati) {
+    case tdVoti: return QStringLiteral("TmpClsVot.xml");
+    case tdVotiProposti: return QStringLiteral("TmpClsVtp.xml");
+    default: return QString();
+    }
+}
+
+// --- Set-up --------------------------------------------------------------------------------
+
+void TfrdunCarVot::Inizializza(int tipoDati) {
+    TfrdunCarBs::Inizializza(tipoDati);
+    // The class board's averages are computed from the working copy from the start.
+    cdsTmp = dpk::Table();
+    if (TipoCar() == tcClasse && !FileCopia(tipoDati).isEmpty())
+        RinnovaCopiaDiLavoro();
+    grGrid->SetColCount(0);
+    grGrid->SetRowCount(0);
+    m_ds.ResetStudyPlanCache();
+
+    static const char* const questions[] = {
+        "Confermi il salvataggio dei voti?",         "Confermi il salvataggio dei voti proposti?",
+        "Confermi il salvataggio delle tassonomie?", "Confermi il salvataggio delle assenze?",
+        "Confermi il salvataggio degli aiuti?",
+    };
+    m_domanda = QString::fromUtf8(questions[tipoDati]);
+    aFormSel->setVisible(hasLevels(tipoDati));
+    aPass->setVisible(tipoDati == tdVoti && m_ds.Flags.Vot != 0 && m_ds.Flags.Vtp != 0);
+    aPass->setEnabled(!(TipoCar() == tcAlunno && m_act.ClassBoardOpen));
+
+    caricaLivelli();
+    impostaGriglia();
+    ApplicaParametri();
+    Ricarica();
+    AggiornaMedia(grGrid->nRowIntest());
+
+    frdunEsMeCr1->hide();
+    tbDebiti->setVisible(false);
+    tbTraccia->setVisible(false);
+    if (TipoCar() == tcClasse && (tipoDati == tdVoti || tipoDati == tdVotiProposti)) {
+        frdunEsMeCr1->SoloVisione = tipoDati == tdVotiProposti;
+        frdunEsMeCr1->Visualizza();
+        frdunEsMeCr1->RidimensionaGriglia(grGrid->nRowDim());
+        frdunEsMeCr1->show();
+        if (tipoDati == tdVoti) {
+            AggiornaRiepiloghi();
+            tbTraccia->setVisible(true);
+        }
+    }
+}
+
+void TfrdunCarVot::caricaLivelli() {
+    m_livelli.clear();
+    if (!hasLevels(TipoDati()))
+        return;
+    const bool proposals = TipoDati() == tdVotiProposti;
+    const QString file = PercorsoFile(proposals ? QStringLiteral("LivVtp.xml") : QStringLiteral("LivVot_Tas.xml"));
+    dpk::Table levels;
+    levels.open(file);
+    const int taxonomy = TipoDati() == tdTassonomie ? 1 : 0;
+    const int fCmp = levels.requireField(u"iCmpScaId");
+    const int fTass = levels.fieldIndex(u"iCmpScaTass");
+    const int fId = levels.requireField(u"iValId");
+    const int fShort = levels.requireField(u"sValSDesc");
+    const int fLong = levels.requireField(u"sValLDesc");
+    const int fValue = levels.requireField(u"iValDato");
+    const int fSuff = levels.requireField(u"bValSuff");
+    const int fInMed = levels.requireField(u"bValInMed");
+    for (levels.first(); !levels.eof(); levels.next()) {
+        if (!proposals && fTass >= 0 && asInt(levels, fTass) != taxonomy)
+            continue;
+        const QPair<int, QString> key{asInt(levels, fCmp), levels.field(fShort).asString()};
+        if (m_livelli.contains(key)) // the first level with a code decides
+            continue;
+        Livello l;
+        l.iValId = asInt(levels, fId);
+        l.sValSDesc = key.second;
+        l.sValLDesc = levels.field(fLong).asString();
+        l.iValDato = levels.field(fValue).asFloat();
+        l.bValSuff = asInt(levels, fSuff) == 1;
+        l.bValInMed = asInt(levels, fInMed) == 1;
+        m_livelli.insert(key, l);
+    }
+}
+
+// Rows are the students; columns the subjects (with their components for the grade-like
+// kinds, in a second heading row).
+void TfrdunCarVot::impostaGriglia() {
+    m_headings.clear();
+    const THeadingList<TRecMat>* subjects = &m_ds.ClassSubjects;
+    const THeadingList<TRecCmp>* components = nullptr;
+    if (TipoDati() == tdVoti || TipoDati() == tdVotiProposti) {
+        subjects = &m_ds.ClassGradeSubjects;
+        components = &m_ds.ClassGradeComponents;
+    } else if (TipoDati() == tdTassonomie) {
+        subjects = &m_ds.ClassTaxonomySubjects;
+        components = &m_ds.ClassTaxonomyComponents;
+    }
+    const int headingRows = components ? 2 : 1;
+    TvikStringGrid& g = *grGrid;
+    g.SetnRowIntest(headingRows);
+    g.SetnColIntest(1);
+    g.SetColCount(subjects->count());
+    g.SetRowCount(headingRows + m_ds.Students.count() - 1);
+    for (int c = 1; c < subjects->count(); ++c) {
+        g.SetObjects(c, 0, Conserva(subjects->sharedRecord(c)));
+        g.SetCells(c, 0, subjects->text(c));
+        if (components) {
+            g.SetObjects(c, 1, Conserva(components->sharedRecord(c)));
+            g.SetCells(c, 1, components->text(c));
+        }
+    }
+    for (int i = 1; i < m_ds.Students.count(); ++i) {
+        const int r = headingRows + i - 1;
+        g.SetObjects(0, r, Conserva(m_ds.Students.sharedRecord(i)));
+        g.SetCells(0, r, m_ds.Students.text(i));
+    }
+}
+
+// --- Loading -------------------------------------------------------------------------------
+
+void TfrdunCarVot::Carica() {
+    const KrWaitCursor wait;
+    grGrid->SetModificato(false);
+    const bool grades = hasLevels(TipoDati());
+
+    struct Stored {
+        int iPKId = 0, iValId = 0;
+        QString sValSDesc, sValLDesc;
+        bool bValSuff = false, bValInMed = false;
+        double iValDato = 0;
+    };
+    QHash<CellKey, Stored> stored;
+    const QString file = scdSitDati.fileName();
+    if (QFileInfo::exists(file)) {
+        dpk::Table t;
+        t.open(file);
+        const int fSes = t.requireField(u"iClsSesId");
+        const int fSit = t.requireField(u"iSitId");
+        const int fMat = t.requireField(u"iClsSesMatId");
+        const int fCmp = grades ? t.requireField(u"iCmpScaId") : -1;
+        const int fKey = t.requireField(u"iPKId");
+        const int fVal = t.requireField(u"iValId");
+        const int fShort = t.requireField(u"sValSDesc");
+        const int fLong = t.requireField(u"sValLDesc");
+        const int fSuff = grades ? t.requireField(u"bValSuff") : -1;
+        const int fInMed = grades ? t.requireField(u"bValInMed") : -1;
+        const int fValue = grades ? t.requireField(u"iValDato") : -1;
+        for (t.first(); !t.eof(); t.next()) {
+            if (asInt(t, fSes) != m_ds.ClsSesId)
+                continue;
+            const CellKey key{asInt(t, fSit), asInt(t, fMat), grades ? asInt(t, fCmp) : 0};
+            if (stored.contains(key)) // the first stored row of a cell decides
+                continue;
+            Stored s;
+            s.iPKId = asInt(t, fKey);
+            s.iValId = asInt(t, fVal);
+            s.sValSDesc = t.field(fShort).asString().left(100);
+            s.sValLDesc = t.field(fLong).asString().left(250);
+            if (grades) {
+                s.bValSuff = asInt(t, fSuff) == 1;
+                s.bValInMed = asInt(t, fInMed) == 1;
+                s.iValDato = t.field(fValue).asFloat();
+            }
+            stored.insert(key, s);
+        }
+    }
+
+    TvikStringGrid& g = *grGrid;
+    std::deque<TRecVot> records;
+    m_livelliOriginali.clear();
+    for (int r = g.nRowIntest(); r < g.RowCount(); ++r) {
+        const TRecAna* a = StudenteRiga(r);
+        QSet<int> admissible;
+        if (a) {
+            // Each student's own list: two students of one study plan may still differ.
+            m_ds.StudentStudyPlan(a->iAnaId, m_ds.AnsId, false, m_pianoStudi,
+                                  QStringLiteral("%1|%2|%3").arg(a->iAnaId).arg(m_ds.AnsId).arg(a->iPstId));
+            for (const auto& entry : std::as_const(m_pianoStudi))
+                admissible.insert(entry.first.toInt());
+        }
+        for (int c = g.nColIntest(); c < g.ColCount(); ++c) {
+            const TRecMat* m = g.ObjectAs<const TRecMat>(c, 0);
+            const TRecCmp* k = grades ? g.ObjectAs<const TRecCmp>(c, 1) : nullptr;
+            TRecVot& rec = records.emplace_back(true);
+            if (a && m && admissible.contains(m->id)) {
+                rec.readOnly = false;
+                const auto it = stored.constFind(CellKey{a->iSitId, m->id, k ? k->iCmpScaId : 0});
+                if (it != stored.constEnd()) {
+                    rec.iPKId = it->iPKId;
+                    rec.iValId = it->iValId;
+                    rec.sValSDesc = it->sValSDesc;
+                    rec.sValLDesc = it->sValLDesc;
+                    if (grades) {
+                        rec.bValSuff = it->bValSuff;
+                        rec.bValInMed = it->bValInMed;
+                        rec.iValDato = it->iValDato;
+                    }
+                }
+            }
+            g.SetObjects(c, r, &rec);
+            g.SetCells(c, r, rec.sValSDesc);
+            m_livelliOriginali.insert({r, c}, rec.iValId);
+        }
+    }
+    m_records.swap(records);
+    g.SetModificato(false);
+    g.viewport()->update();
+}
+
+// --- Validation and editing ----------------------------------------------------------------
+
+// Checks the text of a cell being left and, when it is valid, fills the cell's record.
+bool TfrdunCarVot::controllaCella(int col, int row) {
+    if (!grGrid->IsDataCell(col, row) || !grGrid->IsValidCell(col, row))
+        return true;
+    TRecVot* rec = grGrid->ObjectAs<TRecVot>(col, row);
+    if (rec && rec->readOnly)
+        return true;
+    const QString text = grGrid->Cells(col, row).trimmed();
+    if (text.isEmpty())
+        return true;
+    TRecVot value;
+    switch (TipoDati()) {
+    case tdAssenze: {
+        bool ok = false;
+        const int hours = text.toInt(&ok);
+        if (!ok || hours < 0)
+            return false;
+        value.iValId = hours;
+        value.sValSDesc = value.sValLDesc = QString::number(hours);
+        value.bValSuff = value.bValInMed = true;
+        break;
+    }
+    case tdAiuti:
+        if (text.size() > 4)
+            return false;
+        value.sValSDesc = value.sValLDesc = text;
+        value.bValSuff = value.bValInMed = true;
+        break;
+    default: {
+        const TRecCmp* cmp = grGrid->ObjectAs<const TRecCmp>(col, TipoCar() == tcClasse ? 1 : 0);
+        const auto it = m_livelli.constFind({cmp ? cmp->iCmpScaId : 0, text});
+        if (it == m_livelli.constEnd())
+            return false;
+        value.iValId = it->iValId;
+        value.sValSDesc = it->sValSDesc;
+        value.sValLDesc = it->sValLDesc;
+        value.iValDato = it->iValDato;
+        value.bValSuff = it->bValSuff;
+        value.bValInMed = it->bValInMed;
+        break;
+    }
+    }
+    if (!rec)
+        return true;
+    const bool changed = rec->iValId != value.iValId || rec->sValSDesc != value.sValSDesc ||
+                         rec->sValLDesc != value.sValLDesc || rec->iValDato != value.iValDato ||
+                         rec->bValSuff != value.bValSuff || rec->bValInMed != value.bValInMed;
+    rec->iValId = value.iValId;
+    rec->sValSDesc = value.sValSDesc;
+    rec->sValLDesc = value.sValLDesc;
+    rec->iValDato = value.iValDato;
+    rec->bValSuff = value.bValSuff;
+    rec->bValInMed = value.bValInMed;
+    if (grGrid->Cells(col, row) != rec->sValSDesc)
+        grGrid->SetCells(col, row, rec->sValSDesc);
+    if (changed)
+        dopoModifica(col, row);
+    return true;
+}
+
+void TfrdunCarVot::SelezioneCella(int col, int row, bool& canSelect) {
+    canSelect = true;
+    if (!grGrid->IsDataCell(col, row))
+        return;
+    if (!controllaCella(grGrid->Col(), grGrid->Row())) {
+        canSelect = false;
+        return;
+    }
+    if (TipoCar() == tcClasse && TipoDati() == tdVoti && frdunEsMeCr1->isVisible()) {
+        AggiornaRiepilogo(row);
+        frdunEsMeCr1->grDettaglio->MoveTo(TfrdunEsMeCr::colEsito, row - 1);
+    }
+    if (TipoDati() == tdVoti || TipoDati() == tdVotiProposti || TipoDati() == tdAssenze)
+        AggiornaMedia(row);
+}
+
+void TfrdunCarVot::tastoRilasciato(int key) {
+    if (key != Qt::Key_Backspace)
+        return;
+    const int col = grGrid->Col();
+    const int row = grGrid->Row();
+    TRecVot* rec = grGrid->ObjectAs<TRecVot>(col, row);
+    if (!rec || rec->readOnly || !grGrid->Cells(col, row).trimmed().isEmpty())
+        return;
+    rec->iValId = 0;
+    rec->sValSDesc.clear();
+    rec->sValLDesc.clear();
+    rec->iValDato = 0;
+    rec->bValSuff = false;
+    grGrid->SetModificato(true);
+    dopoModifica(col, row);
+}
+
+// After a cell's record changed (or its text is being edited): the working copy, the
+// modification log, the side summary and the summary label follow.
+void TfrdunCarVot::dopoModifica(int col, int row) {
+    if (TipoDati() != tdVoti && TipoDati() != tdVotiProposti)
+        return;
+    const bool changed = sincronizzaCopia(col, row);
+    const TRecVot* rec = grGrid->ObjectAs<TRecVot>(col, row);
+    if (TipoDati() == tdVoti && TipoCar() == tcClasse && rec) {
+        const int original = m_livelliOriginali.value({row, col});
+        if (rec->iValId != original && !cdsModifiche.contains({row, col})) {
+            const TRecCmp* cmp = grGrid->ObjectAs<const TRecCmp>(col, 1);
+            cdsModifiche.insert({row, col}, TdunModifica{row, col, 1, original, cmp ? cmp->iCmpScaId : 0});
+        }
+        if (changed)
+            AggiornaRiepilogo(row);
+    }
+    if (changed)
+        AggiornaMedia(row);
+}
+
+// Brings the working-copy row of a cell in line with the cell's record; true when the copy
+// changed (it is then written at once).
+bool TfrdunCarVot::sincronizzaCopia(int col, int row) {
+    if (!cdsTmp.isActive())
+        return false;
+    const TRecVot* rec = grGrid->ObjectAs<TRecVot>(col, row);
+    const TRecAna* student = StudenteRiga(row);
+    if (!rec || rec->readOnly || !student)
+        return false;
+    const qint64 key = rec->iPKId != 0 ? rec->iPKId : ChiaveProvvisoria(col, row);
+    dpk::Table& t = cdsTmp;
+    t.setFiltered(false);
+    const bool found = t.locate(QStringLiteral("iPKId"), key);
+    bool changed = false;
+    if (rec->iValId == 0) {
+        if (found) {
+            t.remove();
+            changed = true;
+        }
+    } else if (found) {
+        if (t.field(u"iValDato").asFloat() != rec->iValDato || t.field(u"iValId").asInt() != rec->iValId) {
+            t.edit();
+            t.field(u"iValDato").setFloat(rec->iValDato);
+            t.field(u"iValId").setInt(rec->iValId);
+            t.field(u"sValSDesc").setString(rec->sValSDesc);
+            t.field(u"sValLDesc").setString(rec->sValLDesc);
+            t.field(u"bValSuff").setInt(rec->bValSuff ? 1 : 0);
+            t.field(u"bValInMed").setInt(rec->bValInMed ? 1 : 0);
+            t.post();
+            changed = true;
+        }
+    } else {
+        const TRecMat* mat = grGrid->ObjectAs<const TRecMat>(col, 0);
+        const TRecCmp* cmp = grGrid->ObjectAs<const TRecCmp>(col, 1);
+        t.append();
+        t.field(u"iPKId").setInt(key);
+        t.field(u"iSitId").setInt(student->iSitId);
+        t.field(u"iValDato").setFloat(rec->iValDato);
+        t.field(u"iValId").setInt(rec->iValId);
+        t.field(u"iCmpScaId").setInt(cmp ? cmp->iCmpScaId : 0);
+        t.field(u"iClsSesMatId").setInt(mat ? mat->id : 0);
+        t.field(u"sValSDesc").setString(rec->sValSDesc);
+        t.field(u"sValLDesc").setString(rec->sValLDesc);
+        t.field(u"bValSuff").setInt(rec->bValSuff ? 1 : 0);
+        t.field(u"bValInMed").setInt(rec->bValInMed ? 1 : 0);
+        t.field(u"iClsId").setInt(m_ds.ClsId);
+        t.field(u"iClsSesId").setInt(m_ds.ClsSesId);
+        t.post();
+        changed = true;
+    }
+    if (changed) {
+        t.mergeChangeLog();
+        t.saveToFile(t.fileName());
+    }
+    return changed;
+}
+
+void TfrdunCarVot::RinnovaCopiaDiLavoro() {
+    const QString name = FileCopia(TipoDati());
+    if (name.isEmpty())
+        return;
+    const QString copy = PercorsoFile(name);
+    const QString saved = scdSitDati.fileName();
+    cdsTmp = dpk::Table();
+    if (QFileInfo::exists(copy) && !QFile::remove(copy))
+        throw EKrError(QStringLiteral("Impossibile cancellare il file %1.").arg(copy));
+    if (QFileInfo::exists(saved)) {
+        if (!QFile::copy(saved, copy))
+            throw EKrError(QStringLiteral("Impossibile copiare il file %1 in %2.").arg(saved, copy));
+    } else {
+        classdata::emptyWorkTable(name).saveToFile(copy);
+    }
+    cdsTmp.open(copy);
+    cdsTmp.setIndexFieldNames(QStringLiteral("iPKId"));
+}
+
+double TfrdunCarVot::MediaStudente(const TRecAna& student) {
+    if (!cdsTmp.isActive())
+        return TfrdunCarBs::MediaStudente(student);
+    const double average = classdata::StudentAverage(student.iSitId, cdsTmp, m_ds.WorkFolder());
+    cdsTmp.setFiltered(false);
+    return average;
+}
+
+void TfrdunCarVot::AggiornaRiepilogo(int row) {
+    const TRecAna* student = StudenteRiga(row);
+    if (!student || frdunEsMeCr1->grDettaglio->RowCount() <= 1)
+        return;
+    frdunEsMeCr1->ScriviMedia(row - 1, MediaStudente(*student));
+}
+
+void TfrdunCarVot::AggiornaRiepiloghi() {
+    for (int r = grGrid->nRowIntest(); r < grGrid->RowCount(); ++r)
+        AggiornaRiepilogo(r);
+}
+
+void TfrdunCarVot::cambiaTracciabilita(bool on) {
+    m_act.Traceability = on;
+    grGrid->viewport()->update();
+    frdunEsMeCr1->grDettaglio->viewport()->update();
+}
+
+// --- Saving --------------------------------------------------------------------------------
+
+void TfrdunCarVot::SalvaFile() {
+    const KrWaitCursor wait;
+    const bool grades = hasLevels(TipoDati());
+    const QString file = scdSitDati.fileName();
+    // Everything is done on a copy in memory and written in one atomic step at the end.
+    dpk::Table t = QFileInfo::exists(file) ? dpk::Table() : classdata::emptyWorkTable(FileDelTipo(TipoDati()));
+    if (QFileInfo::exists(file))
+        t.loadFromFile(file);
+
+    const int fKey = t.requireField(u"iPKId");
+    qint64 nextKey = 1;
+    for (t.first(); !t.eof(); t.next())
+        nextKey = std::max(nextKey, t.field(fKey).asInt() + 1);
+
+    // The cells this board can edit; stored rows of other cells (other sessions, subjects a
+    // student does not take) are left alone.
+    const TvikStringGrid& g = *grGrid;
+    QSet<CellKey> editable;
+    for (int r = g.nRowIntest(); r < g.RowCount(); ++r) {
+        const TRecAna* a = StudenteRiga(r);
+        for (int c = g.nColIntest(); c < g.ColCount(); ++c) {
+            const TRecVot* rec = g.ObjectAs<TRecVot>(c, r);
+            const TRecMat* m = g.ObjectAs<const TRecMat>(c, 0);
+            const TRecCmp* k = grades ? g.ObjectAs<const TRecCmp>(c, 1) : nullptr;
+            if (a && m && rec && !rec->readOnly)
+                editable.insert({a->iSitId, m->id, k ? k->iCmpScaId : 0});
+        }
+    }
+    const int fSes = t.requireField(u"iClsSesId");
+    const int fSit = t.requireField(u"iSitId");
+    const int fMat = t.requireField(u"iClsSesMatId");
+    const int fCmp = grades ? t.requireField(u"iCmpScaId") : -1;
+    t.first();
+    while (!t.eof()) {
+        const CellKey key{asInt(t, fSit), asInt(t, fMat), grades ? asInt(t, fCmp) : 0};
+        if (asInt(t, fSes) == m_ds.ClsSesId && editable.contains(key))
+            t.remove(); // the next row becomes current
+        else
+            t.next();
+    }
+
+    const QVariant start = m_ds.YearValue(m_ds.AnsId, QStringLiteral("dAnsCorvexInizio"));
+    const QVariant end = m_ds.YearValue(m_ds.AnsId, QStringLiteral("dAnsCorvexFine"));
+    const QDate today = QDate::currentDate();
+    std::vector<std::pair<TRecVot*, qint64>> keys;
+    for (int r = g.nRowIntest(); r < g.RowCount(); ++r) {
+        const TRecAna* a = StudenteRiga(r);
+        for (int c = g.nColIntest(); c < g.ColCount(); ++c) {
+            TRecVot* rec = g.ObjectAs<TRecVot>(c, r);
+            const TRecMat* m = g.ObjectAs<const TRecMat>(c, 0);
+            if (!a || !m || !rec || rec->readOnly || g.Cells(c, r).trimmed().isEmpty())
+                continue;
+            t.append();
+            t.field(u"iSitId").setInt(a->iSitId);
+            t.field(u"iClsId").setInt(m_ds.ClsId);
+            t.field(fKey).setInt(nextKey);
+            t.field(u"iValId").setInt(rec->iValId);
+            t.field(u"sValSDesc").setString(rec->sValSDesc);
+            t.field(u"sValLDesc").setString(rec->sValLDesc);
+            if (grades) {
+                const TRecCmp* k = g.ObjectAs<const TRecCmp>(c, 1);
+                t.field(u"bValSuff").setInt(rec->bValSuff ? 1 : 0);
+                t.field(u"bValInMed").setInt(rec->bValInMed ? 1 : 0);
+                t.field(u"iCmpScaId").setInt(k ? k->iCmpScaId : 0);
+                t.field(u"iValDato").setFloat(rec->iValDato);
+            }
+            t.field(u"iClsSesMatId").setInt(m->id);
+            t.field(u"iClsSesId").setInt(m_ds.ClsSesId);
+            t.field(u"dInsert").setDate(today);
+            t.field(u"dStart").setVariant(start);
+            t.field(u"dEnd").setVariant(end);
+            t.post();
+            keys.emplace_back(rec, nextKey++);
+        }
+    }
+    t.mergeChangeLog();
+    t.saveToFile(file);
+    // Only now that the file holds them do the cells take their keys.
+    for (auto& [rec, key] : keys)
+        rec->iPKId = int(key);
+    grGrid->SetModificato(false);
+    // The stored rows have new keys: the working copy is made again from them.
+    if (cdsTmp.isActive())
+        RinnovaCopiaDiLavoro();
+}
+
+void TfrdunCarVot::SolaLettura(bool on) {
+    TfrdunCarBs::SolaLettura(on);
+    aFormSel->setEnabled(false);
+    aPass->setEnabled(!on);
+}

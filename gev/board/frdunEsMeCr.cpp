@@ -1,0 +1,128 @@
+#include "gev/board/frdunEsMeCr.h"
+
+#include "framework/params/KrColor.h"
+#include "gev/classdata/dmdunDataSets.h"
+#include "gev/classdata/workfolder.h"
+#include "platform/datapacket/table.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+TfrdunEsMeCr::TfrdunEsMeCr(TdmdunDataSets& dataSets, QWidget* parent)
+    : TfrKrVuoto(parent), grDettaglio(new TvikStringGrid(this)), m_ds(dataSets) {
+    setObjectName(QStringLiteral("frdunEsMeCr"));
+    SetShowContextCaption(false);
+    grDettaglio->setObjectName(QStringLiteral("grDettaglio"));
+    grDettaglio->SetEditing(false);
+    grDettaglio->SetColSizing(false);
+    grDettaglio->SetnColIntest(0);
+    grDettaglio->SetnRowIntest(1);
+    grDettaglio->SetTipoDati(-1); // no cell records of its own
+    grDettaglio->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_layout->addWidget(grDettaglio, 1);
+    setFixedWidth(0);
+    hide();
+
+    grDettaglio->OnCellLook = [this](int col, int row, board::CellLook& look) { disegna(col, row, look); };
+    grDettaglio->OnSelectCell = [this](int col, int row, bool& canSelect) {
+        if (SoloVisione) {
+            canSelect = false;
+            return;
+        }
+        if (col == colEsito)
+            return;
+        // Only the outcome column is selectable: the selection goes down it instead.
+        canSelect = false;
+        if (row + 1 < grDettaglio->RowCount())
+            QMetaObject::invokeMethod(this, [this, row] { grDettaglio->MoveTo(colEsito, row + 1); }, Qt::QueuedConnection);
+    };
+}
+
+void TfrdunEsMeCr::Visualizza() {
+    const int esito = m_ds.Flags.Esi != 0 ? 70 : 0;
+    const int credito = m_ds.Flags.Cre != 0 ? 50 : 0;
+    const int total = 50 + esito + credito;
+
+    m_students.clear();
+    for (int i = 1; i < m_ds.Students.count(); ++i)
+        m_students << m_ds.Students.record(i)->iSitId;
+
+    TvikStringGrid& g = *grDettaglio;
+    g.ClearCells();
+    g.SetColCount(4);
+    g.SetRowCount(1 + int(m_students.size()));
+    g.SetFixedCols(0);
+    g.SetFixedRows(g.RowCount() > 1 ? 1 : 0);
+    g.SetColWidths(colEsito, esito);
+    g.SetColWidths(colMedia, 50);
+    g.SetColWidths(colCredito, credito);
+    g.SetColWidths(colStato, 0);
+    g.SetCells(colEsito, 0, QStringLiteral("Esito"));
+    g.SetCells(colMedia, 0, QStringLiteral("Media"));
+    g.SetCells(colCredito, 0, QStringLiteral("Credito"));
+    const int frameWidth = 2 * grDettaglio->frameWidth() + grDettaglio->verticalScrollBar()->sizeHint().width();
+    setFixedWidth(total + frameWidth);
+    CaricaEsito();
+}
+
+void TfrdunEsMeCr::CaricaEsito() {
+    const QString outcomes = classdata::workFilePath(m_ds.WorkFolder(), QStringLiteral("ClsFin.xml"));
+    if (!QFileInfo::exists(outcomes))
+        return;
+    dpk::Table fin;
+    fin.open(outcomes);
+    QHash<int, int> finalStates; // iPosFinId → iStaFinId
+    const QString states = classdata::workFilePath(m_ds.WorkFolder(), QStringLiteral("Esi_Esito.xml"));
+    bool withStates = false;
+    if (QFileInfo::exists(states)) {
+        dpk::Table esi;
+        esi.open(states);
+        withStates = esi.hasField(u"iStaFinId");
+        if (withStates)
+            for (esi.first(); !esi.eof(); esi.next())
+                finalStates.insert(int(esi.field(u"iPosFinId").asInt()), int(esi.field(u"iStaFinId").asInt()));
+    }
+    for (int row = 1; row <= m_students.size(); ++row) {
+        if (!fin.locate(QStringLiteral("iSitId"), m_students[row - 1]))
+            continue;
+        grDettaglio->SetCells(colEsito, row, fin.field(u"sStaFinDettSDesc").asString());
+        if (withStates) {
+            const int id = int(fin.field(u"iPosFinId").asInt());
+            grDettaglio->SetCells(colStato, row, QString::number(finalStates.value(id, -1)));
+        }
+    }
+}
+
+void TfrdunEsMeCr::RidimensionaGriglia(int height) {
+    grDettaglio->SetnRowDim(height);
+    if (grDettaglio->RowCount() > 0)
+        grDettaglio->SetRowHeights(0, 2 * height);
+}
+
+void TfrdunEsMeCr::ScriviMedia(int row, double media) {
+    if (row >= 1 && row < grDettaglio->RowCount())
+        grDettaglio->SetCells(colMedia, row, twoDecimalsText(media));
+}
+
+void TfrdunEsMeCr::CopiaDa(const TfrdunEsMeCr& other) {
+    const TvikStringGrid& from = *other.grDettaglio;
+    TvikStringGrid& to = *grDettaglio;
+    if (to.RowCount() != from.RowCount())
+        to.SetRowCount(from.RowCount());
+    for (int r = 1; r < from.RowCount(); ++r)
+        for (int c = 0; c < from.ColCount() && c < to.ColCount(); ++c)
+            if (to.Cells(c, r) != from.Cells(c, r))
+                to.SetCells(c, r, from.Cells(c, r));
+}
+
+void TfrdunEsMeCr::disegna(int col, int row, board::CellLook& look) const {
+    if (col != colEsito || row < 1)
+        return;
+    const QString state = grDettaglio->Cells(colStato, row);
+    if (state == QLatin1String("2"))
+        look.background = KrColorToQColor(ColoreInsufficienze);
+    else if (state == QLatin1String("11"))
+        look.background = Qt::yellow;
+}

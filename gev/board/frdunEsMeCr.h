@@ -1,0 +1,47 @@
+#pragma once
+
+// The side summary of the class board's grades and proposals pages: a narrow grid with one
+// row per student showing the final outcome ("Esito"), the current average ("Media") and the
+// credit ("Credito"), kept in step with the edits of the other pages. Row r ≥ 1 belongs to
+// the student of row r + 1 of the grades page, whose two heading rows it lines up with.
+
+#include "framework/forms/frKrVuoto.h"
+#include "gev/board/dunUSGGrid.h"
+
+#include <QList>
+
+class TdmdunDataSets;
+
+class TfrdunEsMeCr : public TfrKrVuoto {
+    Q_OBJECT
+public:
+    explicit TfrdunEsMeCr(TdmdunDataSets& dataSets, QWidget* parent = nullptr);
+
+    enum Colonna { colEsito = 0, colMedia = 1, colCredito = 2, colStato = 3 };
+
+    TvikStringGrid* grDettaglio;
+
+    // Builds the grid for the class's students (column widths by the session's flags,
+    // headings, rows) and reads their final outcomes.
+    void Visualizza();
+    // Reads each student's outcome from "ClsFin.xml" and its final state from "Esi_Esito.xml".
+    void CaricaEsito();
+    // Every row takes `height`, the heading row twice as much (it faces two heading rows).
+    void RidimensionaGriglia(int height);
+
+    // The student of a summary row (0 when none).
+    int Alunno(int row) const { return row >= 1 && row <= m_students.size() ? m_students[row - 1] : 0; }
+    // Writes a student's average (rounded to two decimals) into the row.
+    void ScriviMedia(int row, double media);
+    // Shows the same outcome, average and credit as `other`.
+    void CopiaDa(const TfrdunEsMeCr& other);
+
+    // On the proposals page the summary only shows: every selection is refused.
+    bool SoloVisione = false;
+
+private:
+    void disegna(int col, int row, board::CellLook& look) const;
+
+    TdmdunDataSets& m_ds;
+    QList<int> m_students; // iSitId by summary row - 1
+};
