@@ -367,8 +367,7 @@ void TfrdunCarVot::SelezioneCella(int col, int row, bool& canSelect) {
         AggiornaRiepilogo(row);
         frdunEsMeCr1->grDettaglio->MoveTo(TfrdunEsMeCr::colEsito, row - 1);
     }
-    if (TipoDati() == tdVoti || TipoDati() == tdVotiProposti || TipoDati() == tdAssenze)
-        AggiornaMedia(row);
+    AggiornaMedia(row);
 }
 
 void TfrdunCarVot::tastoRilasciato(int key) {

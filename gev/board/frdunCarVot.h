@@ -61,7 +61,7 @@ public:
     static QString FileCopia(int tipoDati);
     // The working-copy key of a cell that has no stored row yet: negative, so it never meets
     // a stored key, and different for every cell.
-    static qint64 ChiaveProvvisoria(int col, int row) { return -(qint64(row) * 65536 + col); }
+    static qint64 ChiaveProvvisoria(int col, int row) { return -(qint64(row) * 65536 + col) - 1; }
 
 protected:
     void SelezioneCella(int col, int row, bool& canSelect) override;
