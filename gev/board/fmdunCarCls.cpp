@@ -119,7 +119,14 @@ TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activati
     pcMain->OnChanging = [this](int newIndex, bool& allow) { cambioPagina(newIndex, allow); };
     pcMain->OnChange = [this] { paginaCambiata(); };
     connect(this, &TfmKrChildGen::Activated, this, [this] { attivazione(); });
-    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfmdunCarCls::Creating() {
+    // The board takes the whole area of the main window.
+    if (QMdiSubWindow* sub = SubWindow())
+        sub->showMaximized();
+    else
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TfmdunCarCls::~TfmdunCarCls() {

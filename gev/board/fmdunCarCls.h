@@ -66,6 +66,7 @@ public:
     void PassaggioVotiProposti();
 
 protected:
+    void Creating() override;
     bool CanClose() override;
     void Closing() override;
 

@@ -374,6 +374,7 @@ void TfrdunCarBs::ApplicaParametri() {
     if (grGrid->isVisible() && isVisible())
         grGrid->setFocus();
     grGrid->MoveTo(grGrid->nColIntest(), grGrid->nRowIntest()); // a refusal leaves it where it is
+    aggiornaNome(grGrid->Row()); // also when the selection was there already
 }
 
 void TfrdunCarBs::ParametriVisualizzazione() {

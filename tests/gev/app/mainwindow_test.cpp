@@ -8,6 +8,9 @@
 #include "gev/app/dmgevActivations.h"
 #include "gev/app/fmgevMain.h"
 #include "gev/app/gevResources.h"
+#include "gev/board/fmdunCarCls.h"
+#include "gev/classdata/dmdunActivations.h"
+#include "tools/mkclass/democlass.h"
 
 #include "framework/commands/KrAttCommands.h"
 #include "framework/forms/KrExceptions.h"
@@ -216,6 +219,38 @@ TEST_F(MainWindow, ChoosingTheClassOrSurveyingIsRefusedWhileWindowsAreOpen) {
         EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Form non registrata"));
     }
     EXPECT_TRUE(responder.messages.isEmpty());
+}
+
+TEST_F(MainWindow, WholeClassOpensTheClassBoardOnce) {
+    const QString folder = root.dir.filePath(QStringLiteral("5B")) + QLatin1Char('/');
+    QDir().mkpath(folder);
+    mkclass::writeDemoClass(folder, {});
+    root.setWorkFolder(folder);
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+    main.show();
+    main.Activate();
+    TKrAttForm& command = *dm.dunActivations().xafCarCls;
+    command.Execute();
+    ASSERT_EQ(main.ChildWindows().size(), 1);
+    QPointer<TfmdunCarCls> board = qobject_cast<TfmdunCarCls*>(main.ChildWindows().first());
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(board->Caricato());
+    EXPECT_TRUE(dm.dunActivations().ClassBoardOpen);
+    EXPECT_TRUE(board->SubWindow()->isMaximized());
+    EXPECT_EQ(board->windowTitle(), QStringLiteral("Anno: 2024/2025  Sessione: Scrutinio finale  Classe: 5B"));
+    ASSERT_EQ(responder.messages.size(), 1); // whether to load the taxonomies
+    EXPECT_TRUE(board->PaginaVisibile(TfmdunCarCls::pgTas));
+
+    // Again: the open board comes forward as it is, without loading the class again.
+    command.Execute();
+    EXPECT_EQ(main.ChildWindows().size(), 1);
+    EXPECT_EQ(responder.messages.size(), 1);
+
+    ASSERT_TRUE(board->CloseWindow());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(board.isNull());
+    EXPECT_FALSE(dm.dunActivations().ClassBoardOpen);
 }
 
 TEST_F(MainWindow, HelpAndManualOpenTheInstalledFiles) {

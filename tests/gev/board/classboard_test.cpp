@@ -63,6 +63,8 @@ TEST(ClassBoardOpening, ShowsThePagesOfTheSessionFilledFromTheWorkFolder) {
     EXPECT_EQ(rossiMat->iValId, 208);
     EXPECT_EQ(rossiMat->iValDato, 8);
     EXPECT_FALSE(g.Modificato());
+    EXPECT_EQ(b.page(P::pgVot).laNameCaption->text(), QStringLiteral("Rossi Mario"));
+    EXPECT_EQ(b.page(P::pgVot).laMedia->text(), QStringLiteral("Media: 7,17  "));
 
     const TvikStringGrid& hours = b.grid(P::pgAss);
     EXPECT_EQ(hours.nRowIntest(), 1);
@@ -521,6 +523,25 @@ INSTANTIATE_TEST_SUITE_P(ClassBoard, ClassBoardClose,
                                            Closing{true, TfmdunCarSave::Annulla, false, "8"},
                                            Closing{true, TfmdunCarSave::NonSalvare, true, "8"},
                                            Closing{true, TfmdunCarSave::Salva, true, "5"}));
+
+// --- Activation ----------------------------------------------------------------------------
+
+TEST(ClassBoardActivation, WorkingCopiesAreMadeAgainUnlessThePageHoldsChanges) {
+    ClassBoard b;
+    // Another window saves a grade meanwhile.
+    b.folder.write("ClsVot.xml", {ClassBoardFolder::value(1, 7, 11, 1, 210, "A", 10)});
+    emit b.board->Activated();
+    EXPECT_EQ(fileBytes(b.folder.file("TmpClsVot.xml")), fileBytes(b.folder.file("ClsVot.xml")));
+
+    // A page with unsaved changes keeps the copy that holds them.
+    b.show(P::pgVtp);
+    ASSERT_TRUE(b.select(P::pgVtp, kItaO, kRossi));
+    b.enter(P::pgVtp, QStringLiteral("5"));
+    const QByteArray edited = fileBytes(b.folder.file("TmpClsVtp.xml"));
+    EXPECT_NE(edited, fileBytes(b.folder.file("ClsVtp.xml")));
+    emit b.board->Activated();
+    EXPECT_EQ(fileBytes(b.folder.file("TmpClsVtp.xml")), edited);
+}
 
 // --- Student history -----------------------------------------------------------------------
 

@@ -1,0 +1,153 @@
+// The class board on the demo class: the edge-case students as the board shows them, the
+// averages of the side summary against the averages of the saved grades, and — with
+// MS_BOARD_SCREENSHOT set to a file name ending in ".png" — a picture of the board (and of
+// its settings dialog beside it, "…-settings.png").
+#include "../../framework/KrTestSupport.h"
+#include "qtprinters.h"
+
+#include "framework/forms/KrPageControl.h"
+#include "framework/params/KrColor.h"
+#include "framework/params/KrRootFolder.h"
+#include "gev/board/dmdunParVis.h"
+#include "gev/board/fmdunCarCls.h"
+#include "gev/board/fmdunParVis.h"
+#include "gev/board/frdunCarVot.h"
+#include "gev/board/frdunEsMeCr.h"
+#include "gev/classdata/averages.h"
+#include "gev/classdata/dmdunActivations.h"
+#include "gev/classdata/dmdunDataSets.h"
+#include "gev/classdata/workfolder.h"
+#include "platform/datapacket/table.h"
+#include "tools/mkclass/democlass.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The demo class and a root folder whose settings frame the selected row and column, colour
+// insufficient grades and show where grades and proposals differ. Made before the modules,
+// which bind the settings file of the root when they are created.
+struct DemoFolders {
+    QTemporaryDir dir;
+    QString folder;
+    DemoFolders() {
+        folder = dir.filePath(QStringLiteral("5B"));
+        QDir().mkpath(folder);
+        mkclass::writeDemoClass(folder, {});
+        const QString root = dir.filePath(QStringLiteral("root/"));
+        QDir().mkpath(root + QStringLiteral("ETC"));
+        QFile settings(root + QStringLiteral("ETC/gevParVis.ini"));
+        EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[0_0]\r\nEvRowCol=1\r\nEvInsuff=1\r\nEvContr=1\r\n");
+        settings.close();
+        QFile registry(dir.filePath(QStringLiteral("registry.ini")));
+        EXPECT_TRUE(registry.open(QIODevice::WriteOnly));
+        registry.write("[SOFTWARE\\CorvexLumbra]\r\nMainDir=" + root.toUtf8() + "\r\n");
+        registry.close();
+        KrSetRegistryFile(registry.fileName());
+    }
+};
+
+struct DemoBoard : ::testing::Test, WithKrApp, DemoFolders {
+    ScriptedResponder responder; // the taxonomy question: the default answer (load them)
+    TdmdunDataSets ds;
+    TdmdunActivations act;
+    QPointer<TfmdunCarCls> board;
+
+    DemoBoard() {
+        ds.BindFiles(folder);
+        act.SetWorkFolder(folder);
+        ds.LoadClassSession();
+        board = new TfmdunCarCls(ds, act);
+        board->resize(1280, 720);
+        board->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(board));
+        board->CaricaDati();
+    }
+    ~DemoBoard() override {
+        delete board.data();
+        KrSetRegistryFile(dir.filePath(QStringLiteral("nessuno.ini")));
+    }
+
+    TvikStringGrid& grades() const { return *board->frdunCarClsVot->grGrid; }
+    int rowOf(int reg) const {
+        for (int r = 2; r < grades().RowCount(); ++r)
+            if (grades().ObjectAs<const TRecAna>(0, r)->posReg == QStringLiteral("%1").arg(reg, 2, 10, QLatin1Char('0')))
+                return r;
+        return -1;
+    }
+    int columnOf(const char* userCode) const {
+        for (int c = 1; c < grades().ColCount(); ++c)
+            if (grades().ObjectAs<const TRecMat>(c, 0)->sMatCodUser == QLatin1String(userCode))
+                return c;
+        return -1;
+    }
+};
+
+TEST_F(DemoBoard, EveryPageOfTheSessionIsLoadedAndTheEdgeCasesShow) {
+    for (int p = TfmdunCarCls::pgVot; p <= TfmdunCarCls::pgAiu; ++p)
+        EXPECT_TRUE(board->PaginaVisibile(p)) << p;
+    const int rel = columnOf("REL");
+    const int mat = columnOf("MAT");
+    const int other = rowOf(mkclass::kRegOtherStudyPlan);
+    const int weak = rowOf(mkclass::kRegInsufficient);
+    const int onlyTwo = rowOf(mkclass::kRegOnlyReligionConduct);
+    ASSERT_GT(rel, 1);
+    ASSERT_GT(mat, 0);
+    ASSERT_GT(other, 1);
+    ASSERT_GT(weak, 1);
+    ASSERT_GT(onlyTwo, 1);
+
+    // Without religion in the study plan the cell is a solid block that Enter passes over.
+    EXPECT_TRUE(grades().IsReadOnlyCell(rel, other));
+    EXPECT_EQ(grades().CellColors(rel, other).background, grades().FontColor());
+    EXPECT_FALSE(grades().IsReadOnlyCell(rel, weak));
+    ASSERT_TRUE(grades().MoveTo(rel - 1, other));
+    grades().CellaSuccessiva();
+    EXPECT_EQ(grades().Col(), rel + 1);
+
+    // The weak student's mathematics: insufficient grades, coloured.
+    bool coloured = false;
+    for (int c = mat; c < grades().ColCount() && grades().ObjectAs<const TRecMat>(c, 0)->sMatCodUser == QLatin1String("MAT"); ++c)
+        if (const TRecVot* v = grades().ObjectAs<TRecVot>(c, weak); !v->bValSuff && !v->sValSDesc.isEmpty()) {
+            EXPECT_EQ(grades().CellColors(c, weak).background, KrColorToQColor(ColoreInsufficienze));
+            coloured = true;
+        }
+    EXPECT_TRUE(coloured);
+
+    // The side summary's averages are those of the saved grades, student by student.
+    dpk::Table saved;
+    saved.open(classdata::workFilePath(folder, QStringLiteral("ClsVot.xml")));
+    const TfrdunEsMeCr& side = *board->frdunCarClsVot->frdunEsMeCr1;
+    for (int r = 2; r < grades().RowCount(); ++r) {
+        const TRecAna* a = grades().ObjectAs<const TRecAna>(0, r);
+        EXPECT_EQ(side.grDettaglio->Cells(TfrdunEsMeCr::colMedia, r - 1),
+                  twoDecimalsText(classdata::StudentAverage(a->iSitId, saved, folder)))
+            << a->sAnaCognome.toStdString();
+    }
+    EXPECT_EQ(side.grDettaglio->Cells(TfrdunEsMeCr::colMedia, onlyTwo - 1), QStringLiteral("0"));
+    EXPECT_FALSE(side.grDettaglio->Cells(TfrdunEsMeCr::colEsito, weak - 1).isEmpty());
+
+    ASSERT_TRUE(grades().MoveTo(mat, weak));
+    EXPECT_TRUE(board->frdunCarClsVot->PanelHelp->text().startsWith(QStringLiteral(" Materia: ")));
+    EXPECT_TRUE(board->frdunCarClsVot->laMedia->text().startsWith(QStringLiteral("Media: ")));
+
+    if (const QByteArray file = qgetenv("MS_BOARD_SCREENSHOT"); !file.isEmpty()) {
+        QTest::qWait(50);
+        EXPECT_TRUE(board->grab().save(QString::fromLocal8Bit(file)));
+        auto* settingsDialog = new TfmdunParVis(&grades(), *ds.dmdunParVis, true, false, board);
+        settingsDialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(settingsDialog));
+        EXPECT_TRUE(settingsDialog->grab().save(
+            QString::fromLocal8Bit(file).replace(QStringLiteral(".png"), QStringLiteral("-settings.png"))));
+        settingsDialog->close();
+    }
+}
+
+} // namespace
