@@ -183,6 +183,20 @@ public:
     QString path; // the work folder, with a trailing '/'
 };
 
+// Opens the class board on `folder` as "Intera classe" does: the session is loaded, the window
+// shown and its pages loaded.
+inline TfmdunCarCls* openClassBoard(TdmdunDataSets& ds, TdmdunActivations& act, const QString& folder, QSize size) {
+    ds.BindFiles(folder);
+    act.SetWorkFolder(folder);
+    ds.LoadClassSession();
+    auto* board = new TfmdunCarCls(ds, act);
+    board->resize(size);
+    board->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(board));
+    board->CaricaDati();
+    return board;
+}
+
 // The board opened on the folder: the session loaded, the window shown and loaded, the
 // messages answered by a script (the default button unless told otherwise).
 struct ClassBoard : WithKrApp {
@@ -195,14 +209,7 @@ struct ClassBoard : WithKrApp {
             prepare(folder);
         if (withTaxonomies)
             responder.answers = {taxonomyAnswer};
-        ds.BindFiles(folder.path);
-        act.SetWorkFolder(folder.path);
-        ds.LoadClassSession();
-        board = new TfmdunCarCls(ds, act);
-        board->resize(1000, 600);
-        board->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(board));
-        board->CaricaDati();
+        board = openClassBoard(ds, act, folder.path, QSize(1000, 600));
     }
     ~ClassBoard() {
         TfmdunCarSave::SetResponder({});

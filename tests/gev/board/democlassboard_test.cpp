@@ -2,7 +2,7 @@
 // averages of the side summary against the averages of the saved grades, and — with
 // MS_BOARD_SCREENSHOT set to a file name ending in ".png" — a picture of the board (and of
 // its settings dialog beside it, "…-settings.png").
-#include "../../framework/KrTestSupport.h"
+#include "classboard.h"
 #include "qtprinters.h"
 
 #include "framework/forms/KrPageControl.h"
@@ -60,16 +60,7 @@ struct DemoBoard : ::testing::Test, WithKrApp, DemoFolders {
     TdmdunActivations act;
     QPointer<TfmdunCarCls> board;
 
-    DemoBoard() {
-        ds.BindFiles(folder);
-        act.SetWorkFolder(folder);
-        ds.LoadClassSession();
-        board = new TfmdunCarCls(ds, act);
-        board->resize(1280, 720);
-        board->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(board));
-        board->CaricaDati();
-    }
+    DemoBoard() { board = boardtest::openClassBoard(ds, act, folder, QSize(1280, 720)); }
     ~DemoBoard() override {
         delete board.data();
         KrSetRegistryFile(dir.filePath(QStringLiteral("nessuno.ini")));
