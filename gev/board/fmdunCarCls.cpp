@@ -96,9 +96,11 @@ TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activati
         auto* sheetLayout = new QVBoxLayout(m_sheets[p]);
         sheetLayout->setContentsMargins(0, 0, 0, 0);
         sheetLayout->addWidget(frame);
-        frame->OnParametriApplicati = [this](const TfmdunParVis& dialog) {
+        frame->OnParametriApplicati = [this, p](const TfmdunParVis& dialog) {
             EvContr = dialog.Contrasto();
             EvMatDeb = dialog.MaterieConDebito();
+            TfrdunCarVot& page = *static_cast<TfrdunCarVot*>(Frame(p));
+            page.frdunEsMeCr1->RidimensionaGriglia(page.grGrid->nRowDim()); // rows stay side by side
             frdunCarClsVot->grGrid->viewport()->update();
         };
     }

@@ -125,6 +125,23 @@ TEST_F(DemoBoard, EveryPageOfTheSessionIsLoadedAndTheEdgeCasesShow) {
     EXPECT_EQ(side.grDettaglio->Cells(TfrdunEsMeCr::colMedia, onlyTwo - 1), QStringLiteral("0"));
     EXPECT_FALSE(side.grDettaglio->Cells(TfrdunEsMeCr::colEsito, weak - 1).isEmpty());
 
+    // The summary scrolls with the grid, row for row (in a window too low for every row).
+    board->resize(900, 300);
+    QCoreApplication::processEvents();
+    grades().SetTopRow(6);
+    EXPECT_EQ(side.grDettaglio->TopRow(), 5);
+    side.grDettaglio->SetTopRow(3);
+    EXPECT_EQ(grades().TopRow(), 4);
+    grades().SetTopRow(2);
+    board->resize(1280, 720);
+    // The proposals page shows the same summary.
+    ASSERT_TRUE(board->pcMain->SelectPage(TfmdunCarCls::pgVtp));
+    const TvikStringGrid& copy = *board->frdunCarClsVtp->frdunEsMeCr1->grDettaglio;
+    for (int r = 1; r < copy.RowCount(); ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(copy.Cells(c, r), side.grDettaglio->Cells(c, r)) << r << "," << c;
+    ASSERT_TRUE(board->pcMain->SelectPage(TfmdunCarCls::pgVot));
+
     ASSERT_TRUE(grades().MoveTo(mat, weak));
     EXPECT_TRUE(board->frdunCarClsVot->PanelHelp->text().startsWith(QStringLiteral(" Materia: ")));
     EXPECT_TRUE(board->frdunCarClsVot->laMedia->text().startsWith(QStringLiteral("Media: ")));
