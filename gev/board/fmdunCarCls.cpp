@@ -161,6 +161,13 @@ void TfmdunCarCls::CaricaDati() {
     if (m_caricato)
         return;
     m_caricato = true;
+    caricaPagine();
+    // The board is enabled again: the page shown takes the keyboard.
+    if (TfrdunCarBs* frame = Frame(pcMain->currentIndex()))
+        frame->grGrid->setFocus();
+}
+
+void TfmdunCarCls::caricaPagine() {
     LoadingWait loading(this);
     TfmKrWait& wait = loading.wait();
     const TdmdunDataSets::SessionFlags& f = m_ds.Flags;

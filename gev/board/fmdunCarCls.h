@@ -72,6 +72,7 @@ protected:
 
 private:
     void addPage(int pagina, QWidget*& sheet, const char* name, const char* caption);
+    void caricaPagine();
     void attivazione();
     void cambioPagina(int newIndex, bool& allow);
     void paginaCambiata();

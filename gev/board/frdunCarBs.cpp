@@ -374,7 +374,9 @@ void TfrdunCarBs::ApplicaParametri() {
     if (grGrid->isVisible() && isVisible())
         grGrid->setFocus();
     grGrid->MoveTo(grGrid->nColIntest(), grGrid->nRowIntest()); // a refusal leaves it where it is
-    aggiornaNome(grGrid->Row()); // also when the selection was there already
+    // Also when the selection was there already.
+    aggiornaNome(grGrid->Row());
+    PanelHelp->setText(grGrid->HelpLine(grGrid->Col(), grGrid->Row()));
 }
 
 void TfrdunCarBs::ParametriVisualizzazione() {

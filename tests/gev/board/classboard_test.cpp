@@ -6,10 +6,12 @@
 #include "framework/forms/KrFormRegistry.h"
 #include "framework/forms/KrPageControl.h"
 #include "framework/forms/KrShell.h"
+#include "framework/forms/fmKrWait.h"
 #include "framework/params/KrColor.h"
 #include "platform/datapacket/error.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QSet>
@@ -78,6 +80,56 @@ TEST(ClassBoardOpening, ShowsThePagesOfTheSessionFilledFromTheWorkFolder) {
     EXPECT_EQ(summary(b, P::pgVot, TfrdunEsMeCr::colMedia, 2), QStringLiteral("5"));
     EXPECT_EQ(summary(b, P::pgVot, TfrdunEsMeCr::colMedia, 3), QStringLiteral("9"));
     EXPECT_FALSE(b.page(P::pgAss).frdunEsMeCr1->isVisible());
+}
+
+// Records what the wait window shows while the board loads.
+class WaitWatcher : public QObject {
+public:
+    QStringList seen;
+    QWidget* board = nullptr;
+    bool boardEnabledMeanwhile = true;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (auto* wait = qobject_cast<TfmKrWait*>(watched)) {
+            if (event->type() == QEvent::Show)
+                seen << wait->windowTitle() << wait->lbTitle->text();
+            if (event->type() == QEvent::Show || event->type() == QEvent::Paint)
+                boardEnabledMeanwhile = boardEnabledMeanwhile && board && board->isEnabled();
+        }
+        if (auto* status = qobject_cast<QLabel*>(watched); status && status->objectName() == QLatin1String("lbStatus") &&
+                                                         event->type() == QEvent::Paint && !seen.contains(status->text()))
+            seen << status->text();
+        return false;
+    }
+};
+
+TEST(ClassBoardOpening, AWaitWindowShowsTheLoadingAndTheBoardWaits) {
+    WithKrApp app;
+    ScriptedResponder responder;
+    ClassBoardFolder folder;
+    TdmdunDataSets ds;
+    TdmdunActivations act;
+    ds.BindFiles(folder.path);
+    act.SetWorkFolder(folder.path);
+    ds.LoadClassSession();
+    TfmdunCarCls board(ds, act);
+    board.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&board));
+    WaitWatcher watcher;
+    watcher.board = &board;
+    qApp->installEventFilter(&watcher);
+    board.CaricaDati();
+    qApp->removeEventFilter(&watcher);
+    ASSERT_GE(watcher.seen.size(), 2);
+    EXPECT_EQ(watcher.seen[0], QStringLiteral("Caricamento dei dati dello scrutinio"));
+    EXPECT_EQ(watcher.seen[1], QStringLiteral("L'operazione potrebbe richiedere qualche minuto.."));
+    EXPECT_TRUE(watcher.seen.contains(QStringLiteral("Caricamento dei voti proposti")));
+    EXPECT_FALSE(watcher.boardEnabledMeanwhile);
+    EXPECT_TRUE(board.isEnabled());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TfmKrWait*>(w) && w->isVisible());
+    EXPECT_EQ(board.focusWidget(), board.frdunCarClsVot->grGrid); // ready for typing
 }
 
 TEST(ClassBoardOpening, TaxonomiesFollowTheAnswerToTheQuestion) {
