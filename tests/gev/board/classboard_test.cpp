@@ -229,13 +229,14 @@ TEST(ClassBoardTyping, EnterSkipsTheCellsAStudentDoesNotHave) {
     ASSERT_TRUE(b.select(P::pgVot, kItaO, kVerdi));
     b.key(P::pgVot, Qt::Key_Return);
     EXPECT_EQ(b.current(P::pgVot), QPoint(kRel, kVerdi));
-    b.type(P::pgVot, QStringLiteral("7")); // typing on a read-only cell goes to the next one
+    b.type(P::pgVot, QStringLiteral("7"));
     ASSERT_TRUE(b.select(P::pgVot, kItaO, kVerdi));
+    // The arrows may stop on a read-only cell; a character typed there goes to the next one.
     b.key(P::pgVot, Qt::Key_Right);
     EXPECT_EQ(b.current(P::pgVot), QPoint(kMat, kVerdi));
-    b.type(P::pgVot, QStringLiteral("7"));
+    b.type(P::pgVot, QStringLiteral("8"));
     EXPECT_EQ(b.grid(P::pgVot).Cells(kMat, kVerdi), QString());
-    EXPECT_EQ(b.grid(P::pgVot).Cells(kRel, kVerdi), QStringLiteral("7"));
+    EXPECT_EQ(b.grid(P::pgVot).Cells(kRel, kVerdi), QStringLiteral("8"));
 }
 
 TEST(ClassBoardTyping, TheSummaryLabelCountsTheRow) {
