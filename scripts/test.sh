@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole suite, then the platform
-# layers' tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# layers' tests and the grade board's tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
@@ -10,3 +11,10 @@ ctest --preset dev -j "$(nproc)"
 
 scripts/build.sh asan
 ctest --preset asan -j "$(nproc)"
+
+# The boards keep raw pointers to the records of their cells: their tests run instrumented too.
+scripts/build.sh asan-board
+export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp"
+for t in board_test board_classboard_test board_demo_test; do
+  build/asan-board/tests/gev/board/$t --gtest_brief=1
+done
