@@ -226,6 +226,18 @@ void TvikStringGrid::showHelp(int col, int row) {
         m_panelHlp->setText(HelpLine(col, row));
 }
 
+void TvikStringGrid::ShowCurrentHelp() {
+    m_recVot = nullptr;
+    m_recNot = nullptr;
+    m_recDeb = nullptr;
+    m_recMat = nullptr;
+    m_recCmp = nullptr;
+    if (IsValidCell(Col(), Row()) && IsDataCell(Col(), Row()))
+        showHelp(Col(), Row());
+    else if (m_panelHlp)
+        m_panelHlp->clear();
+}
+
 // --- Selection, editing, keys --------------------------------------------------------------
 
 bool TvikStringGrid::SelectCell(int col, int row) {

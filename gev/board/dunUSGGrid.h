@@ -96,6 +96,9 @@ public:
 
     // The help line of a data cell; empty when a record it needs is missing.
     QString HelpLine(int col, int row) const;
+    // Composes the help line and takes the records of the current cell again, for when the
+    // cells were filled anew under a selection that did not move.
+    void ShowCurrentHelp();
     // The selected row and column as last accepted (framed by EvRowCol); the current cell
     // before the first move.
     int LastCol() const { return m_lastCol >= 0 ? m_lastCol : Col(); }

@@ -376,7 +376,7 @@ void TfrdunCarBs::ApplicaParametri() {
     grGrid->MoveTo(grGrid->nColIntest(), grGrid->nRowIntest()); // a refusal leaves it where it is
     // Also when the selection was there already.
     aggiornaNome(grGrid->Row());
-    PanelHelp->setText(grGrid->HelpLine(grGrid->Col(), grGrid->Row()));
+    grGrid->ShowCurrentHelp();
 }
 
 void TfrdunCarBs::ParametriVisualizzazione() {

@@ -290,6 +290,7 @@ void TfrdunCarVot::Carica() {
     }
     m_records.swap(records);
     g.SetModificato(false);
+    g.ShowCurrentHelp(); // the records it held are gone
     g.viewport()->update();
 }
 

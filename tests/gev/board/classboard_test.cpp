@@ -472,6 +472,9 @@ TEST(ClassBoardProposals, PassingReplacesAndAddsGradesAndLeavesOthersAlone) {
     EXPECT_EQ(summary(b, P::pgVot, TfrdunEsMeCr::colMedia, 2), QStringLiteral("6"));
     EXPECT_EQ(fileBytes(b.folder.file("TmpClsVot.xml")), fileBytes(b.folder.file("ClsVot.xml")));
     EXPECT_EQ(b.current(P::pgVot), QPoint(1, 2));
+    // The grid holds the new records of the cell it stands on, not the ones reloading freed.
+    EXPECT_EQ(b.grid(P::pgVot).CurrentVot(), b.grid(P::pgVot).ObjectAs<TRecVot>(1, 2));
+    EXPECT_TRUE(b.page(P::pgVot).PanelHelp->text().endsWith(QStringLiteral(" - Voto : Livello 7")));
 }
 
 TEST(ClassBoardProposals, UnsavedProposalsMustBeSavedFirst) {
