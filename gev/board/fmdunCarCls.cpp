@@ -131,6 +131,7 @@ void TfmdunCarCls::Creating() {
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+// The board frees itself when it closes.
 TfmdunCarCls::~TfmdunCarCls() {
     m_act.ClassBoardOpen = false;
 }
@@ -329,10 +330,6 @@ bool TfmdunCarCls::CanClose() {
         }
     }
     return frdunCarClsVot->PermessoChiusura;
-}
-
-void TfmdunCarCls::Closing() {
-    m_act.ClassBoardOpen = false;
 }
 
 // --- Command -------------------------------------------------------------------------------

@@ -68,7 +68,6 @@ public:
 protected:
     void Creating() override;
     bool CanClose() override;
-    void Closing() override;
 
 private:
     void addPage(int pagina, QWidget*& sheet, const char* name, const char* caption);

@@ -3,7 +3,6 @@
 #include "framework/forms/KrMessages.h"
 #include "framework/forms/KrShell.h"
 #include "framework/forms/KrToolBar.h"
-#include "framework/forms/KrWaitCursor.h"
 #include "gev/board/dmdunParVis.h"
 #include "gev/board/fmdunParVis.h"
 #include "gev/classdata/averages.h"
@@ -14,21 +13,11 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QResizeEvent>
 #include <QSplitter>
 #include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
-
-QAction* makeAction(QWidget* owner, const char* name, const QString& caption, const QString& hint,
-                    QStyle::StandardPixmap icon) {
-    auto* action = new QAction(owner->style()->standardIcon(icon), caption, owner);
-    action->setObjectName(QLatin1String(name));
-    action->setToolTip(hint);
-    action->setStatusTip(hint);
-    return action;
-}
 
 QLabel* boldLabel(QWidget* parent, const char* name, Qt::Alignment alignment) {
     auto* label = new QLabel(parent);
@@ -42,25 +31,37 @@ QLabel* boldLabel(QWidget* parent, const char* name, Qt::Alignment alignment) {
 
 } // namespace
 
+QAction* TfrdunCarBs::makeAction(const char* name, const QString& caption, const QString& hint,
+                                 QStyle::StandardPixmap icon) {
+    auto* action = new QAction(style()->standardIcon(icon), caption, this);
+    action->setObjectName(QLatin1String(name));
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    AddFrameAction(action);
+    return action;
+}
+
+void TfrdunCarBs::AddBesideGrid(QWidget* w) { m_besideGrid->addWidget(w, 0); }
+
 TfrdunCarBs::TfrdunCarBs(TdmdunDataSets& dataSets, TdmdunActivations& activations, QWidget* parent)
     : TfrKrBase(parent), grGrid(new TvikStringGrid), PanelHelp(new QLabel), paMedia(new QWidget(this)),
       laMedia(boldLabel(paMedia, "laMedia", Qt::AlignRight)), paName(new QWidget(this)),
       laNameCaption(boldLabel(paName, "laNameCaption", Qt::AlignHCenter)), m_ds(dataSets), m_act(activations),
-      m_splitter(new QSplitter(Qt::Vertical)) {
+      m_besideGrid(new QHBoxLayout) {
     grGrid->setObjectName(QStringLiteral("grGrid"));
     PanelHelp->setObjectName(QStringLiteral("PanelHelp"));
     paMedia->setObjectName(QStringLiteral("paMedia"));
     paName->setObjectName(QStringLiteral("paName"));
 
-    aSave = makeAction(this, "aSave", QStringLiteral("Salva griglia"), QStringLiteral("Salva dati della griglia"),
+    aSave = makeAction("aSave", QStringLiteral("Salva griglia"), QStringLiteral("Salva dati della griglia"),
                        QStyle::SP_DialogSaveButton);
-    aFormSel = makeAction(this, "aFormSel", QStringLiteral("Selezione dati..."),
+    aFormSel = makeAction("aFormSel", QStringLiteral("Selezione dati..."),
                           QStringLiteral("Mostra la videata per la selezione dei dati"), QStyle::SP_FileDialogListView);
-    aSingolo = makeAction(this, "aSingolo", QStringLiteral("Singolo alunno..."),
+    aSingolo = makeAction("aSingolo", QStringLiteral("Singolo alunno..."),
                           QStringLiteral("Caricamento per singolo alunno"), QStyle::SP_FileDialogInfoView);
-    aParVis = makeAction(this, "aParVis", QStringLiteral("Parametri visualizzazione"),
+    aParVis = makeAction("aParVis", QStringLiteral("Parametri visualizzazione"),
                          QStringLiteral("Imposta parametri di visualizzazione"), QStyle::SP_FileDialogDetailedView);
-    aStorico = makeAction(this, "aStorico", QStringLiteral("Storico"), QStringLiteral("Visualizza storico dell'alunno"),
+    aStorico = makeAction("aStorico", QStringLiteral("Storico"), QStringLiteral("Visualizza storico dell'alunno"),
                           QStyle::SP_FileDialogContentsView);
     xoaCustom->addAction(aSave);
     m_sepSelSing = xoaCustom->addSeparator();
@@ -69,8 +70,6 @@ TfrdunCarBs::TfrdunCarBs(TdmdunDataSets& dataSets, TdmdunActivations& activation
     xoaCustom->addSeparator();
     xoaCustom->addAction(aParVis);
     xoaCustom->addAction(aStorico);
-    for (QAction* a : {aSave, aFormSel, aSingolo, aParVis, aStorico})
-        AddFrameAction(a);
     // The value picker and the single-student window open from these buttons once they exist.
     aFormSel->setEnabled(false);
     aSingolo->setEnabled(false);
@@ -99,17 +98,24 @@ TfrdunCarBs::TfrdunCarBs(TdmdunDataSets& dataSets, TdmdunActivations& activation
     PanelHelp->setFrameShape(QFrame::StyledPanel);
     PanelHelp->setMinimumHeight(PanelHelp->fontMetrics().height() + 8);
     PanelHelp->setTextFormat(Qt::PlainText);
-    m_splitter->addWidget(grGrid);
-    m_splitter->addWidget(PanelHelp);
-    m_splitter->setStretchFactor(0, 1);
-    m_splitter->setStretchFactor(1, 0);
-    m_splitter->setChildrenCollapsible(false);
+    // The grid, with room at its right for what a page docks there.
+    auto* gridRow = new QWidget;
+    gridRow->setLayout(m_besideGrid);
+    m_besideGrid->setContentsMargins(0, 0, 0, 0);
+    m_besideGrid->setSpacing(0);
+    m_besideGrid->addWidget(grGrid, 1);
+    auto* splitter = new QSplitter(Qt::Vertical);
+    splitter->addWidget(gridRow);
+    splitter->addWidget(PanelHelp);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setChildrenCollapsible(false);
 
     auto* main = new QVBoxLayout(paMain);
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);
     main->addWidget(top);
-    main->addWidget(m_splitter, 1);
+    main->addWidget(splitter, 1);
 
     grGrid->SetPanelHlp(PanelHelp);
     grGrid->OnSelectCell = [this](int col, int row, bool& canSelect) {

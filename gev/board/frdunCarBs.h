@@ -12,14 +12,15 @@
 #include "platform/datapacket/table.h"
 
 #include <QString>
+#include <QStyle>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
-class QSplitter;
 class TdmdunActivations;
 class TfmdunParVis;
 
@@ -98,6 +99,10 @@ protected:
     // The page's file in the work folder for a data kind.
     static QString FileDelTipo(int tipoDati);
     QString PercorsoFile(const QString& name) const;
+    // An action of the page's tool bar (not yet placed on it), active while the page has the focus.
+    QAction* makeAction(const char* name, const QString& caption, const QString& hint, QStyle::StandardPixmap icon);
+    // Docks `w` at the right of the grid.
+    void AddBesideGrid(QWidget* w);
     // Keeps a heading record alive for as long as the page shows it.
     template <typename Rec> const Rec* Conserva(std::shared_ptr<Rec> record) {
         m_headings.push_back(record);
@@ -118,6 +123,6 @@ private:
     int m_tipoCar = tcClasse;
     double m_media = 0;
     int m_conta = 0;
-    QSplitter* m_splitter;
+    QHBoxLayout* m_besideGrid;
     QAction* m_sepSelSing;
 };

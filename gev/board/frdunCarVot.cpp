@@ -13,11 +13,11 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QScrollBar>
 #include <QSet>
-#include <QSplitter>
 #include <QStyle>
+
+#include <tuple>
 
 namespace {
 
@@ -40,35 +40,22 @@ size_t qHash(const CellKey& k, size_t seed = 0) { return qHashMulti(seed, k.sit,
 
 TfrdunCarVot::TfrdunCarVot(TdmdunDataSets& dataSets, TdmdunActivations& activations, QWidget* parent)
     : TfrdunCarBs(dataSets, activations, parent), frdunEsMeCr1(new TfrdunEsMeCr(dataSets)) {
-    aPass = new QAction(style()->standardIcon(QStyle::SP_ArrowRight), QStringLiteral("Passaggio voti proposti a voti"), this);
-    aPass->setObjectName(QStringLiteral("aPass"));
-    aPass->setToolTip(QStringLiteral("Passaggio dei voti proposti a voti"));
-    tbDebiti = new QAction(style()->standardIcon(QStyle::SP_FileDialogEnd), QStringLiteral("Calcola i crediti"), this);
-    tbDebiti->setObjectName(QStringLiteral("tbDebiti"));
-    tbTraccia = new QAction(style()->standardIcon(QStyle::SP_FileDialogBack), QStringLiteral("Tracciabilità"), this);
-    tbTraccia->setObjectName(QStringLiteral("tbTraccia"));
-    tbTraccia->setToolTip(QStringLiteral("Colora i voti modificati"));
+    aPass = makeAction("aPass", QStringLiteral("Passaggio voti proposti a voti"),
+                       QStringLiteral("Passaggio dei voti proposti a voti"), QStyle::SP_ArrowRight);
+    tbDebiti = makeAction("tbDebiti", QStringLiteral("Calcola i crediti"), QStringLiteral("Calcola i crediti"),
+                          QStyle::SP_FileDialogEnd);
+    tbTraccia = makeAction("tbTraccia", QStringLiteral("Tracciabilità"), QStringLiteral("Colora i voti modificati"),
+                           QStyle::SP_FileDialogBack);
     tbTraccia->setCheckable(true);
     xoaCustom->addSeparator();
-    xoaCustom->addAction(aPass);
-    xoaCustom->addAction(tbDebiti);
-    xoaCustom->addAction(tbTraccia);
     for (QAction* a : {aPass, tbDebiti, tbTraccia}) {
-        AddFrameAction(a);
+        xoaCustom->addAction(a);
         a->setVisible(false);
     }
     connect(tbTraccia, &QAction::toggled, this, [this](bool on) { cambiaTracciabilita(on); });
 
     // The side summary stands at the right of the grid and scrolls with it.
-    auto* splitter = qobject_cast<QSplitter*>(grGrid->parentWidget());
-    auto* pair = new QWidget;
-    auto* rowLayout = new QHBoxLayout(pair);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(0);
-    splitter->insertWidget(0, pair);
-    rowLayout->addWidget(grGrid, 1);
-    rowLayout->addWidget(frdunEsMeCr1, 0);
-    splitter->setStretchFactor(0, 1);
+    AddBesideGrid(frdunEsMeCr1);
     connect(frdunEsMeCr1->grDettaglio->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         grGrid->SetTopRow(frdunEsMeCr1->grDettaglio->TopRow() + 1);
     });
@@ -209,13 +196,8 @@ void TfrdunCarVot::Carica() {
     grGrid->SetModificato(false);
     const bool grades = hasLevels(TipoDati());
 
-    struct Stored {
-        int iPKId = 0, iValId = 0;
-        QString sValSDesc, sValLDesc;
-        bool bValSuff = false, bValInMed = false;
-        double iValDato = 0;
-    };
-    QHash<CellKey, Stored> stored;
+    // The session's stored values by cell; the first stored row of a cell decides.
+    QHash<CellKey, TRecVot> stored;
     const QString file = scdSitDati.fileName();
     if (QFileInfo::exists(file)) {
         dpk::Table t;
@@ -235,19 +217,19 @@ void TfrdunCarVot::Carica() {
             if (asInt(t, fSes) != m_ds.ClsSesId)
                 continue;
             const CellKey key{asInt(t, fSit), asInt(t, fMat), grades ? asInt(t, fCmp) : 0};
-            if (stored.contains(key)) // the first stored row of a cell decides
+            if (stored.contains(key))
                 continue;
-            Stored s;
-            s.iPKId = asInt(t, fKey);
-            s.iValId = asInt(t, fVal);
-            s.sValSDesc = t.field(fShort).asString().left(100);
-            s.sValLDesc = t.field(fLong).asString().left(250);
+            TRecVot v;
+            v.iPKId = asInt(t, fKey);
+            v.iValId = asInt(t, fVal);
+            v.sValSDesc = t.field(fShort).asString().left(100);
+            v.sValLDesc = t.field(fLong).asString().left(250);
             if (grades) {
-                s.bValSuff = asInt(t, fSuff) == 1;
-                s.bValInMed = asInt(t, fInMed) == 1;
-                s.iValDato = t.field(fValue).asFloat();
+                v.bValSuff = asInt(t, fSuff) == 1;
+                v.bValInMed = asInt(t, fInMed) == 1;
+                v.iValDato = t.field(fValue).asFloat();
             }
-            stored.insert(key, s);
+            stored.insert(key, v);
         }
     }
 
@@ -267,22 +249,11 @@ void TfrdunCarVot::Carica() {
         for (int c = g.nColIntest(); c < g.ColCount(); ++c) {
             const TRecMat* m = g.ObjectAs<const TRecMat>(c, 0);
             const TRecCmp* k = grades ? g.ObjectAs<const TRecCmp>(c, 1) : nullptr;
-            TRecVot& rec = records.emplace_back(true);
-            if (a && m && admissible.contains(m->id)) {
-                rec.readOnly = false;
-                const auto it = stored.constFind(CellKey{a->iSitId, m->id, k ? k->iCmpScaId : 0});
-                if (it != stored.constEnd()) {
-                    rec.iPKId = it->iPKId;
-                    rec.iValId = it->iValId;
-                    rec.sValSDesc = it->sValSDesc;
-                    rec.sValLDesc = it->sValLDesc;
-                    if (grades) {
-                        rec.bValSuff = it->bValSuff;
-                        rec.bValInMed = it->bValInMed;
-                        rec.iValDato = it->iValDato;
-                    }
-                }
-            }
+            // Admissible: the stored value, or an empty editable record; otherwise a read-only one.
+            const bool admissibleCell = a && m && admissible.contains(m->id);
+            TRecVot& rec = records.emplace_back(
+                admissibleCell ? stored.value(CellKey{a->iSitId, m->id, k ? k->iCmpScaId : 0}, TRecVot(false))
+                               : TRecVot(true));
             g.SetObjects(c, r, &rec);
             g.SetCells(c, r, rec.sValSDesc);
             m_livelliOriginali.insert({r, c}, rec.iValId);
@@ -340,15 +311,12 @@ bool TfrdunCarVot::controllaCella(int col, int row) {
     }
     if (!rec)
         return true;
-    const bool changed = rec->iValId != value.iValId || rec->sValSDesc != value.sValSDesc ||
-                         rec->sValLDesc != value.sValLDesc || rec->iValDato != value.iValDato ||
-                         rec->bValSuff != value.bValSuff || rec->bValInMed != value.bValInMed;
-    rec->iValId = value.iValId;
-    rec->sValSDesc = value.sValSDesc;
-    rec->sValLDesc = value.sValLDesc;
-    rec->iValDato = value.iValDato;
-    rec->bValSuff = value.bValSuff;
-    rec->bValInMed = value.bValInMed;
+    // The cell keeps its stored key; everything else comes from the value.
+    auto level = [](auto& r) {
+        return std::tie(r.iValId, r.sValSDesc, r.sValLDesc, r.iValDato, r.bValSuff, r.bValInMed);
+    };
+    const bool changed = level(*rec) != level(value);
+    level(*rec) = level(value);
     if (grGrid->Cells(col, row) != rec->sValSDesc)
         grGrid->SetCells(col, row, rec->sValSDesc);
     if (changed)
@@ -419,6 +387,14 @@ bool TfrdunCarVot::sincronizzaCopia(int col, int row) {
         return false;
     const qint64 key = rec->iPKId != 0 ? rec->iPKId : ChiaveProvvisoria(col, row);
     dpk::Table& t = cdsTmp;
+    auto writeLevel = [&] {
+        t.field(u"iValDato").setFloat(rec->iValDato);
+        t.field(u"iValId").setInt(rec->iValId);
+        t.field(u"sValSDesc").setString(rec->sValSDesc);
+        t.field(u"sValLDesc").setString(rec->sValLDesc);
+        t.field(u"bValSuff").setInt(rec->bValSuff ? 1 : 0);
+        t.field(u"bValInMed").setInt(rec->bValInMed ? 1 : 0);
+    };
     t.setFiltered(false);
     const bool found = t.locate(QStringLiteral("iPKId"), key);
     bool changed = false;
@@ -430,12 +406,7 @@ bool TfrdunCarVot::sincronizzaCopia(int col, int row) {
     } else if (found) {
         if (t.field(u"iValDato").asFloat() != rec->iValDato || t.field(u"iValId").asInt() != rec->iValId) {
             t.edit();
-            t.field(u"iValDato").setFloat(rec->iValDato);
-            t.field(u"iValId").setInt(rec->iValId);
-            t.field(u"sValSDesc").setString(rec->sValSDesc);
-            t.field(u"sValLDesc").setString(rec->sValLDesc);
-            t.field(u"bValSuff").setInt(rec->bValSuff ? 1 : 0);
-            t.field(u"bValInMed").setInt(rec->bValInMed ? 1 : 0);
+            writeLevel();
             t.post();
             changed = true;
         }
@@ -445,14 +416,9 @@ bool TfrdunCarVot::sincronizzaCopia(int col, int row) {
         t.append();
         t.field(u"iPKId").setInt(key);
         t.field(u"iSitId").setInt(student->iSitId);
-        t.field(u"iValDato").setFloat(rec->iValDato);
-        t.field(u"iValId").setInt(rec->iValId);
+        writeLevel();
         t.field(u"iCmpScaId").setInt(cmp ? cmp->iCmpScaId : 0);
         t.field(u"iClsSesMatId").setInt(mat ? mat->id : 0);
-        t.field(u"sValSDesc").setString(rec->sValSDesc);
-        t.field(u"sValLDesc").setString(rec->sValLDesc);
-        t.field(u"bValSuff").setInt(rec->bValSuff ? 1 : 0);
-        t.field(u"bValInMed").setInt(rec->bValInMed ? 1 : 0);
         t.field(u"iClsId").setInt(m_ds.ClsId);
         t.field(u"iClsSesId").setInt(m_ds.ClsSesId);
         t.post();
@@ -517,27 +483,37 @@ void TfrdunCarVot::SalvaFile() {
     const bool grades = hasLevels(TipoDati());
     const QString file = scdSitDati.fileName();
     // Everything is done on a copy in memory and written in one atomic step at the end.
-    dpk::Table t = QFileInfo::exists(file) ? dpk::Table() : classdata::emptyWorkTable(FileDelTipo(TipoDati()));
+    dpk::Table t;
     if (QFileInfo::exists(file))
         t.loadFromFile(file);
+    else
+        t = classdata::emptyWorkTable(FileDelTipo(TipoDati()));
 
     const int fKey = t.requireField(u"iPKId");
     qint64 nextKey = 1;
     for (t.first(); !t.eof(); t.next())
         nextKey = std::max(nextKey, t.field(fKey).asInt() + 1);
 
-    // The cells this board can edit; stored rows of other cells (other sessions, subjects a
-    // student does not take) are left alone.
-    const TvikStringGrid& g = *grGrid;
+    // The cells this board can edit. Their stored rows are written anew; stored rows of other
+    // cells (other sessions, subjects a student does not take) are left alone.
+    struct Cell {
+        CellKey key;
+        TRecVot* rec;
+        bool blank;
+    };
+    std::vector<Cell> cells;
     QSet<CellKey> editable;
+    const TvikStringGrid& g = *grGrid;
     for (int r = g.nRowIntest(); r < g.RowCount(); ++r) {
         const TRecAna* a = StudenteRiga(r);
         for (int c = g.nColIntest(); c < g.ColCount(); ++c) {
-            const TRecVot* rec = g.ObjectAs<TRecVot>(c, r);
+            TRecVot* rec = g.ObjectAs<TRecVot>(c, r);
             const TRecMat* m = g.ObjectAs<const TRecMat>(c, 0);
             const TRecCmp* k = grades ? g.ObjectAs<const TRecCmp>(c, 1) : nullptr;
-            if (a && m && rec && !rec->readOnly)
-                editable.insert({a->iSitId, m->id, k ? k->iCmpScaId : 0});
+            if (!a || !m || !rec || rec->readOnly)
+                continue;
+            cells.push_back({{a->iSitId, m->id, k ? k->iCmpScaId : 0}, rec, g.Cells(c, r).trimmed().isEmpty()});
+            editable.insert(cells.back().key);
         }
     }
     const int fSes = t.requireField(u"iClsSesId");
@@ -557,35 +533,30 @@ void TfrdunCarVot::SalvaFile() {
     const QVariant end = m_ds.YearValue(m_ds.AnsId, QStringLiteral("dAnsCorvexFine"));
     const QDate today = QDate::currentDate();
     std::vector<std::pair<TRecVot*, qint64>> keys;
-    for (int r = g.nRowIntest(); r < g.RowCount(); ++r) {
-        const TRecAna* a = StudenteRiga(r);
-        for (int c = g.nColIntest(); c < g.ColCount(); ++c) {
-            TRecVot* rec = g.ObjectAs<TRecVot>(c, r);
-            const TRecMat* m = g.ObjectAs<const TRecMat>(c, 0);
-            if (!a || !m || !rec || rec->readOnly || g.Cells(c, r).trimmed().isEmpty())
-                continue;
-            t.append();
-            t.field(u"iSitId").setInt(a->iSitId);
-            t.field(u"iClsId").setInt(m_ds.ClsId);
-            t.field(fKey).setInt(nextKey);
-            t.field(u"iValId").setInt(rec->iValId);
-            t.field(u"sValSDesc").setString(rec->sValSDesc);
-            t.field(u"sValLDesc").setString(rec->sValLDesc);
-            if (grades) {
-                const TRecCmp* k = g.ObjectAs<const TRecCmp>(c, 1);
-                t.field(u"bValSuff").setInt(rec->bValSuff ? 1 : 0);
-                t.field(u"bValInMed").setInt(rec->bValInMed ? 1 : 0);
-                t.field(u"iCmpScaId").setInt(k ? k->iCmpScaId : 0);
-                t.field(u"iValDato").setFloat(rec->iValDato);
-            }
-            t.field(u"iClsSesMatId").setInt(m->id);
-            t.field(u"iClsSesId").setInt(m_ds.ClsSesId);
-            t.field(u"dInsert").setDate(today);
-            t.field(u"dStart").setVariant(start);
-            t.field(u"dEnd").setVariant(end);
-            t.post();
-            keys.emplace_back(rec, nextKey++);
+    for (const Cell& cell : cells) {
+        if (cell.blank)
+            continue;
+        const TRecVot& rec = *cell.rec;
+        t.append();
+        t.field(u"iSitId").setInt(cell.key.sit);
+        t.field(u"iClsId").setInt(m_ds.ClsId);
+        t.field(fKey).setInt(nextKey);
+        t.field(u"iValId").setInt(rec.iValId);
+        t.field(u"sValSDesc").setString(rec.sValSDesc);
+        t.field(u"sValLDesc").setString(rec.sValLDesc);
+        if (grades) {
+            t.field(u"bValSuff").setInt(rec.bValSuff ? 1 : 0);
+            t.field(u"bValInMed").setInt(rec.bValInMed ? 1 : 0);
+            t.field(u"iCmpScaId").setInt(cell.key.cmp);
+            t.field(u"iValDato").setFloat(rec.iValDato);
         }
+        t.field(u"iClsSesMatId").setInt(cell.key.mat);
+        t.field(u"iClsSesId").setInt(m_ds.ClsSesId);
+        t.field(u"dInsert").setDate(today);
+        t.field(u"dStart").setVariant(start);
+        t.field(u"dEnd").setVariant(end);
+        t.post();
+        keys.emplace_back(cell.rec, nextKey++);
     }
     t.mergeChangeLog();
     t.saveToFile(file);
