@@ -259,14 +259,17 @@ std::vector<Level> makeSimpleLevels(int firstId, std::initializer_list<std::tupl
     return out;
 }
 
-// Remedial types and outcomes; the taxonomy scales 4 and 5 carry their weights as values.
-struct RemedialType {
+// A coded entry of a list file: id, description, short code and a number (a weight, or the
+// final state of an outcome).
+struct Coded {
     int id;
     const char* ldesc;
     const char* sdesc;
-    int weight;
+    int value;
 };
-const RemedialType kRemedialTypes[] = {
+
+// Remedial types and outcomes; the taxonomy scales 4 and 5 carry their weights as values.
+const Coded kRemedialTypes[] = {
     {1, "Corso di recupero", "Corso", 1},
     {2, "Studio individuale", "Studio", 0},
     {3, "Sportello didattico", "Sportello", 2},
@@ -274,13 +277,7 @@ const RemedialType kRemedialTypes[] = {
 };
 constexpr int kTreCourse = 1, kTreStudy = 2;
 
-struct Outcome {
-    int id;
-    const char* ldesc;
-    const char* sdesc;
-    int weight;
-};
-const Outcome kRemedialOutcomes[] = {
+const Coded kRemedialOutcomes[] = {
     {1, "Recuperato", "Rec.", 1},
     {2, "Non recuperato", "Non rec.", 0},
     {3, "Parzialmente recuperato", "Parz.", 2},
@@ -906,7 +903,7 @@ private:
             for (const Level& p : c.scales.proposalScale(k.id)) {
                 const Level& g = grades[std::size_t(p.gradeIndex)];
                 const auto [debt, type] = k.scaId == 1 ? implications(p) : std::pair{0, 0};
-                const RemedialType* tre = type ? &kRemedialTypes[type - 1] : nullptr;
+                const Coded* tre = type ? &kRemedialTypes[type - 1] : nullptr;
                 add(lp, {{"iCmpScaId", k.id},
                          {"iCmpScaTass", 0},
                          {"iValId", p.id},
@@ -923,7 +920,7 @@ private:
                          {"iTreId", nullable(type)},
                          {"sTreSDesc", tre ? QString::fromUtf8(tre->sdesc) : QVariant()},
                          {"sTreLDesc", tre ? QString::fromUtf8(tre->ldesc) : QVariant()},
-                         {"iTrePeso", tre ? QVariant(tre->weight) : QVariant()}});
+                         {"iTrePeso", tre ? QVariant(tre->value) : QVariant()}});
             }
         }
         save(lp, "LivVtp.xml");
@@ -1068,13 +1065,8 @@ private:
     }
 
     void writeOutcomes() const {
-        struct Esito {
-            int id;
-            const char* l;
-            const char* s;
-            int sta;
-        };
-        const Esito esiti[] = {
+        // The final state (iStaFinId) of each outcome is its value.
+        const Coded esiti[] = {
             {1, "AMMESSO", "Ammesso", 1},
             {2, "NON AMMESSO", "Non ammesso", 2},
             {3, "SOSPENSIONE DEL GIUDIZIO", "Sospeso", 11},
@@ -1082,20 +1074,20 @@ private:
             {5, "NON AMMESSO ALL'ESAME DI STATO", "Non amm. esame", 2},
         };
         dpk::Table esi = table("Esi_Esito.xml");
-        for (const Esito& e : esiti)
+        for (const Coded& e : esiti)
             add(esi, {{"iPosFinId", e.id},
-                      {"sStaFinDettLDesc", QString::fromUtf8(e.l)},
-                      {"sStaFinDettSDesc", QString::fromUtf8(e.s)},
-                      {"iStaFinId", e.sta}});
+                      {"sStaFinDettLDesc", QString::fromUtf8(e.ldesc)},
+                      {"sStaFinDettSDesc", QString::fromUtf8(e.sdesc)},
+                      {"iStaFinId", e.value}});
         save(esi, "Esi_Esito.xml");
 
         dpk::Table fin = table("ClsFin.xml");
         if (c.final())
             for (const Student& st : c.students) {
-                const Esito& e = esiti[st.reg == kRegOnlyReligionConduct ? 4 : 3];
+                const Coded& e = esiti[st.reg == kRegOnlyReligionConduct ? 4 : 3];
                 add(fin, {{"iSitId", st.sitId(2)},
                           {"iPosFinId", e.id},
-                          {"sStaFinDettSDesc", QString::fromUtf8(e.s)},
+                          {"sStaFinDettSDesc", QString::fromUtf8(e.sdesc)},
                           {"iClsId", kClsId}});
             }
         save(fin, "ClsFin.xml");
@@ -1348,14 +1340,14 @@ private:
 
     void writeRemedial() const {
         dpk::Table tip = table("TipoRec.xml");
-        for (const RemedialType& r : kRemedialTypes)
+        for (const Coded& r : kRemedialTypes)
             add(tip, {{"iTreId", r.id}, {"sTreLDesc", QString::fromUtf8(r.ldesc)}, {"sTreSDesc", QString::fromUtf8(r.sdesc)},
-                      {"iTrePeso", r.weight}});
+                      {"iTrePeso", r.value}});
         save(tip, "TipoRec.xml");
         dpk::Table esi = table("EsitoRec.xml");
-        for (const Outcome& o : kRemedialOutcomes)
+        for (const Coded& o : kRemedialOutcomes)
             add(esi, {{"iEreId", o.id}, {"sEreLDesc", QString::fromUtf8(o.ldesc)}, {"sEreSDesc", QString::fromUtf8(o.sdesc)},
-                      {"iPesoRec", o.weight}});
+                      {"iPesoRec", o.value}});
         save(esi, "EsitoRec.xml");
         dpk::Table prova = table("ProvaRec.xml");
         const std::pair<const char*, const char*> tests[] = {
