@@ -141,16 +141,24 @@ bool KrProfileFile::parseEntry(const QString& line, Entry& entry) {
     return !entry.key.isEmpty();
 }
 
-QString KrProfileFile::ReadString(const QString& section, const QString& key,
-                                  const QString& def) const {
+QList<KrProfileFile::Entry> KrProfileFile::sectionEntries(const QString& section) const {
+    QList<Entry> entries;
     const QStringList lines = loadLines();
     const int header = findSection(lines, section);
     if (header < 0)
-        return def;
+        return entries;
     const int end = sectionEnd(lines, header);
     Entry e;
     for (int i = header + 1; i < end; ++i)
-        if (parseEntry(lines[i], e) && sameName(e.key, key))
+        if (parseEntry(lines[i], e))
+            entries.append(e);
+    return entries;
+}
+
+QString KrProfileFile::ReadString(const QString& section, const QString& key,
+                                  const QString& def) const {
+    for (const Entry& e : sectionEntries(section))
+        if (sameName(e.key, key))
             return e.value;
     return def;
 }
@@ -270,28 +278,15 @@ QStringList KrProfileFile::ReadSections() const {
 
 QStringList KrProfileFile::ReadSection(const QString& section) const {
     QStringList result;
-    const QStringList lines = loadLines();
-    const int header = findSection(lines, section);
-    if (header < 0)
-        return result;
-    const int end = sectionEnd(lines, header);
-    Entry e;
-    for (int i = header + 1; i < end; ++i)
-        if (parseEntry(lines[i], e) && !result.contains(e.key, Qt::CaseInsensitive))
+    for (const Entry& e : sectionEntries(section))
+        if (!result.contains(e.key, Qt::CaseInsensitive))
             result.append(e.key);
     return result;
 }
 
 QStringList KrProfileFile::ReadSectionValues(const QString& section) const {
     QStringList result;
-    const QStringList lines = loadLines();
-    const int header = findSection(lines, section);
-    if (header < 0)
-        return result;
-    const int end = sectionEnd(lines, header);
-    Entry e;
-    for (int i = header + 1; i < end; ++i)
-        if (parseEntry(lines[i], e))
-            result.append(e.key + QLatin1Char('=') + e.value);
+    for (const Entry& e : sectionEntries(section))
+        result.append(e.key + QLatin1Char('=') + e.value);
     return result;
 }

@@ -10,6 +10,7 @@
 // as windows-1252 when every character fits, else as UTF-8.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +60,8 @@ private:
     // One past the last line of the section starting at `header`.
     static int sectionEnd(const QStringList& lines, int header);
     static bool parseEntry(const QString& line, Entry& entry);
+    // The key=value lines of `section` in file order; none when the section is missing.
+    QList<Entry> sectionEntries(const QString& section) const;
 
     QString m_path;
 };
