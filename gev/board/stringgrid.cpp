@@ -744,7 +744,15 @@ void StringGrid::typeChar(QChar ch) {
 
 void StringGrid::keyPressEvent(QKeyEvent* event) {
     if (m_editorOpen) {
+        // A key the editor did not take comes back here from its child: it goes on to the page
+        // and the window (their shortcuts), never back to the editor.
+        if (m_forwardingKey || m_editor->hasFocus()) {
+            event->ignore();
+            return;
+        }
+        m_forwardingKey = true;
         QApplication::sendEvent(m_editor, event);
+        m_forwardingKey = false;
         return;
     }
     const int key = event->key();
@@ -773,7 +781,9 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void StringGrid::keyReleaseEvent(QKeyEvent* event) {
-    if (!event->isAutoRepeat() && OnKeyUp)
+    // The editor's own releases are reported by the event filter; one that it ignored arrives
+    // here too and must not be reported twice.
+    if (!event->isAutoRepeat() && OnKeyUp && !(m_editorOpen && m_editor->hasFocus()))
         OnKeyUp(event->key(), event->modifiers());
     QAbstractScrollArea::keyReleaseEvent(event);
 }

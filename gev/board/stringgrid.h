@@ -243,6 +243,7 @@ private:
     bool m_editorOpen = false;
     bool m_editorTyping = false;  // opened by typing: arrows leave the cell
     bool m_editorChanged = false; // the user changed the text since the editor opened
+    bool m_forwardingKey = false; // a key is on its way from the grid to the editor
     int m_editCol = -1;
     int m_editRow = -1;
     QString m_editOriginal;
