@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole suite, then the platform
-# layers' tests and the grade board's tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs every test: the whole suite, random keys and clicks
+# on the class board, then the platform layers' tests and the grade board's tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
 
 scripts/build.sh dev
 ctest --preset dev -j "$(nproc)"
+
+# Random keys and clicks on the class board, three fixed seeds, a minute each.
+scripts/monkey.sh 60
 
 scripts/build.sh asan
 ctest --preset asan -j "$(nproc)"
