@@ -781,9 +781,7 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void StringGrid::keyReleaseEvent(QKeyEvent* event) {
-    // The editor's own releases are reported by the event filter; one that it ignored arrives
-    // here too and must not be reported twice.
-    if (!event->isAutoRepeat() && OnKeyUp && !(m_editorOpen && m_editor->hasFocus()))
+    if (!event->isAutoRepeat() && OnKeyUp)
         OnKeyUp(event->key(), event->modifiers());
     QAbstractScrollArea::keyReleaseEvent(event);
 }
@@ -844,9 +842,13 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::KeyPress && m_editorOpen)
             return editorKeyPress(static_cast<QKeyEvent*>(event));
         if (event->type() == QEvent::KeyRelease) {
+            // Reported once here and handled by the editor alone: a release the editor ignored
+            // would otherwise travel on to the grid and be reported again.
             auto* e = static_cast<QKeyEvent*>(event);
             if (!e->isAutoRepeat() && OnKeyUp)
                 OnKeyUp(e->key(), e->modifiers());
+            static_cast<QObject*>(m_editor)->event(e);
+            return true;
         }
     }
     return QAbstractScrollArea::eventFilter(watched, event);
