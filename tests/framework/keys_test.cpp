@@ -1,5 +1,6 @@
 #include "KrTestSupport.h"
 
+#include "framework/forms/KrExceptions.h"
 #include "framework/forms/KrPageControl.h"
 #include "framework/forms/fmKrChildDoc.h"
 #include "framework/forms/fmKrMDIOLBar.h"
@@ -227,11 +228,16 @@ TEST_F(KeysTest, CtrlF4ClosesTheChild) {
 class Document : public TfmKrChildDoc {
 public:
     bool modified = true;
+    bool saveFails = false;
     QStringList calls;
 
 protected:
     bool IsModified() override { return modified; }
-    void SaveChanges() override { calls << QStringLiteral("save"); }
+    void SaveChanges() override {
+        calls << QStringLiteral("save");
+        if (saveFails)
+            throw EKrError(QStringLiteral("Impossibile scrivere il file \"ClsVot.xml\": disco pieno"));
+    }
     void CancelChanges() override { calls << QStringLiteral("cancel"); }
 };
 
@@ -268,6 +274,34 @@ TEST_P(SaveQuestion, AnswerDecides) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(guard.isNull());
     }
+}
+
+TEST(DocumentClose, AFailedSaveKeepsTheWindowOpenWithItsEdits) {
+    krTestApp();
+    TfmKrMDITaskBar main;
+    auto* doc = new Document;
+    doc->saveFails = true;
+    doc->setWindowTitle(QStringLiteral("Verbale"));
+    main.AddChild(doc);
+    QPointer<Document> guard(doc);
+    ScriptedResponder responder;
+    responder.answers = {mrYes};
+    EXPECT_FALSE(doc->CloseWindow());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(guard.isNull());
+    EXPECT_EQ(main.ChildWindows().size(), 1);
+    EXPECT_EQ(doc->calls, QStringList{QStringLiteral("save")});
+    // The question, then why the save failed.
+    ASSERT_EQ(responder.messages.size(), 2);
+    EXPECT_EQ(responder.messages[1].text, QStringLiteral("Impossibile scrivere il file \"ClsVot.xml\": disco pieno"));
+    EXPECT_EQ(responder.messages[1].icon, KrMsgIcon::Stop);
+
+    // Once the save works the window closes.
+    doc->saveFails = false;
+    responder.answers = {mrYes};
+    EXPECT_TRUE(doc->CloseWindow());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SaveQuestion,
