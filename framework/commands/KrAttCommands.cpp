@@ -42,9 +42,11 @@ void TKrAttForm::DoExecute() {
         throw EKrInternalError(QStringLiteral("Form non registrata"));
 
     QWidget* form = nullptr;
+    bool created = false;
     if (MultipleInstance() || (InstanceCount() == 0 && !findOpenForm(ClasseForm))) {
         form = KrCreateForm(ClasseForm, KrMainForm());
         if (form) {
+            created = true;
             ++m_liveInstances;
             connect(form, &QObject::destroyed, this, [this] {
                 if (m_liveInstances > 0)
@@ -61,7 +63,15 @@ void TKrAttForm::DoExecute() {
         form = findOpenForm(ClasseForm);
     }
 
-    DoInizializedForm(form);
+    try {
+        DoInizializedForm(form);
+    } catch (...) {
+        // A form made now whose initialisation failed goes: the next run builds a new one
+        // instead of showing this one half set up.
+        if (created)
+            delete form;
+        throw;
+    }
     if (!form)
         return;
 

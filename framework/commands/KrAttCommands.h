@@ -4,7 +4,8 @@
 
 // Opens the form registered under ClasseForm: a new one when MultipleInstance is set or none
 // of that exact class is open, else the open one. Child windows get the command's icon and a
-// task-bar button; ModalForm shows a form that is not an MDI child modally.
+// task-bar button; ModalForm shows a form that is not an MDI child modally. A form made by
+// a run whose initialisation handler throws is destroyed.
 class TKrAttForm : public TKrAttObj {
     Q_OBJECT
 public:

@@ -319,6 +319,60 @@ TEST_F(FormCommandTest, ADialogThatFreesItselfIsStillThereForItsResult) {
     EXPECT_TRUE(seen.isNull()); // and freed afterwards
 }
 
+// The child window of a command whose initialisation can fail.
+class FailingForm : public TfmKrChildGen {
+public:
+    using TfmKrChildGen::TfmKrChildGen;
+};
+
+TEST_F(FormCommandTest, AFormWhoseInitialisationFailsIsDestroyed) {
+    int made = 0;
+    KrRegisterFormClass(QStringLiteral("TfmProvaGuasta"), [&made](QWidget* owner) -> QWidget* {
+        ++made;
+        return new FailingForm(owner);
+    });
+    TKrAttForm cmd;
+    cmd.ClasseForm = QStringLiteral("TfmProvaGuasta");
+    bool failing = true;
+    QPointer<QWidget> first;
+    cmd.OnInizializedForm = [&](QWidget* form, TKrAttForm*) {
+        if (!first)
+            first = form;
+        if (failing)
+            throw EKrError(QStringLiteral("Caricamento non riuscito"));
+    };
+    EXPECT_THROW(cmd.Execute(), EKrError);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(cmd.InstanceCount(), 0);
+    EXPECT_TRUE(main->ChildWindows().isEmpty());
+    EXPECT_TRUE(main->findChildren<FailingForm*>().isEmpty());
+
+    // The next run builds a new form and shows it.
+    failing = false;
+    cmd.Execute();
+    EXPECT_EQ(made, 2);
+    ASSERT_EQ(main->ChildWindows().size(), 1);
+    EXPECT_TRUE(main->ChildWindows().first()->isVisible());
+    EXPECT_EQ(cmd.InstanceCount(), 1);
+}
+
+TEST_F(FormCommandTest, ADialogThatFreesItselfIsStillThereForItsResult) {
+    TKrAttForm cmd;
+    cmd.ClasseForm = QStringLiteral("TfmProvaLibera");
+    cmd.ModalForm = true;
+    QPointer<QWidget> seen;
+    QString name;
+    cmd.OnModalExit = [&](QWidget* form, int) {
+        seen = form;
+        name = form->objectName(); // the dialog must still be alive here
+    };
+    cmd.Execute();
+    EXPECT_EQ(name, QStringLiteral("fmProvaLibera"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(seen.isNull()); // and freed afterwards
+}
+
 TEST(KrAttShell, EnabledOnlyWhenTheProgramExistsAndWaitsWhenAsked) {
     krTestApp();
     QTemporaryDir dir;
