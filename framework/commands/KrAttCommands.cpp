@@ -2,6 +2,7 @@
 
 #include "framework/forms/KrExceptions.h"
 #include "framework/forms/KrFormRegistry.h"
+#include "framework/forms/KrMessages.h"
 #include "framework/forms/KrShell.h"
 #include "framework/forms/KrTaskBar.h"
 #include "framework/forms/KrWaitCursor.h"
@@ -95,7 +96,7 @@ void TKrAttForm::DoExecute() {
             result = dialog->exec();
         }
         if (OnModalExit)
-            OnModalExit(form, result);
+            OnModalExit(form, KrModalResultOf(result));
         if (freesItself)
             dialog->deleteLater();
         return;

@@ -15,7 +15,8 @@ public:
     bool ModalForm = false;
     // After the form is found or created (form is nullptr when none could be made).
     std::function<void(QWidget* form, TKrAttForm* sender)> OnInizializedForm;
-    // After a modal form has closed, with its result.
+    // After a modal form has closed, with its result in the framework's codes (mrOk,
+    // mrCancel, …; a dialog that was rejected or closed gives mrCancel).
     std::function<void(QWidget* form, int modalResult)> OnModalExit;
 
     int InstanceCount() const override { return m_liveInstances; }

@@ -4,6 +4,7 @@
 #include "framework/forms/KrHelp.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
@@ -181,6 +182,12 @@ int KrMsgDlg(const QString& text, int kind, KrMsgDlgButtons buttons, int default
 
 int KrAppMsgBox(const QString& title, const QString& text, unsigned flags, int helpContext) {
     return answer(KrAppMsgBoxMessage(title, text, flags, helpContext));
+}
+
+static_assert(int(QDialog::Accepted) == int(mrOk));
+
+int KrModalResultOf(int dialogResult) {
+    return dialogResult == QDialog::Rejected ? mrCancel : dialogResult;
 }
 
 QString KrApplicationTitle() {

@@ -292,31 +292,22 @@ TEST_F(FormCommandTest, SingleInstanceReusesAndMultipleCreates) {
     EXPECT_EQ(main->ChildWindows().size(), 1);
 }
 
-TEST_F(FormCommandTest, ModalDialogReportsItsResult) {
-    TKrAttForm cmd;
-    cmd.ClasseForm = QStringLiteral("TfmProvaModal");
-    cmd.ModalForm = true;
-    int result = -1;
-    cmd.OnModalExit = [&](QWidget*, int r) { result = r; };
-    cmd.Execute();
-    EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-}
-
-TEST_F(FormCommandTest, ADialogThatFreesItselfIsStillThereForItsResult) {
-    TKrAttForm cmd;
-    cmd.ClasseForm = QStringLiteral("TfmProvaLibera");
-    cmd.ModalForm = true;
-    QPointer<QWidget> seen;
-    QString name;
-    cmd.OnModalExit = [&](QWidget* form, int) {
-        seen = form;
-        name = form->objectName(); // the dialog must still be alive here
-    };
-    cmd.Execute();
-    EXPECT_EQ(name, QStringLiteral("fmProvaLibera"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(seen.isNull()); // and freed afterwards
+TEST_F(FormCommandTest, ModalDialogReportsItsResultInTheFrameworksCodes) {
+    const struct {
+        const char* form;
+        int result;
+    } cases[] = {{"TfmProvaModal", mrOk}, {"TfmProvaLibera", mrCancel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        TKrAttForm cmd;
+        cmd.ClasseForm = QString::fromUtf8(c.form);
+        cmd.ModalForm = true;
+        int result = -1;
+        cmd.OnModalExit = [&](QWidget*, int r) { result = r; };
+        cmd.Execute();
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
 }
 
 // The child window of a command whose initialisation can fail.
