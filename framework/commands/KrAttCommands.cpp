@@ -162,11 +162,24 @@ void TKrAttComponent::DoBeforeExecute(bool& canContinue) {
 }
 
 void TKrAttComponent::DoExecute() {
-    OnExecute(this);
+    try {
+        OnExecute(this);
+    } catch (...) {
+        // The command is no longer running when its handler fails.
+        if (m_running > 0)
+            --m_running;
+        throw;
+    }
 }
 
 void TKrAttComponent::DoAfterExecute() {
+    // Counted down also when the after handler fails.
+    struct Done {
+        int& running;
+        ~Done() {
+            if (running > 0)
+                --running;
+        }
+    } done{m_running};
     TKrAttObj::DoAfterExecute();
-    if (m_running > 0)
-        --m_running;
 }

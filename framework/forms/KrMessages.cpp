@@ -2,6 +2,7 @@
 
 #include "framework/forms/KrExceptions.h"
 #include "framework/forms/KrHelp.h"
+#include "framework/forms/KrWaitCursor.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -88,6 +89,8 @@ int showMessageBox(const KrMessage& m) {
 }
 
 int answer(const KrMessage& m) {
+    // The arrow while the message is up, also inside a command that shows the hourglass.
+    const KrWaitCursor arrow(Qt::ArrowCursor);
     const KrMessageResponder& responder = responderSlot();
     const int result = responder ? responder(m) : showMessageBox(m);
     return m.buttons.contains(result) ? result : mrNone;

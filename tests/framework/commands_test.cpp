@@ -199,6 +199,11 @@ TEST(KrExecute, SequenceVetoAndCursorRestoredOnThrow) {
     c.OnExecute = [](TKrCustomAtt*) { throw EKrError(QStringLiteral("guasto")); };
     EXPECT_THROW(c.Execute(), EKrError);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(c.InstanceCount(), 0); // no longer running
+    c.OnExecute = [](TKrCustomAtt*) {};
+    c.AfterExecute = [](TKrCustomAtt*) { throw EKrError(QStringLiteral("guasto dopo")); };
+    EXPECT_THROW(c.Execute(), EKrError);
+    EXPECT_EQ(c.InstanceCount(), 0);
 
     // Without a handler the command stops after the before event.
     TKrAttComponent empty;
@@ -206,6 +211,22 @@ TEST(KrExecute, SequenceVetoAndCursorRestoredOnThrow) {
     empty.AfterExecute = [&](TKrCustomAtt*) { after = true; };
     empty.Execute();
     EXPECT_FALSE(after);
+}
+
+TEST(KrExecute, AMessageInsideACommandIsShownWithTheArrow) {
+    krTestApp();
+    QList<Qt::CursorShape> seen;
+    KrMessageResponder previous = KrSetMessageResponder([&seen](const KrMessage&) {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        seen.append(cursor ? cursor->shape() : Qt::ArrowCursor);
+        return mrOk;
+    });
+    TKrAttComponent c;
+    c.OnExecute = [](TKrCustomAtt*) { KrMsgDlg(QStringLiteral("Dati salvati."), kmInformazione); };
+    c.Execute();
+    KrSetMessageResponder(std::move(previous));
+    EXPECT_EQ(seen, QList<Qt::CursorShape>{Qt::ArrowCursor});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 class ChildForm : public TfmKrChildGen {
