@@ -117,6 +117,27 @@ TEST_F(KeysTest, F11AndShiftF11CycleThroughTheFrames) {
     EXPECT_EQ(focusedFrame(), frames[4]);
 }
 
+TEST_F(KeysTest, F11SkipsFramesThatCannotTakeTheFocus) {
+    // A frame on a page of the paged frame that is not the current one.
+    auto* paged = static_cast<PagedFrame*>(frames[4]);
+    auto* onPage = new TfrKrGen(paged->pages->widget(2));
+    onPage->Tag = 6;
+    (new QVBoxLayout(onPage->paMain))->addWidget(new QLineEdit(onPage->paMain));
+    onPage->show();
+    child->RebuildFrames();
+    ASSERT_EQ(child->Frames().size(), 6);
+
+    edit(2)->setFocus();
+    press(Qt::Key_F11); // past the hidden frame
+    EXPECT_EQ(focusedFrame(), frames[4]);
+    press(Qt::Key_F11); // past the frame on the page not shown, round to the first
+    EXPECT_EQ(focusedFrame(), frames[1]);
+    press(Qt::Key_F11, Qt::ShiftModifier);
+    EXPECT_EQ(focusedFrame(), frames[4]);
+    press(Qt::Key_F11, Qt::ShiftModifier);
+    EXPECT_EQ(focusedFrame(), frames[2]);
+}
+
 TEST_F(KeysTest, FocusFrameReturnsToTheRememberedControl) {
     edit(0, 1)->setFocus();
     edit(2)->setFocus();
