@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -349,8 +350,24 @@ bool TfmKrMDIGen::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
+bool TfmKrMDIGen::CloseChildren() {
+    QList<QPointer<QWidget>> children;
+    for (QWidget* child : ChildWindows())
+        children.append(child);
+    for (const QPointer<QWidget>& child : std::as_const(children)) {
+        if (!child)
+            continue;
+        auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+        if (!(sub ? sub->close() : child->close()))
+            return false;
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
 void TfmKrMDIGen::closeEvent(QCloseEvent* event) {
-    if (!CanClose()) {
+    // The program's own question first, then each window's (unsaved work) in turn.
+    if (!CanClose() || !CloseChildren()) {
         event->ignore();
         return;
     }

@@ -67,6 +67,9 @@ public:
     QList<QWidget*> ChildWindows() const;
     QWidget* ActiveChild() const;
     void CloseAllChildren();
+    // Closes the child windows one by one, the first remaining each time, so each can ask
+    // about its unsaved work; false as soon as one stays open.
+    bool CloseChildren();
     void TileHorizontally();
     void TileVertically();
 
@@ -88,7 +91,8 @@ protected:
     // Runs once, just before the first show.
     virtual void Creating() {}
     virtual void UpdateWindowActions();
-    // Whether the window may close; the programs ask their own question here.
+    // Whether the window may close; the programs ask their own question here. Closing then
+    // goes on to close every child window, and stops when one refuses.
     virtual bool CanClose() { return true; }
 
     bool event(QEvent* event) override;

@@ -17,11 +17,8 @@
 #include "platform/widgets/imagelist.h"
 #include "platform/widgets/sidebar.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMdiSubWindow>
-#include <QPointer>
 #include <QSplitter>
 
 #include <memory>
@@ -140,18 +137,5 @@ void TfmgevMain::ShowClassSession(QLabel* panel, int index) {
 }
 
 bool TfmgevMain::CanClose() {
-    if (KrMsgDlg(QStringLiteral("Confermi l'uscita dal programma?"), kmConferma, mbYes | mbNo, mbNo) != mrYes)
-        return false;
-    QList<QPointer<QWidget>> children;
-    for (QWidget* child : ChildWindows())
-        children.append(child);
-    for (const QPointer<QWidget>& child : std::as_const(children)) {
-        if (!child)
-            continue;
-        auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
-        if (!(sub ? sub->close() : child->close()))
-            return false;
-        QCoreApplication::processEvents();
-    }
-    return true;
+    return KrMsgDlg(QStringLiteral("Confermi l'uscita dal programma?"), kmConferma, mbYes | mbNo, mbNo) == mrYes;
 }

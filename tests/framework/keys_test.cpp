@@ -329,6 +329,36 @@ INSTANTIATE_TEST_SUITE_P(Answers, SaveQuestion,
                          ::testing::Values(SaveCase{mrCancel, false, ""}, SaveCase{mrYes, true, "save"},
                                            SaveCase{mrNo, true, "cancel"}));
 
+TEST(MainWindowClose, AsksEveryChildAndStaysOpenWhileOneRefuses) {
+    krTestApp();
+    TfmKrMDITaskBar main;
+    main.show();
+    auto* plain = new TfmKrChildGen;
+    main.AddChild(plain);
+    auto* doc = new Document;
+    doc->setWindowTitle(QStringLiteral("Verbale"));
+    main.AddChild(doc);
+    QPointer<TfmKrChildGen> plainGuard(plain);
+    QPointer<Document> docGuard(doc);
+    ScriptedResponder responder;
+
+    responder.answers = {mrCancel};
+    EXPECT_FALSE(main.close());
+    ASSERT_EQ(responder.messages.size(), 1);
+    EXPECT_EQ(responder.messages[0].text, QStringLiteral("Salvare le modifiche prima di chiudere ?"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(docGuard.isNull());
+    EXPECT_TRUE(doc->calls.isEmpty());
+
+    responder.answers = {mrNo};
+    EXPECT_TRUE(main.close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(responder.messages.size(), 2);
+    EXPECT_TRUE(docGuard.isNull());
+    EXPECT_TRUE(plainGuard.isNull());
+}
+
 TEST(ChildDB, ClosesWithoutAskingWhileNoSourceEdits) {
     krTestApp();
     struct Source : QObject, KrEditStateSource {
