@@ -284,8 +284,10 @@ void TfmKrMDIGen::UpdateWindowActions() {
 
 void TfmKrMDIGen::MergeFrameMenu() {
     QMenuBar* bar = menuBar();
-    for (QAction* a : std::as_const(m_mergedMenus))
-        bar->removeAction(a);
+    // A frame that has gone took its menus with it.
+    for (const QPointer<QAction>& a : std::as_const(m_mergedMenus))
+        if (a)
+            bar->removeAction(a);
     m_mergedMenus.clear();
     auto* child = qobject_cast<TfmKrChildGen*>(ActiveChild());
     if (!child)

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 
 #include <functional>
 
@@ -111,7 +112,7 @@ private:
 
     QList<QLabel*> m_panels;
     QList<QAction*> m_windowItems;
-    QList<QAction*> m_mergedMenus;
+    QList<QPointer<QAction>> m_mergedMenus;
     QPixmap m_miniLogo;
     bool m_created = false;
 };

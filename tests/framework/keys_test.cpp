@@ -182,6 +182,47 @@ TEST_F(KeysTest, FrameShortcutWorksOnlyInTheFocusedFrame) {
     EXPECT_EQ(fired, 1);
 }
 
+TEST_F(KeysTest, AShortcutGivenAfterRegistrationSurvivesFocusChanges) {
+    int fired = 0;
+    auto* action = new QAction(QStringLiteral("Salva griglia"), frames[0]);
+    frames[0]->addAction(action);
+    frames[0]->AddFrameAction(action);
+    QObject::connect(action, &QAction::triggered, [&] { ++fired; });
+
+    // Given while the frame holds the focus.
+    edit(0)->setFocus();
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    edit(1)->setFocus();
+    edit(0)->setFocus();
+    press(Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(fired, 1);
+
+    // Given while another frame holds the focus: it waits for the frame.
+    edit(1)->setFocus();
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(fired, 1);
+    edit(0)->setFocus();
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(fired, 2);
+}
+
+TEST_F(KeysTest, AFrameGoneWhileItsMenuIsMergedLeavesTheMenuBarSound) {
+    frames[0]->mmFrame->addMenu(QStringLiteral("Voti"));
+    frames[1]->mmFrame->addMenu(QStringLiteral("Alunni"));
+    edit(0)->setFocus();
+    QApplication::processEvents();
+    delete frames.takeFirst();
+    child->RebuildFrames();
+    edit(0)->setFocus(); // now the "Alunni" frame
+    QApplication::processEvents();
+    QStringList titles;
+    for (QAction* a : main.menuBar()->actions())
+        titles << a->text().remove(QLatin1Char('&'));
+    EXPECT_EQ(titles, QStringList({QStringLiteral("File"), QStringLiteral("Visualizza"), QStringLiteral("Alunni"),
+                                   QStringLiteral("Finestra"), QStringLiteral("?")}));
+}
+
 TEST_F(KeysTest, TheFocusedFramesMenuJoinsTheMainMenuBeforeFinestra) {
     frames[0]->mmFrame->addMenu(QStringLiteral("Voti"))->addAction(QStringLiteral("Salva griglia"));
     frames[1]->mmFrame->addMenu(QStringLiteral("Alunni"));
