@@ -44,7 +44,7 @@ TfmgevMain::TfmgevMain(TdmgevActivations* activations, int secSleep, QWidget* pa
     m_splitter->setSizes({kSideBarWidth, 1024 - kSideBarWidth});
 
     for (const QPixmap& image : GevLastImages())
-        ilLast->add(image);
+        KrAddImage(*ilLast, image);
     BuildLargeImages();
 
     m_activations->SetBarControl(olbMain);
@@ -63,11 +63,11 @@ void TfmgevMain::BuildLargeImages() {
     KrRequireImageLibrary();
     for (const char* name :
          {"CARPERCLS", "DATIANAGRAFICI", "PERCORSO", "IMPORT", "EXPORT", "PARAMETRI", "UPDNRALU"})
-        ilLargeImages->add(KrLibraryBitmap(QString::fromLatin1(name)));
+        KrAddImage(*ilLargeImages, KrLibraryBitmap(QString::fromLatin1(name)));
     for (const char* name : {"VERBALE", "VERBALE_FINALE", "SCELTA_CLASSE", "STATISTICHE", "STAMPE"})
-        ilLargeImages->add(GevResourceIcon(QString::fromLatin1(name)));
+        KrAddImage(*ilLargeImages, GevResourceIcon(QString::fromLatin1(name)));
     for (int i = 0; i < ilLast->count(); ++i)
-        ilLargeImages->add(ilLast->pixmap(i));
+        KrAddImage(*ilLargeImages, ilLast->pixmap(i));
 }
 
 void TfmgevMain::UnpackPrintPackage() {
