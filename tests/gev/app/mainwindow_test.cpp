@@ -179,6 +179,17 @@ TEST_F(MainWindow, AFolderWithoutAClassEmptiesTheStatusBar) {
     EXPECT_EQ(panelTexts(main), (QStringList{"", "", ""}));
 }
 
+TEST_F(MainWindow, TheStatusBarFollowsTheFolderInUseNotTheSettingsFile) {
+    root.setWorkFolder(root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, 242));
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+    main.Activate();
+    root.setWorkFolder(root.classFolder(QStringLiteral("4B"), QStringLiteral("4B"), 1, 241));
+    main.UpdateStatusPanels();
+    EXPECT_EQ(panelTexts(main).first(), QStringLiteral("Classe: 5A"));
+    EXPECT_EQ(GevPrintPhase(), 242);
+}
+
 TEST_F(MainWindow, ChoosingTheClassOrSurveyingIsRefusedWhileWindowsAreOpen) {
     root.setWorkFolder(root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, 242));
     TdmgevActivations dm;
