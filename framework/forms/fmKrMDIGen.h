@@ -57,8 +57,9 @@ public:
     QList<QLabel*> StatusPanels() const { return m_panels; }
     // Inserts a text panel before the logo panel; width <= 0 means 50.
     QLabel* AddStatusPanel(int width);
-    // Calls UpdateStatusPanel for every panel but the first and the last.
-    void UpdateStatusPanels();
+    // Calls UpdateStatusPanel for every panel but the first and the last. A program may
+    // override it to gather once what its panels show.
+    virtual void UpdateStatusPanels();
     // Fills the text of a status panel (set by the program).
     std::function<void(QLabel* panel, int index)> StatusProvider;
 

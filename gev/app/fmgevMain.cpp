@@ -4,8 +4,10 @@
 #include "gev/app/gevResources.h"
 #include "gev/app/gevUGlobals.h"
 #include "gev/app/printpackage.h"
+#include "gev/classdata/workfolder.h"
 
 #include "framework/commands/KrAttCommands.h"
+#include "framework/forms/KrExceptions.h"
 #include "framework/forms/KrImageLibrary.h"
 #include "framework/forms/KrLink.h"
 #include "framework/forms/KrMessages.h"
@@ -109,27 +111,39 @@ void TfmgevMain::Activate() {
     UpdateStatusPanels();
 }
 
-void TfmgevMain::ShowClassSession(QLabel* panel, int index) {
-    std::optional<TgevClassSession> session;
+void TfmgevMain::UpdateStatusPanels() {
+    const QString folder = m_activations->WorkFolder();
+    QString problem;
+    m_session.reset();
     try {
-        session = GevReadClassSession(m_activations->WorkFolder());
-    } catch (const std::exception&) {
-        // A damaged file shows no class; the work-folder dialog says what is wrong.
+        m_session = GevReadClassSession(folder);
+    } catch (const std::exception& e) {
+        classdata::checkWorkFolder(folder, &problem);
+        if (problem.isEmpty())
+            problem = KrExceptionMessage(e);
     }
-    if (!session) {
+    if (m_session)
+        SetGevPrintPhase(GevPrintPhaseOf(*m_session));
+    TfmKrMDIMain::UpdateStatusPanels();
+    if (!problem.isEmpty())
+        KrMsgDlg(QStringLiteral("Impossibile mostrare la classe della cartella di lavoro.\r\r%1").arg(problem),
+                 kmAvviso);
+}
+
+void TfmgevMain::ShowClassSession(QLabel* panel, int index) {
+    if (!m_session) {
         panel->clear();
         return;
     }
-    SetGevPrintPhase(GevPrintPhaseOf(*session));
     switch (index) {
     case 1:
-        panel->setText(QStringLiteral("Classe: ") + session->sClsDesc);
+        panel->setText(QStringLiteral("Classe: ") + m_session->sClsDesc);
         break;
     case 2:
-        panel->setText(QStringLiteral("Sessione: ") + session->sSesDesc);
+        panel->setText(QStringLiteral("Sessione: ") + m_session->sSesDesc);
         break;
     case 3:
-        panel->setText(QStringLiteral("A.S.: ") + session->sAnnoScol);
+        panel->setText(QStringLiteral("A.S.: ") + m_session->sAnnoScol);
         break;
     default:
         break;

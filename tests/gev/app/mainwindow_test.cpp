@@ -190,6 +190,20 @@ TEST_F(MainWindow, TheStatusBarFollowsTheFolderInUseNotTheSettingsFile) {
     EXPECT_EQ(GevPrintPhase(), 242);
 }
 
+TEST_F(MainWindow, ADamagedClassFileIsReportedWithItsReason) {
+    const QString folder = root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, 242);
+    ASSERT_NO_FATAL_FAILURE(apptest::writeText(folder + QStringLiteral("ClsSes.xml"), "<DATAPACKET rotto"));
+    root.setWorkFolder(folder);
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+    main.Activate();
+    EXPECT_EQ(panelTexts(main), (QStringList{"", "", ""}));
+    ASSERT_EQ(responder.messages.size(), 1);
+    EXPECT_EQ(responder.messages[0].icon, KrMsgIcon::Warning);
+    EXPECT_TRUE(responder.messages[0].text.contains(QStringLiteral("Il file ClsSes.xml non si può leggere")))
+        << responder.messages[0].text.toStdString();
+}
+
 TEST_F(MainWindow, ChoosingTheClassOrSurveyingIsRefusedWhileWindowsAreOpen) {
     root.setWorkFolder(root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, 242));
     TdmgevActivations dm;
