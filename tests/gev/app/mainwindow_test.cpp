@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QProcess>
 #include <QToolButton>
 #include <QUrl>
 
@@ -416,6 +417,62 @@ INSTANTIATE_TEST_SUITE_P(
         PackageCase{"link", {{"stampe.cds", "nuovo indice"}, {"Pagella.frf", "x"}, {"l", "/etc", ziptest::Item::Link}}, false, true},
         PackageCase{"onlyAFolder", {{"cartella/", {}, ziptest::Item::Folder}}, false, false}),
     [](const testing::TestParamInfo<PackageCase>& p) { return std::string(p.param.title); });
+
+// The package file cannot be deleted or renamed (immutable) for the test's lifetime.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(const QString& path) : m_path(path) {
+        m_on = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0 &&
+               !QFile(path).rename(path + QStringLiteral(".prova"));
+    }
+    ~ImmutableFile() {
+        if (m_on)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+    }
+    bool on() const { return m_on; }
+
+private:
+    QString m_path;
+    bool m_on = false;
+};
+
+TEST_F(MainWindow, APackageThatCannotBeMovedAwayIsNotUnpackedOverTheTemplates) {
+    const QString catalogue = root.root + QStringLiteral("USR/GEV/");
+    const QString package = catalogue + QStringLiteral("GevStampe.zip");
+    ASSERT_NO_FATAL_FAILURE(ziptest::writeZip(package, {{"Pagella.frf", "<consegnato/>"}}));
+    ASSERT_NO_FATAL_FAILURE(apptest::writeText(catalogue + QStringLiteral("Pagella.frf"), "<modificato dall'utente/>"));
+    ImmutableFile locked(package);
+    if (!locked.on())
+        GTEST_SKIP() << "chattr +i is not available here";
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        responder.messages.clear();
+        TdmgevActivations dm;
+        TfmgevMain main(&dm, 0);
+        QFile model(catalogue + QStringLiteral("Pagella.frf"));
+        ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+        EXPECT_EQ(model.readAll(), QByteArray("<modificato dall'utente/>"));
+        ASSERT_EQ(responder.messages.size(), 1);
+        EXPECT_TRUE(responder.messages[0].text.startsWith(QStringLiteral("Le nuove stampe non sono state installate.")));
+    }
+}
+
+TEST_F(MainWindow, AnUnpackedPackageIsNotUnpackedAgain) {
+    const QString catalogue = root.root + QStringLiteral("USR/GEV/");
+    ASSERT_NO_FATAL_FAILURE(ziptest::writeZip(catalogue + QStringLiteral("GevStampe.zip"), {{"Pagella.frf", "<consegnato/>"}}));
+    {
+        TdmgevActivations dm;
+        TfmgevMain main(&dm, 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(apptest::writeText(catalogue + QStringLiteral("Pagella.frf"), "<modificato dall'utente/>"));
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+    QFile model(catalogue + QStringLiteral("Pagella.frf"));
+    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+    EXPECT_EQ(model.readAll(), QByteArray("<modificato dall'utente/>"));
+    EXPECT_EQ(QDir(catalogue).entryList({QStringLiteral("*.zip")}, QDir::Files), QStringList());
+    EXPECT_TRUE(responder.messages.isEmpty());
+}
 
 TEST_F(MainWindow, ADamagedPackageStaysForTheNextStart) {
     const QString package = root.root + QStringLiteral("USR/GEV/GevStampe.zip");
