@@ -345,6 +345,7 @@ TEST(ImageLibrary, AMissingImageKeepsItsSlot) {
 TEST(Help, FileWithFolderRaisesAndTopicOpensFromTheHelpFolder) {
     krTestApp();
     TempRoot root;
+    root.touch(QStringLiteral("HELP/guida.html"));
     EXPECT_THROW(KrSetApplicationHelpFile(QStringLiteral("sub/guida.html")), EKrInternalError);
     QList<QUrl> opened;
     KrDocumentOpener previous = KrSetDocumentOpener([&](const QUrl& url) {

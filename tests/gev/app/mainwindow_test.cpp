@@ -302,6 +302,50 @@ TEST_F(MainWindow, HelpAndManualOpenTheInstalledFiles) {
     EXPECT_EQ(opened[1].toLocalFile(), root.root + QStringLiteral("DOC/MAN/MirelloS.PDF"));
 }
 
+struct ViewerCase {
+    const char* title;
+    bool filesThere;
+    bool viewer;
+    const char* says; // nullptr: nothing to say
+};
+
+class HelpWithoutViewer : public MainWindow, public testing::WithParamInterface<ViewerCase> {};
+
+TEST_P(HelpWithoutViewer, SaysWhyNothingOpens) {
+    const ViewerCase& c = GetParam();
+    if (c.filesThere) {
+        ASSERT_NO_FATAL_FAILURE(apptest::writeText(root.root + QStringLiteral("HELP/gev.html"), "<html/>"));
+        ASSERT_NO_FATAL_FAILURE(apptest::writeText(root.root + QStringLiteral("DOC/MAN/MirelloS.PDF"), "%PDF"));
+    }
+    const bool viewer = c.viewer;
+    KrDocumentOpener previous = KrSetDocumentOpener([viewer](const QUrl&) { return viewer; });
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+    main.show();
+    main.ShowHelp();
+    main.acGuida->trigger();
+    EXPECT_EQ(main.acManuale->isVisible(), c.filesThere);
+    if (main.acManuale->isVisible())
+        main.acManuale->trigger();
+    KrSetDocumentOpener(std::move(previous));
+    if (!c.says) {
+        EXPECT_TRUE(responder.messages.isEmpty());
+        return;
+    }
+    // F1 and "Guida in Linea" each; "Manuale" too when the manual is there (else it is hidden).
+    ASSERT_EQ(responder.messages.size(), c.filesThere ? 3 : 2);
+    for (const KrMessage& m : std::as_const(responder.messages))
+        EXPECT_TRUE(m.text.contains(QString::fromUtf8(c.says))) << m.text.toStdString();
+    EXPECT_TRUE(responder.messages[0].text.contains(root.root + QStringLiteral("HELP/gev.html")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Viewers, HelpWithoutViewer,
+    testing::Values(ViewerCase{"opens", true, true, nullptr},
+                    ViewerCase{"noViewer", true, false, "nessun programma"},
+                    ViewerCase{"noFile", false, true, "non è stato trovato"}),
+    [](const testing::TestParamInfo<ViewerCase>& p) { return std::string(p.param.title); });
+
 // A print catalogue window as the "Stampe" command prepares it.
 class FakeStampe : public QWidget, public TgevStampeSetup {
 public:
