@@ -121,7 +121,7 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
 
     xafRicognizione->BeforeExecute = [this](TKrCustomAtt*, bool& canContinue) {
         RefuseWithOpenWindows(
-            QStringLiteral("Chiedere tutte le finestre prima di accedere alla Ricognizione."),
+            QStringLiteral("Chiudere tutte le finestre prima di accedere alla Ricognizione."),
             canContinue);
     };
     xafPrepVerbali->BeforeExecute = [this](TKrCustomAtt*, bool&) { ChooseMinutesForm(); };
@@ -135,7 +135,7 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
     };
     xafWDir->BeforeExecute = [this](TKrCustomAtt*, bool& canContinue) {
         RefuseWithOpenWindows(
-            QStringLiteral("Chiedere tutte le finestre prima di accedere alla Scelta Classe."),
+            QStringLiteral("Chiudere tutte le finestre prima di accedere alla Scelta Classe."),
             canContinue);
     };
     xafWDir->AfterExecute = [](TKrCustomAtt*) {

@@ -218,8 +218,8 @@ TEST_F(MainWindow, ChoosingTheClassOrSurveyingIsRefusedWhileWindowsAreOpen) {
         TKrAttForm* command;
         const char* message;
     } cases[] = {
-        {dm.xafWDir, "Chiedere tutte le finestre prima di accedere alla Scelta Classe."},
-        {dm.xafRicognizione, "Chiedere tutte le finestre prima di accedere alla Ricognizione."},
+        {dm.xafWDir, "Chiudere tutte le finestre prima di accedere alla Scelta Classe."},
+        {dm.xafRicognizione, "Chiudere tutte le finestre prima di accedere alla Ricognizione."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
