@@ -2,6 +2,7 @@
 
 #include "framework/forms/KrExceptions.h"
 #include "framework/forms/KrFormRegistry.h"
+#include "framework/forms/KrMessages.h"
 #include "framework/forms/KrShell.h"
 #include "framework/forms/KrTaskBar.h"
 #include "framework/forms/KrWaitCursor.h"
@@ -42,9 +43,11 @@ void TKrAttForm::DoExecute() {
         throw EKrInternalError(QStringLiteral("Form non registrata"));
 
     QWidget* form = nullptr;
+    bool created = false;
     if (MultipleInstance() || (InstanceCount() == 0 && !findOpenForm(ClasseForm))) {
         form = KrCreateForm(ClasseForm, KrMainForm());
         if (form) {
+            created = true;
             ++m_liveInstances;
             connect(form, &QObject::destroyed, this, [this] {
                 if (m_liveInstances > 0)
@@ -61,7 +64,15 @@ void TKrAttForm::DoExecute() {
         form = findOpenForm(ClasseForm);
     }
 
-    DoInizializedForm(form);
+    try {
+        DoInizializedForm(form);
+    } catch (...) {
+        // A form made now whose initialisation failed goes: the next run builds a new one
+        // instead of showing this one half set up.
+        if (created)
+            delete form;
+        throw;
+    }
     if (!form)
         return;
 
@@ -85,7 +96,7 @@ void TKrAttForm::DoExecute() {
             result = dialog->exec();
         }
         if (OnModalExit)
-            OnModalExit(form, result);
+            OnModalExit(form, KrModalResultOf(result));
         if (freesItself)
             dialog->deleteLater();
         return;
@@ -151,11 +162,24 @@ void TKrAttComponent::DoBeforeExecute(bool& canContinue) {
 }
 
 void TKrAttComponent::DoExecute() {
-    OnExecute(this);
+    try {
+        OnExecute(this);
+    } catch (...) {
+        // The command is no longer running when its handler fails.
+        if (m_running > 0)
+            --m_running;
+        throw;
+    }
 }
 
 void TKrAttComponent::DoAfterExecute() {
+    // Counted down also when the after handler fails.
+    struct Done {
+        int& running;
+        ~Done() {
+            if (running > 0)
+                --running;
+        }
+    } done{m_running};
     TKrAttObj::DoAfterExecute();
-    if (m_running > 0)
-        --m_running;
 }

@@ -4,7 +4,8 @@
 
 // Opens the form registered under ClasseForm: a new one when MultipleInstance is set or none
 // of that exact class is open, else the open one. Child windows get the command's icon and a
-// task-bar button; ModalForm shows a form that is not an MDI child modally.
+// task-bar button; ModalForm shows a form that is not an MDI child modally. A form made by
+// a run whose initialisation handler throws is destroyed.
 class TKrAttForm : public TKrAttObj {
     Q_OBJECT
 public:
@@ -14,7 +15,8 @@ public:
     bool ModalForm = false;
     // After the form is found or created (form is nullptr when none could be made).
     std::function<void(QWidget* form, TKrAttForm* sender)> OnInizializedForm;
-    // After a modal form has closed, with its result.
+    // After a modal form has closed, with its result in the framework's codes (mrOk,
+    // mrCancel, …; a dialog that was rejected or closed gives mrCancel).
     std::function<void(QWidget* form, int modalResult)> OnModalExit;
 
     int InstanceCount() const override { return m_liveInstances; }

@@ -43,7 +43,7 @@ void TdmKrAttivazioni::BuildBar() {
 
     bool cleared = false;
     QMenu* currentSubmenu = nullptr;
-    TKrOLWoalCont* container = m_container.get();
+    const QPointer<TKrOLWoalCont> container(m_container.get());
     auto onPage = [&](TKrCustomApg* page, QWidget*) {
         currentSubmenu = nullptr;
         QMenu* parentMenu = page->MenuParent();
@@ -61,7 +61,7 @@ void TdmKrAttivazioni::BuildBar() {
         currentSubmenu->menuAction()->setData(QVariant::fromValue(static_cast<QObject*>(page)));
         QPointer<TKrCustomApg> target(page);
         connect(currentSubmenu, &QMenu::aboutToShow, currentSubmenu, [container, target] {
-            if (target && target->Control())
+            if (container && target && target->Control())
                 container->ShowPage(target);
         });
     };

@@ -158,7 +158,7 @@ public:
         lkMain->AreaType = xayAlunni;
         for (const char* name :
              {"CARPERCLS", "DATIANAGRAFICI", "PERCORSO", "IMPORT", "EXPORT", "PARAMETRI", "UPDNRALU"})
-            ilLargeImages->add(KrLibraryBitmap(QString::fromUtf8(name)));
+            KrAddImage(*ilLargeImages, KrLibraryBitmap(QString::fromUtf8(name)));
         m_splitter->setSizes({140, 900});
         m_module->SetBarControl(olbMain);
         AddStatusPanel(300);

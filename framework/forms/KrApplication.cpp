@@ -2,7 +2,13 @@
 
 #include "framework/forms/KrMessages.h"
 
-TKrApplication::TKrApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
+
+TKrApplication::TKrApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    KrInstallQtTranslations();
+}
 
 bool TKrApplication::notify(QObject* receiver, QEvent* event) {
     try {
@@ -11,4 +17,18 @@ bool TKrApplication::notify(QObject* receiver, QEvent* event) {
         KrShowException(e);
     }
     return false;
+}
+
+bool KrInstallQtTranslations() {
+    static QPointer<QTranslator> installed;
+    if (installed)
+        return true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
 }

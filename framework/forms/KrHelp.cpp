@@ -1,6 +1,7 @@
 #include "framework/forms/KrHelp.h"
 
 #include "framework/forms/KrExceptions.h"
+#include "framework/forms/KrMessages.h"
 #include "framework/forms/KrShell.h"
 #include "framework/params/KrRootFolder.h"
 
@@ -27,10 +28,11 @@ QString KrApplicationHelpFile() {
 }
 
 void KrShowHelpContext(int context) {
-    if (helpFileSlot().isEmpty())
+    if (helpFileSlot().isEmpty()) {
+        KrMsgDlg(QStringLiteral("Per questa finestra non è disponibile una guida in linea."), kmInformazione);
         return;
-    KrOpenDocument(files::resolvePath(helpFileSlot()),
-                   context > 0 ? QString::number(context) : QString());
+    }
+    KrShowDocument(files::resolvePath(helpFileSlot()), context > 0 ? QString::number(context) : QString());
 }
 
 void KrShowHelpIndex() {

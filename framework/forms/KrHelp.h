@@ -10,6 +10,6 @@ void KrSetApplicationHelpFile(const QString& name);
 QString KrApplicationHelpFile();
 
 // Opens the topic `context` of the application help file (the index when context is 0).
-// Does nothing when no help file is set.
+// Says so when no help file is set, the file is missing or nothing can open it.
 void KrShowHelpContext(int context);
 void KrShowHelpIndex();

@@ -5,6 +5,7 @@
 #include "framework/params/KrRootFolder.h"
 
 #include "platform/files/paths.h"
+#include "platform/widgets/imagelist.h"
 
 #include <QFileInfo>
 #include <QResource>
@@ -58,4 +59,12 @@ void KrRequireImageLibrary() {
     throw EKrError(QStringLiteral("La libreria %1 non è stata trovata nella directory %2")
                        .arg(GetGlobalValue(QStringLiteral("ImageDLLName")).toString(),
                             LibFolder()));
+}
+
+int KrAddImage(widgets::ImageList& list, const QPixmap& image) {
+    if (!image.isNull())
+        return list.add(image);
+    QPixmap empty(list.size());
+    empty.fill(Qt::transparent);
+    return list.add(empty);
 }

@@ -7,6 +7,10 @@
 #include <QPixmap>
 #include <QString>
 
+namespace widgets {
+class ImageList;
+}
+
 // The full path of the library file.
 QString KrImageLibraryPath();
 
@@ -20,3 +24,7 @@ QPixmap KrLibraryBitmap(const QString& name);
 // Raises EKrError "La libreria %s non è stata trovata nella directory %s" when the library
 // cannot be loaded.
 void KrRequireImageLibrary();
+
+// Adds `image` to `list` and returns its index. A missing (null) image keeps its slot as an
+// empty, transparent image, so the images after it keep the indices the commands name.
+int KrAddImage(widgets::ImageList& list, const QPixmap& image);

@@ -2,8 +2,10 @@
 
 #include "framework/forms/KrExceptions.h"
 #include "framework/forms/KrHelp.h"
+#include "framework/forms/KrWaitCursor.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
@@ -87,6 +89,8 @@ int showMessageBox(const KrMessage& m) {
 }
 
 int answer(const KrMessage& m) {
+    // The arrow while the message is up, also inside a command that shows the hourglass.
+    const KrWaitCursor arrow(Qt::ArrowCursor);
     const KrMessageResponder& responder = responderSlot();
     const int result = responder ? responder(m) : showMessageBox(m);
     return m.buttons.contains(result) ? result : mrNone;
@@ -181,6 +185,12 @@ int KrMsgDlg(const QString& text, int kind, KrMsgDlgButtons buttons, int default
 
 int KrAppMsgBox(const QString& title, const QString& text, unsigned flags, int helpContext) {
     return answer(KrAppMsgBoxMessage(title, text, flags, helpContext));
+}
+
+static_assert(int(QDialog::Accepted) == int(mrOk));
+
+int KrModalResultOf(int dialogResult) {
+    return dialogResult == QDialog::Rejected ? mrCancel : dialogResult;
 }
 
 QString KrApplicationTitle() {

@@ -34,6 +34,11 @@ enum KrModalResult : int {
     mrNo = 7,
 };
 
+// The framework's result for what a dialog's exec returned: a rejected (or closed) dialog
+// gives mrCancel, an accepted one mrOk; a dialog that ended with done(code) of one of the
+// codes above keeps it.
+int KrModalResultOf(int dialogResult);
+
 // Kinds of KrMsgDlg.
 enum KrMsgKind : int {
     kmAvviso = 0,

@@ -1,6 +1,9 @@
 #include "framework/forms/KrShell.h"
 
+#include "framework/forms/KrMessages.h"
+
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace {
@@ -24,6 +27,21 @@ bool KrOpenDocument(const QString& path, const QString& fragment) {
         url.setFragment(fragment);
     const KrDocumentOpener& opener = openerSlot();
     return opener ? opener(url) : QDesktopServices::openUrl(url);
+}
+
+bool KrShowDocument(const QString& path, const QString& fragment) {
+    if (!QFileInfo(path).isFile()) {
+        KrMsgDlg(QStringLiteral("Il file \"%1\" non è stato trovato.").arg(path), kmAvviso);
+        return false;
+    }
+    if (!KrOpenDocument(path, fragment)) {
+        KrMsgDlg(QStringLiteral("Impossibile aprire il file \"%1\": nessun programma installato "
+                                "è in grado di mostrarlo.")
+                     .arg(path),
+                 kmAvviso);
+        return false;
+    }
+    return true;
 }
 
 bool KrStartProgram(const QString& program, const QStringList& arguments,

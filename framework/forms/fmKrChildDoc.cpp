@@ -9,7 +9,15 @@ bool TfmKrChildDoc::CanClose() {
         return true;
     switch (KrAppMsgBox(windowTitle(), QStringLiteral("Salvare le modifiche prima di chiudere ?"),
                         MB_YESNOCANCEL | MB_ICONWARNING)) {
-    case mrYes: SaveChanges(); return true;
+    case mrYes:
+        // A save that fails keeps the window, and the edits in it, open.
+        try {
+            SaveChanges();
+        } catch (const std::exception& e) {
+            KrShowException(e);
+            return false;
+        }
+        return true;
     case mrNo: CancelChanges(); return true;
     default: return false;
     }

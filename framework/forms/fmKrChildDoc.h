@@ -4,6 +4,7 @@
 
 // A child window holding a document: when it has unsaved changes, closing asks
 // "Salvare le modifiche prima di chiudere ?" (Yes saves, No drops them, Cancel stays open).
+// A SaveChanges that throws is reported and the window stays open with its edits.
 class TfmKrChildDoc : public TfmKrChildBase {
     Q_OBJECT
 public:

@@ -86,22 +86,25 @@ void TfmKrChildGen::FocusFrame(TfrKrVuoto* frame) {
     }
     if (current)
         current->SetRememberedControl(QApplication::focusWidget());
-    QWidget* target = frame->RememberedControl();
-    if (!target || !frame->isAncestorOf(target) || !target->isVisible() || !target->isEnabled()) {
-        const QList<QWidget*> controls = frame->TabOrderManager()->SheetControls();
-        target = controls.isEmpty() ? nullptr : controls.first();
-        if (!target) {
-            // Controls outside the current sheet, in tab order.
-            for (QWidget* w = frame->nextInFocusChain(); w && w != frame; w = w->nextInFocusChain())
-                if (frame->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) &&
-                    w->isVisible() && w->isEnabled() && w != frame->TabOrderManager()) {
-                    target = w;
-                    break;
-                }
-        }
-    }
-    if (target)
+    if (QWidget* target = FocusTarget(frame))
         target->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* TfmKrChildGen::FocusTarget(TfrKrVuoto* frame) const {
+    if (!frame || !frame->isVisible() || !frame->isEnabled())
+        return nullptr;
+    QWidget* target = frame->RememberedControl();
+    if (target && frame->isAncestorOf(target) && target->isVisible() && target->isEnabled())
+        return target;
+    const QList<QWidget*> controls = frame->TabOrderManager()->SheetControls();
+    if (!controls.isEmpty())
+        return controls.first();
+    // Controls outside the current sheet, in tab order.
+    for (QWidget* w = frame->nextInFocusChain(); w && w != frame; w = w->nextInFocusChain())
+        if (frame->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() &&
+            w->isEnabled() && w != frame->TabOrderManager())
+            return w;
+    return nullptr;
 }
 
 void TfmKrChildGen::NextFrame(int step) {
@@ -109,8 +112,17 @@ void TfmKrChildGen::NextFrame(int step) {
         return;
     const int n = static_cast<int>(m_frames.size());
     const int at = static_cast<int>(m_frames.indexOf(FocusedFrame()));
-    const int next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
-    FocusFrame(m_frames[next]);
+    // The next frame that can take the focus; hidden ones (a page not shown, a frame
+    // switched off) are passed over.
+    for (int k = 0; k < n; ++k) {
+        const int next = at < 0 ? (step > 0 ? k : n - 1 - k) : ((at + (k + 1) * step) % n + n) % n;
+        if (next == at)
+            break;
+        if (FocusTarget(m_frames[next])) {
+            FocusFrame(m_frames[next]);
+            return;
+        }
+    }
 }
 
 bool TfmKrChildGen::MovePage(int step) {

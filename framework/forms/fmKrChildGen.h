@@ -40,7 +40,12 @@ public:
     void FocusFrame(TfrKrVuoto* frame);
     // The frame holding the focused control (nullptr when none).
     TfrKrVuoto* FocusedFrame() const;
+    // Focuses the next (step 1) or previous (step -1) frame of the list, cyclically, passing
+    // over the frames that cannot take the focus.
     void NextFrame(int step);
+    // The control FocusFrame would focus in `frame`; nullptr when the frame cannot take the
+    // focus (hidden, disabled, on a page not shown, or without a focusable control).
+    QWidget* FocusTarget(TfrKrVuoto* frame) const;
     // Moves the page control of the focused data frame by `step`; false when nothing moved.
     bool MovePage(int step);
 

@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -283,8 +284,10 @@ void TfmKrMDIGen::UpdateWindowActions() {
 
 void TfmKrMDIGen::MergeFrameMenu() {
     QMenuBar* bar = menuBar();
-    for (QAction* a : std::as_const(m_mergedMenus))
-        bar->removeAction(a);
+    // A frame that has gone took its menus with it.
+    for (const QPointer<QAction>& a : std::as_const(m_mergedMenus))
+        if (a)
+            bar->removeAction(a);
     m_mergedMenus.clear();
     auto* child = qobject_cast<TfmKrChildGen*>(ActiveChild());
     if (!child)
@@ -349,8 +352,24 @@ bool TfmKrMDIGen::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
+bool TfmKrMDIGen::CloseChildren() {
+    QList<QPointer<QWidget>> children;
+    for (QWidget* child : ChildWindows())
+        children.append(child);
+    for (const QPointer<QWidget>& child : std::as_const(children)) {
+        if (!child)
+            continue;
+        auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+        if (!(sub ? sub->close() : child->close()))
+            return false;
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
 void TfmKrMDIGen::closeEvent(QCloseEvent* event) {
-    if (!CanClose()) {
+    // The program's own question first, then each window's (unsaved work) in turn.
+    if (!CanClose() || !CloseChildren()) {
         event->ignore();
         return;
     }

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 
 #include <functional>
 
@@ -56,8 +57,9 @@ public:
     QList<QLabel*> StatusPanels() const { return m_panels; }
     // Inserts a text panel before the logo panel; width <= 0 means 50.
     QLabel* AddStatusPanel(int width);
-    // Calls UpdateStatusPanel for every panel but the first and the last.
-    void UpdateStatusPanels();
+    // Calls UpdateStatusPanel for every panel but the first and the last. A program may
+    // override it to gather once what its panels show.
+    virtual void UpdateStatusPanels();
     // Fills the text of a status panel (set by the program).
     std::function<void(QLabel* panel, int index)> StatusProvider;
 
@@ -67,6 +69,9 @@ public:
     QList<QWidget*> ChildWindows() const;
     QWidget* ActiveChild() const;
     void CloseAllChildren();
+    // Closes the child windows one by one, the first remaining each time, so each can ask
+    // about its unsaved work; false as soon as one stays open.
+    bool CloseChildren();
     void TileHorizontally();
     void TileVertically();
 
@@ -88,7 +93,8 @@ protected:
     // Runs once, just before the first show.
     virtual void Creating() {}
     virtual void UpdateWindowActions();
-    // Whether the window may close; the programs ask their own question here.
+    // Whether the window may close; the programs ask their own question here. Closing then
+    // goes on to close every child window, and stops when one refuses.
     virtual bool CanClose() { return true; }
 
     bool event(QEvent* event) override;
@@ -107,7 +113,7 @@ private:
 
     QList<QLabel*> m_panels;
     QList<QAction*> m_windowItems;
-    QList<QAction*> m_mergedMenus;
+    QList<QPointer<QAction>> m_mergedMenus;
     QPixmap m_miniLogo;
     bool m_created = false;
 };

@@ -75,9 +75,9 @@ void TfmKrMDIMain::About() {
 }
 
 void TfmKrMDIMain::Manual() {
-    KrOpenDocument(lkMain->ManualPath());
+    KrShowDocument(lkMain->ManualPath());
 }
 
 void TfmKrMDIMain::ReportManual() {
-    KrOpenDocument(ReportManualPath());
+    KrShowDocument(ReportManualPath());
 }

@@ -113,7 +113,34 @@ void TfrKrVuoto::RefreshContextBar() {
 void TfrKrVuoto::AddFrameAction(QAction* action) {
     m_actions.append({action, action->shortcuts()});
     if (!m_isFocusFrame)
-        action->setShortcuts({});
+        applyShortcuts(m_actions.last(), false);
+    // A shortcut the program gives the action later is the one to keep: while the frame
+    // holds the focus it is live already; otherwise it waits until the frame gets it back.
+    connect(action, &QAction::changed, this, [this, action] {
+        if (m_applyingShortcuts)
+            return;
+        for (FrameAction& a : m_actions) {
+            if (a.action != action)
+                continue;
+            if (m_isFocusFrame) {
+                a.shortcuts = action->shortcuts();
+            } else if (!action->shortcuts().isEmpty()) {
+                a.shortcuts = action->shortcuts();
+                applyShortcuts(a, false);
+            }
+        }
+    });
+}
+
+void TfrKrVuoto::applyShortcuts(const FrameAction& a, bool active) {
+    if (!a.action)
+        return;
+    const QList<QKeySequence> wanted = active ? a.shortcuts : QList<QKeySequence>();
+    if (a.action->shortcuts() == wanted)
+        return;
+    m_applyingShortcuts = true;
+    a.action->setShortcuts(wanted);
+    m_applyingShortcuts = false;
 }
 
 QList<QAction*> TfrKrVuoto::FrameActions() const {
@@ -127,8 +154,7 @@ QList<QAction*> TfrKrVuoto::FrameActions() const {
 void TfrKrVuoto::SetShortcutsActive(bool active) {
     m_isFocusFrame = active;
     for (const FrameAction& a : std::as_const(m_actions))
-        if (a.action)
-            a.action->setShortcuts(active ? a.shortcuts : QList<QKeySequence>());
+        applyShortcuts(a, active);
 }
 
 void TfrKrVuoto::SetCurrentTabSheet(QWidget* sheet) {

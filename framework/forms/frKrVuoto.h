@@ -59,7 +59,8 @@ public:
     void RefreshContextBar();
 
     // Registers an action of the frame: its shortcut is remembered and is active only while
-    // the frame holds the focus.
+    // the frame holds the focus. A shortcut set on the action afterwards replaces the
+    // remembered one (set while the frame does not hold the focus, it waits for it).
     void AddFrameAction(QAction* action);
     QList<QAction*> FrameActions() const;
     void SetShortcutsActive(bool active);
@@ -97,7 +98,9 @@ private:
         QPointer<QAction> action;
         QList<QKeySequence> shortcuts;
     };
+    void applyShortcuts(const FrameAction& a, bool active);
     QList<FrameAction> m_actions;
+    bool m_applyingShortcuts = false;
     QPointer<QWidget> m_remembered;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/datapacket/table.h"
 #include "platform/files/paths.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 std::optional<TgevClassSession> GevReadClassSession(const QString& folder) {
@@ -120,7 +121,7 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
 
     xafRicognizione->BeforeExecute = [this](TKrCustomAtt*, bool& canContinue) {
         RefuseWithOpenWindows(
-            QStringLiteral("Chiedere tutte le finestre prima di accedere alla Ricognizione."),
+            QStringLiteral("Chiudere tutte le finestre prima di accedere alla Ricognizione."),
             canContinue);
     };
     xafPrepVerbali->BeforeExecute = [this](TKrCustomAtt*, bool&) { ChooseMinutesForm(); };
@@ -134,7 +135,7 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
     };
     xafWDir->BeforeExecute = [this](TKrCustomAtt*, bool& canContinue) {
         RefuseWithOpenWindows(
-            QStringLiteral("Chiedere tutte le finestre prima di accedere alla Scelta Classe."),
+            QStringLiteral("Chiudere tutte le finestre prima di accedere alla Scelta Classe."),
             canContinue);
     };
     xafWDir->AfterExecute = [](TKrCustomAtt*) {
@@ -145,6 +146,9 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
     // The settings file and the work folder it keeps.
     xifPerc->SetFileName(files::resolvePath(EtcFolder() + QStringLiteral("gevPerc.ini")));
     xifPerc->SetScriviSempre(true);
+    // Read once: the folder in use changes only through "Scelta Classe", never because the
+    // file changed underneath (every window of the session must see the same class).
+    xifPerc->SetLeggiSempre(false);
     xpsWDir->SetCFGFile(xifPerc);
     xpsWDir->SetSection(QStringLiteral("Percorso"));
     xpsWDir->SetIdent(QStringLiteral("Percorso"));
@@ -185,7 +189,11 @@ QString TdmgevActivations::WorkFolder() {
 }
 
 void TdmgevActivations::SetWorkFolder(const QString& folder) {
-    xpsWDir->SetValue(files::withTrailingSeparator(folder.trimmed()));
+    QString f = folder.trimmed();
+    // A relative folder is taken from the current folder and stored in full.
+    if (!f.isEmpty())
+        f = QDir::cleanPath(QFileInfo(f).absoluteFilePath());
+    xpsWDir->SetValue(files::withTrailingSeparator(f));
     ApplyWorkFolder();
 }
 

@@ -71,9 +71,11 @@ public:
     TdmdunActivations& dunActivations() const { return *m_dunActivations; }
     TdmdunDataSets& dunDataSets() const { return *m_dunDataSets; }
 
-    // The work folder as stored (with a trailing '/'; empty while none is chosen).
+    // The work folder in use (with a trailing '/'; empty while none is chosen): read from
+    // "gevPerc.ini" once, then changed only by SetWorkFolder.
     QString WorkFolder();
-    // Stores `folder` (with a trailing '/') in "gevPerc.ini" at once, then ApplyWorkFolder.
+    // Stores `folder` (made absolute, with a trailing '/') in "gevPerc.ini" at once, then
+    // ApplyWorkFolder.
     void SetWorkFolder(const QString& folder);
     // Points xIniFile at the work folder's "Info.ini" and hands the folder to the grade-board
     // modules.

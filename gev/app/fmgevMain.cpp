@@ -4,8 +4,10 @@
 #include "gev/app/gevResources.h"
 #include "gev/app/gevUGlobals.h"
 #include "gev/app/printpackage.h"
+#include "gev/classdata/workfolder.h"
 
 #include "framework/commands/KrAttCommands.h"
+#include "framework/forms/KrExceptions.h"
 #include "framework/forms/KrImageLibrary.h"
 #include "framework/forms/KrLink.h"
 #include "framework/forms/KrMessages.h"
@@ -17,11 +19,8 @@
 #include "platform/widgets/imagelist.h"
 #include "platform/widgets/sidebar.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMdiSubWindow>
-#include <QPointer>
 #include <QSplitter>
 
 #include <memory>
@@ -47,7 +46,7 @@ TfmgevMain::TfmgevMain(TdmgevActivations* activations, int secSleep, QWidget* pa
     m_splitter->setSizes({kSideBarWidth, 1024 - kSideBarWidth});
 
     for (const QPixmap& image : GevLastImages())
-        ilLast->add(image);
+        KrAddImage(*ilLast, image);
     BuildLargeImages();
 
     m_activations->SetBarControl(olbMain);
@@ -66,11 +65,11 @@ void TfmgevMain::BuildLargeImages() {
     KrRequireImageLibrary();
     for (const char* name :
          {"CARPERCLS", "DATIANAGRAFICI", "PERCORSO", "IMPORT", "EXPORT", "PARAMETRI", "UPDNRALU"})
-        ilLargeImages->add(KrLibraryBitmap(QString::fromLatin1(name)));
+        KrAddImage(*ilLargeImages, KrLibraryBitmap(QString::fromLatin1(name)));
     for (const char* name : {"VERBALE", "VERBALE_FINALE", "SCELTA_CLASSE", "STATISTICHE", "STAMPE"})
-        ilLargeImages->add(GevResourceIcon(QString::fromLatin1(name)));
+        KrAddImage(*ilLargeImages, GevResourceIcon(QString::fromLatin1(name)));
     for (int i = 0; i < ilLast->count(); ++i)
-        ilLargeImages->add(ilLast->pixmap(i));
+        KrAddImage(*ilLargeImages, ilLast->pixmap(i));
 }
 
 void TfmgevMain::UnpackPrintPackage() {
@@ -112,27 +111,39 @@ void TfmgevMain::Activate() {
     UpdateStatusPanels();
 }
 
-void TfmgevMain::ShowClassSession(QLabel* panel, int index) {
-    std::optional<TgevClassSession> session;
+void TfmgevMain::UpdateStatusPanels() {
+    const QString folder = m_activations->WorkFolder();
+    QString problem;
+    m_session.reset();
     try {
-        session = GevReadClassSession(m_activations->WorkFolder());
-    } catch (const std::exception&) {
-        // A damaged file shows no class; the work-folder dialog says what is wrong.
+        m_session = GevReadClassSession(folder);
+    } catch (const std::exception& e) {
+        classdata::checkWorkFolder(folder, &problem);
+        if (problem.isEmpty())
+            problem = KrExceptionMessage(e);
     }
-    if (!session) {
+    if (m_session)
+        SetGevPrintPhase(GevPrintPhaseOf(*m_session));
+    TfmKrMDIMain::UpdateStatusPanels();
+    if (!problem.isEmpty())
+        KrMsgDlg(QStringLiteral("Impossibile mostrare la classe della cartella di lavoro.\r\r%1").arg(problem),
+                 kmAvviso);
+}
+
+void TfmgevMain::ShowClassSession(QLabel* panel, int index) {
+    if (!m_session) {
         panel->clear();
         return;
     }
-    SetGevPrintPhase(GevPrintPhaseOf(*session));
     switch (index) {
     case 1:
-        panel->setText(QStringLiteral("Classe: ") + session->sClsDesc);
+        panel->setText(QStringLiteral("Classe: ") + m_session->sClsDesc);
         break;
     case 2:
-        panel->setText(QStringLiteral("Sessione: ") + session->sSesDesc);
+        panel->setText(QStringLiteral("Sessione: ") + m_session->sSesDesc);
         break;
     case 3:
-        panel->setText(QStringLiteral("A.S.: ") + session->sAnnoScol);
+        panel->setText(QStringLiteral("A.S.: ") + m_session->sAnnoScol);
         break;
     default:
         break;
@@ -140,18 +151,5 @@ void TfmgevMain::ShowClassSession(QLabel* panel, int index) {
 }
 
 bool TfmgevMain::CanClose() {
-    if (KrMsgDlg(QStringLiteral("Confermi l'uscita dal programma?"), kmConferma, mbYes | mbNo, mbNo) != mrYes)
-        return false;
-    QList<QPointer<QWidget>> children;
-    for (QWidget* child : ChildWindows())
-        children.append(child);
-    for (const QPointer<QWidget>& child : std::as_const(children)) {
-        if (!child)
-            continue;
-        auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
-        if (!(sub ? sub->close() : child->close()))
-            return false;
-        QCoreApplication::processEvents();
-    }
-    return true;
+    return KrMsgDlg(QStringLiteral("Confermi l'uscita dal programma?"), kmConferma, mbYes | mbNo, mbNo) == mrYes;
 }

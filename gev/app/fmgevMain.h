@@ -4,10 +4,13 @@
 // and school year of the work folder, the print package unpacked at creation, the forced
 // choice of a work folder at the first activation, and the question before closing.
 
+#include "gev/app/dmgevActivations.h"
+
 #include "framework/forms/fmKrMDIMain.h"
 
+#include <optional>
+
 class QLabel;
-class TdmgevActivations;
 
 class TfmgevMain : public TfmKrMDIMain {
     Q_OBJECT
@@ -20,6 +23,9 @@ public:
     widgets::ImageList* ilLast;
 
     void Activate() override;
+    // Reads the class session of the work folder once for the three panels; a damaged
+    // "ClsSes.xml" empties them and says what is wrong with it.
+    void UpdateStatusPanels() override;
 
     // Whether the first activation has been done.
     bool FirstActivationDone() const { return !m_firstActivation; }
@@ -34,4 +40,5 @@ private:
 
     TdmgevActivations* m_activations;
     bool m_firstActivation = true;
+    std::optional<TgevClassSession> m_session; // as of the last UpdateStatusPanels
 };

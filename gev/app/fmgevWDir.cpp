@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -114,8 +115,17 @@ TfmgevWDir::TfmgevWDir(QWidget* owner, TdmgevActivations* activations)
     layout->addStretch(1);
     paFase->hide();
 
+    // Without a work folder yet nothing has been chosen, so nothing is wrong yet: the edit
+    // starts on the classes folder (when there is one) and OK waits for a valid folder.
     const QString current = files::withTrailingSeparator(m_activations->WorkFolder().trimmed());
-    edPercorso->setText(current.isEmpty() ? UsrFolder() + QStringLiteral("GEV/") : current);
+    if (current.isEmpty()) {
+        const QString classes = files::resolvePath(UsrFolder() + QStringLiteral("CLASSI/"));
+        edPercorso->setText(QFileInfo(classes).isDir() ? files::withTrailingSeparator(classes) : QString());
+        m_validated = true;
+        bbOk->setEnabled(false);
+    } else {
+        edPercorso->setText(current);
+    }
 
     connect(sbSfoglia, &QToolButton::clicked, this, &TfmgevWDir::Browse);
     connect(edPercorso, &QLineEdit::editingFinished, this, [this] {
@@ -124,6 +134,8 @@ TfmgevWDir::TfmgevWDir(QWidget* owner, TdmgevActivations* activations)
             Validate();
         }
     });
+    // A folder being typed is checked when the edit is left or OK is pressed.
+    connect(edPercorso, &QLineEdit::textEdited, this, [this] { bbOk->setEnabled(true); });
     resize(460, 300);
 }
 
@@ -139,8 +151,9 @@ void TfmgevWDir::showEvent(QShowEvent* event) {
 }
 
 void TfmgevWDir::Browse() {
+    const QString start = edPercorso->text().trimmed();
     const std::optional<QString> folder =
-        KrChoose().Folder(this, QStringLiteral("Percorso di lavoro"), edPercorso->text().trimmed());
+        KrChoose().Folder(this, QStringLiteral("Percorso di lavoro"), start.isEmpty() ? UsrFolder() : start);
     if (!folder)
         return;
     edPercorso->setText(files::withTrailingSeparator(*folder));
@@ -148,6 +161,8 @@ void TfmgevWDir::Browse() {
 }
 
 void TfmgevWDir::ShowInvalid() {
+    m_valid = false;
+    bbOk->setEnabled(false);
     lbClasse->setText(InvalidFolderText());
     lbCorso->hide();
     lbCorso->clear();
@@ -175,6 +190,8 @@ void TfmgevWDir::Validate() {
         return;
     }
 
+    m_valid = true;
+    bbOk->setEnabled(true);
     lbClasse->setText(session->sClsDesc);
     lbCorso->setText(session->sPstLDesc);
     lbCorso->show();
@@ -197,10 +214,13 @@ void TfmgevWDir::Validate() {
 
 void TfmgevWDir::accept() {
     // A folder typed since the last check: the phases must be the ones of that folder.
-    if (edPercorso->isModified()) {
+    if (edPercorso->isModified() || !m_valid) {
         edPercorso->setModified(false);
         Validate();
     }
+    // Only a folder that holds a class is stored; the label says what is wrong with another.
+    if (!m_valid)
+        return;
     m_activations->SetWorkFolder(edPercorso->text());
     if (cboFase->currentIndex() >= 0)
         SetGevOutcomePhase(TgevPhase{cboFase->currentData().toInt(), cboFase->currentText()});

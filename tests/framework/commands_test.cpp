@@ -199,6 +199,11 @@ TEST(KrExecute, SequenceVetoAndCursorRestoredOnThrow) {
     c.OnExecute = [](TKrCustomAtt*) { throw EKrError(QStringLiteral("guasto")); };
     EXPECT_THROW(c.Execute(), EKrError);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(c.InstanceCount(), 0); // no longer running
+    c.OnExecute = [](TKrCustomAtt*) {};
+    c.AfterExecute = [](TKrCustomAtt*) { throw EKrError(QStringLiteral("guasto dopo")); };
+    EXPECT_THROW(c.Execute(), EKrError);
+    EXPECT_EQ(c.InstanceCount(), 0);
 
     // Without a handler the command stops after the before event.
     TKrAttComponent empty;
@@ -206,6 +211,22 @@ TEST(KrExecute, SequenceVetoAndCursorRestoredOnThrow) {
     empty.AfterExecute = [&](TKrCustomAtt*) { after = true; };
     empty.Execute();
     EXPECT_FALSE(after);
+}
+
+TEST(KrExecute, AMessageInsideACommandIsShownWithTheArrow) {
+    krTestApp();
+    QList<Qt::CursorShape> seen;
+    KrMessageResponder previous = KrSetMessageResponder([&seen](const KrMessage&) {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        seen.append(cursor ? cursor->shape() : Qt::ArrowCursor);
+        return mrOk;
+    });
+    TKrAttComponent c;
+    c.OnExecute = [](TKrCustomAtt*) { KrMsgDlg(QStringLiteral("Dati salvati."), kmInformazione); };
+    c.Execute();
+    KrSetMessageResponder(std::move(previous));
+    EXPECT_EQ(seen, QList<Qt::CursorShape>{Qt::ArrowCursor});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 class ChildForm : public TfmKrChildGen {
@@ -292,15 +313,60 @@ TEST_F(FormCommandTest, SingleInstanceReusesAndMultipleCreates) {
     EXPECT_EQ(main->ChildWindows().size(), 1);
 }
 
-TEST_F(FormCommandTest, ModalDialogReportsItsResult) {
+TEST_F(FormCommandTest, ModalDialogReportsItsResultInTheFrameworksCodes) {
+    const struct {
+        const char* form;
+        int result;
+    } cases[] = {{"TfmProvaModal", mrOk}, {"TfmProvaLibera", mrCancel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        TKrAttForm cmd;
+        cmd.ClasseForm = QString::fromUtf8(c.form);
+        cmd.ModalForm = true;
+        int result = -1;
+        cmd.OnModalExit = [&](QWidget*, int r) { result = r; };
+        cmd.Execute();
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+}
+
+// The child window of a command whose initialisation can fail.
+class FailingForm : public TfmKrChildGen {
+public:
+    using TfmKrChildGen::TfmKrChildGen;
+};
+
+TEST_F(FormCommandTest, AFormWhoseInitialisationFailsIsDestroyed) {
+    int made = 0;
+    KrRegisterFormClass(QStringLiteral("TfmProvaGuasta"), [&made](QWidget* owner) -> QWidget* {
+        ++made;
+        return new FailingForm(owner);
+    });
     TKrAttForm cmd;
-    cmd.ClasseForm = QStringLiteral("TfmProvaModal");
-    cmd.ModalForm = true;
-    int result = -1;
-    cmd.OnModalExit = [&](QWidget*, int r) { result = r; };
+    cmd.ClasseForm = QStringLiteral("TfmProvaGuasta");
+    bool failing = true;
+    QPointer<QWidget> first;
+    cmd.OnInizializedForm = [&](QWidget* form, TKrAttForm*) {
+        if (!first)
+            first = form;
+        if (failing)
+            throw EKrError(QStringLiteral("Caricamento non riuscito"));
+    };
+    EXPECT_THROW(cmd.Execute(), EKrError);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(cmd.InstanceCount(), 0);
+    EXPECT_TRUE(main->ChildWindows().isEmpty());
+    EXPECT_TRUE(main->findChildren<FailingForm*>().isEmpty());
+
+    // The next run builds a new form and shows it.
+    failing = false;
     cmd.Execute();
-    EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(made, 2);
+    ASSERT_EQ(main->ChildWindows().size(), 1);
+    EXPECT_TRUE(main->ChildWindows().first()->isVisible());
+    EXPECT_EQ(cmd.InstanceCount(), 1);
 }
 
 TEST_F(FormCommandTest, ADialogThatFreesItselfIsStillThereForItsResult) {

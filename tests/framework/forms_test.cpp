@@ -18,6 +18,8 @@
 #include "framework/params/KrGlobalValues.h"
 #include "framework/params/KrRootFolder.h"
 
+#include "platform/widgets/imagelist.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -324,9 +326,26 @@ TEST(ImageLibrary, HoldsEveryImageUnderItsName) {
     EXPECT_EQ(splash.size(), image.size() + QSize(4, 4));
 }
 
+TEST(ImageLibrary, AMissingImageKeepsItsSlot) {
+    krTestApp();
+    TempRoot root;
+    QDir().mkpath(root.root() + QStringLiteral("LIB"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KRL_TEST_LIBRARY), root.root() + QStringLiteral("LIB/KrLCommon.rcc")));
+    widgets::ImageList list(QSize(32, 32));
+    int expected = 0;
+    for (const char* name : {"CARPERCLS", "NON_CE", "PERCORSO"})
+        EXPECT_EQ(KrAddImage(list, KrLibraryBitmap(QString::fromUtf8(name))), expected++) << name;
+    ASSERT_EQ(list.count(), 3);
+    const QImage empty = list.pixmap(1).toImage();
+    EXPECT_EQ(empty.size(), QSize(32, 32));
+    EXPECT_EQ(empty.pixelColor(16, 16).alpha(), 0);
+    EXPECT_EQ(list.pixmap(2).toImage(), KrLibraryBitmap(QStringLiteral("PERCORSO")).toImage());
+}
+
 TEST(Help, FileWithFolderRaisesAndTopicOpensFromTheHelpFolder) {
     krTestApp();
     TempRoot root;
+    root.touch(QStringLiteral("HELP/guida.html"));
     EXPECT_THROW(KrSetApplicationHelpFile(QStringLiteral("sub/guida.html")), EKrInternalError);
     QList<QUrl> opened;
     KrDocumentOpener previous = KrSetDocumentOpener([&](const QUrl& url) {

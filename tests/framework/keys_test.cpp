@@ -1,5 +1,6 @@
 #include "KrTestSupport.h"
 
+#include "framework/forms/KrExceptions.h"
 #include "framework/forms/KrPageControl.h"
 #include "framework/forms/fmKrChildDoc.h"
 #include "framework/forms/fmKrMDIOLBar.h"
@@ -116,6 +117,27 @@ TEST_F(KeysTest, F11AndShiftF11CycleThroughTheFrames) {
     EXPECT_EQ(focusedFrame(), frames[4]);
 }
 
+TEST_F(KeysTest, F11SkipsFramesThatCannotTakeTheFocus) {
+    // A frame on a page of the paged frame that is not the current one.
+    auto* paged = static_cast<PagedFrame*>(frames[4]);
+    auto* onPage = new TfrKrGen(paged->pages->widget(2));
+    onPage->Tag = 6;
+    (new QVBoxLayout(onPage->paMain))->addWidget(new QLineEdit(onPage->paMain));
+    onPage->show();
+    child->RebuildFrames();
+    ASSERT_EQ(child->Frames().size(), 6);
+
+    edit(2)->setFocus();
+    press(Qt::Key_F11); // past the hidden frame
+    EXPECT_EQ(focusedFrame(), frames[4]);
+    press(Qt::Key_F11); // past the frame on the page not shown, round to the first
+    EXPECT_EQ(focusedFrame(), frames[1]);
+    press(Qt::Key_F11, Qt::ShiftModifier);
+    EXPECT_EQ(focusedFrame(), frames[4]);
+    press(Qt::Key_F11, Qt::ShiftModifier);
+    EXPECT_EQ(focusedFrame(), frames[2]);
+}
+
 TEST_F(KeysTest, FocusFrameReturnsToTheRememberedControl) {
     edit(0, 1)->setFocus();
     edit(2)->setFocus();
@@ -158,6 +180,47 @@ TEST_F(KeysTest, FrameShortcutWorksOnlyInTheFocusedFrame) {
     edit(2)->setFocus();
     press(Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(fired, 1);
+}
+
+TEST_F(KeysTest, AShortcutGivenAfterRegistrationSurvivesFocusChanges) {
+    int fired = 0;
+    auto* action = new QAction(QStringLiteral("Salva griglia"), frames[0]);
+    frames[0]->addAction(action);
+    frames[0]->AddFrameAction(action);
+    QObject::connect(action, &QAction::triggered, [&] { ++fired; });
+
+    // Given while the frame holds the focus.
+    edit(0)->setFocus();
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    edit(1)->setFocus();
+    edit(0)->setFocus();
+    press(Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(fired, 1);
+
+    // Given while another frame holds the focus: it waits for the frame.
+    edit(1)->setFocus();
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(fired, 1);
+    edit(0)->setFocus();
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(fired, 2);
+}
+
+TEST_F(KeysTest, AFrameGoneWhileItsMenuIsMergedLeavesTheMenuBarSound) {
+    frames[0]->mmFrame->addMenu(QStringLiteral("Voti"));
+    frames[1]->mmFrame->addMenu(QStringLiteral("Alunni"));
+    edit(0)->setFocus();
+    QApplication::processEvents();
+    delete frames.takeFirst();
+    child->RebuildFrames();
+    edit(0)->setFocus(); // now the "Alunni" frame
+    QApplication::processEvents();
+    QStringList titles;
+    for (QAction* a : main.menuBar()->actions())
+        titles << a->text().remove(QLatin1Char('&'));
+    EXPECT_EQ(titles, QStringList({QStringLiteral("File"), QStringLiteral("Visualizza"), QStringLiteral("Alunni"),
+                                   QStringLiteral("Finestra"), QStringLiteral("?")}));
 }
 
 TEST_F(KeysTest, TheFocusedFramesMenuJoinsTheMainMenuBeforeFinestra) {
@@ -227,11 +290,16 @@ TEST_F(KeysTest, CtrlF4ClosesTheChild) {
 class Document : public TfmKrChildDoc {
 public:
     bool modified = true;
+    bool saveFails = false;
     QStringList calls;
 
 protected:
     bool IsModified() override { return modified; }
-    void SaveChanges() override { calls << QStringLiteral("save"); }
+    void SaveChanges() override {
+        calls << QStringLiteral("save");
+        if (saveFails)
+            throw EKrError(QStringLiteral("Impossibile scrivere il file \"ClsVot.xml\": disco pieno"));
+    }
     void CancelChanges() override { calls << QStringLiteral("cancel"); }
 };
 
@@ -270,9 +338,67 @@ TEST_P(SaveQuestion, AnswerDecides) {
     }
 }
 
+TEST(DocumentClose, AFailedSaveKeepsTheWindowOpenWithItsEdits) {
+    krTestApp();
+    TfmKrMDITaskBar main;
+    auto* doc = new Document;
+    doc->saveFails = true;
+    doc->setWindowTitle(QStringLiteral("Verbale"));
+    main.AddChild(doc);
+    QPointer<Document> guard(doc);
+    ScriptedResponder responder;
+    responder.answers = {mrYes};
+    EXPECT_FALSE(doc->CloseWindow());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(guard.isNull());
+    EXPECT_EQ(main.ChildWindows().size(), 1);
+    EXPECT_EQ(doc->calls, QStringList{QStringLiteral("save")});
+    // The question, then why the save failed.
+    ASSERT_EQ(responder.messages.size(), 2);
+    EXPECT_EQ(responder.messages[1].text, QStringLiteral("Impossibile scrivere il file \"ClsVot.xml\": disco pieno"));
+    EXPECT_EQ(responder.messages[1].icon, KrMsgIcon::Stop);
+
+    // Once the save works the window closes.
+    doc->saveFails = false;
+    responder.answers = {mrYes};
+    EXPECT_TRUE(doc->CloseWindow());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
 INSTANTIATE_TEST_SUITE_P(Answers, SaveQuestion,
                          ::testing::Values(SaveCase{mrCancel, false, ""}, SaveCase{mrYes, true, "save"},
                                            SaveCase{mrNo, true, "cancel"}));
+
+TEST(MainWindowClose, AsksEveryChildAndStaysOpenWhileOneRefuses) {
+    krTestApp();
+    TfmKrMDITaskBar main;
+    main.show();
+    auto* plain = new TfmKrChildGen;
+    main.AddChild(plain);
+    auto* doc = new Document;
+    doc->setWindowTitle(QStringLiteral("Verbale"));
+    main.AddChild(doc);
+    QPointer<TfmKrChildGen> plainGuard(plain);
+    QPointer<Document> docGuard(doc);
+    ScriptedResponder responder;
+
+    responder.answers = {mrCancel};
+    EXPECT_FALSE(main.close());
+    ASSERT_EQ(responder.messages.size(), 1);
+    EXPECT_EQ(responder.messages[0].text, QStringLiteral("Salvare le modifiche prima di chiudere ?"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(docGuard.isNull());
+    EXPECT_TRUE(doc->calls.isEmpty());
+
+    responder.answers = {mrNo};
+    EXPECT_TRUE(main.close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(responder.messages.size(), 2);
+    EXPECT_TRUE(docGuard.isNull());
+    EXPECT_TRUE(plainGuard.isNull());
+}
 
 TEST(ChildDB, ClosesWithoutAskingWhileNoSourceEdits) {
     krTestApp();

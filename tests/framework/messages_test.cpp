@@ -1,5 +1,6 @@
 #include "KrTestSupport.h"
 
+#include "framework/forms/KrApplication.h"
 #include "framework/forms/KrExceptions.h"
 #include "framework/forms/KrMessages.h"
 
@@ -130,6 +131,19 @@ TEST(EKrError, CarriesCodesAndDerivesFromTheBase) {
         EXPECT_EQ(err->ErrorCode(), 301);
         EXPECT_EQ(err->ErrorCode2(), 2);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Qt's own texts (file, font, colour and printer dialogs, its error messages) in Italian.
+TEST(QtTranslations, QtsOwnTextsAreItalian) {
+    krTestApp();
+    ASSERT_TRUE(KrInstallQtTranslations());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annulla"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Cerca in:"));
+    EXPECT_TRUE(KrInstallQtTranslations()); // once is enough: a second call changes nothing
 }
 
 } // namespace

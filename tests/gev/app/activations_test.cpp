@@ -139,6 +139,38 @@ TEST_F(Activations, TheWorkFolderReachesTheGradeBoardModulesAndTheSettingsFile) 
     EXPECT_EQ(again.WorkFolder(), other + QLatin1Char('/'));
 }
 
+TEST_F(Activations, TheWorkFolderIsReadOnceAndChangesOnlyThroughTheProgram) {
+    const QString chosen = root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, 242);
+    const QString other = root.classFolder(QStringLiteral("4B"), QStringLiteral("4B"), 1, 241);
+    root.setWorkFolder(chosen);
+    TdmgevActivations dm;
+    ASSERT_EQ(dm.WorkFolder(), chosen);
+    // Another program (or a second gev) writes the settings file underneath.
+    root.setWorkFolder(other);
+    EXPECT_EQ(dm.WorkFolder(), chosen);
+    bool go = true;
+    dm.xasStatistiche->BeforeExecute(dm.xasStatistiche, go);
+    EXPECT_EQ(dm.xasStatistiche->Param, TdmgevActivations::TavParameter(chosen));
+    dm.xafPrepVerbali->BeforeExecute(dm.xafPrepVerbali, go);
+    EXPECT_EQ(dm.xafPrepVerbali->ClasseForm, QStringLiteral("TfmgevVerbaleFinale")); // 5A is final, 4B is not
+    // The program's own choice is stored and used.
+    dm.SetWorkFolder(other);
+    EXPECT_EQ(dm.WorkFolder(), other);
+}
+
+TEST_F(Activations, ARelativeFolderIsStoredAsAnAbsolutePath) {
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root.dir.path()));
+    TdmgevActivations dm;
+    dm.SetWorkFolder(QStringLiteral("classi/../5A"));
+    QDir::setCurrent(before);
+    const QString absolute = root.dir.filePath(QStringLiteral("5A/"));
+    EXPECT_EQ(dm.WorkFolder(), absolute);
+    EXPECT_EQ(GevWorkFolder(), absolute);
+    TdmgevActivations again; // from the settings file
+    EXPECT_EQ(again.WorkFolder(), absolute);
+}
+
 TEST_F(Activations, PreparationOpensTheMinutesOfTheSession) {
     TdmgevActivations dm;
     struct Step {

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QProcess>
 #include <QToolButton>
 #include <QUrl>
 
@@ -179,6 +180,31 @@ TEST_F(MainWindow, AFolderWithoutAClassEmptiesTheStatusBar) {
     EXPECT_EQ(panelTexts(main), (QStringList{"", "", ""}));
 }
 
+TEST_F(MainWindow, TheStatusBarFollowsTheFolderInUseNotTheSettingsFile) {
+    root.setWorkFolder(root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, 242));
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+    main.Activate();
+    root.setWorkFolder(root.classFolder(QStringLiteral("4B"), QStringLiteral("4B"), 1, 241));
+    main.UpdateStatusPanels();
+    EXPECT_EQ(panelTexts(main).first(), QStringLiteral("Classe: 5A"));
+    EXPECT_EQ(GevPrintPhase(), 242);
+}
+
+TEST_F(MainWindow, ADamagedClassFileIsReportedWithItsReason) {
+    const QString folder = root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, 242);
+    ASSERT_NO_FATAL_FAILURE(apptest::writeText(folder + QStringLiteral("ClsSes.xml"), "<DATAPACKET rotto"));
+    root.setWorkFolder(folder);
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+    main.Activate();
+    EXPECT_EQ(panelTexts(main), (QStringList{"", "", ""}));
+    ASSERT_EQ(responder.messages.size(), 1);
+    EXPECT_EQ(responder.messages[0].icon, KrMsgIcon::Warning);
+    EXPECT_TRUE(responder.messages[0].text.contains(QStringLiteral("Il file ClsSes.xml non si può leggere")))
+        << responder.messages[0].text.toStdString();
+}
+
 TEST_F(MainWindow, ChoosingTheClassOrSurveyingIsRefusedWhileWindowsAreOpen) {
     root.setWorkFolder(root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, 242));
     TdmgevActivations dm;
@@ -192,8 +218,8 @@ TEST_F(MainWindow, ChoosingTheClassOrSurveyingIsRefusedWhileWindowsAreOpen) {
         TKrAttForm* command;
         const char* message;
     } cases[] = {
-        {dm.xafWDir, "Chiedere tutte le finestre prima di accedere alla Scelta Classe."},
-        {dm.xafRicognizione, "Chiedere tutte le finestre prima di accedere alla Ricognizione."},
+        {dm.xafWDir, "Chiudere tutte le finestre prima di accedere alla Scelta Classe."},
+        {dm.xafRicognizione, "Chiudere tutte le finestre prima di accedere alla Ricognizione."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -275,6 +301,50 @@ TEST_F(MainWindow, HelpAndManualOpenTheInstalledFiles) {
     EXPECT_EQ(opened[0].toLocalFile(), root.root + QStringLiteral("HELP/gev.html"));
     EXPECT_EQ(opened[1].toLocalFile(), root.root + QStringLiteral("DOC/MAN/MirelloS.PDF"));
 }
+
+struct ViewerCase {
+    const char* title;
+    bool filesThere;
+    bool viewer;
+    const char* says; // nullptr: nothing to say
+};
+
+class HelpWithoutViewer : public MainWindow, public testing::WithParamInterface<ViewerCase> {};
+
+TEST_P(HelpWithoutViewer, SaysWhyNothingOpens) {
+    const ViewerCase& c = GetParam();
+    if (c.filesThere) {
+        ASSERT_NO_FATAL_FAILURE(apptest::writeText(root.root + QStringLiteral("HELP/gev.html"), "<html/>"));
+        ASSERT_NO_FATAL_FAILURE(apptest::writeText(root.root + QStringLiteral("DOC/MAN/MirelloS.PDF"), "%PDF"));
+    }
+    const bool viewer = c.viewer;
+    KrDocumentOpener previous = KrSetDocumentOpener([viewer](const QUrl&) { return viewer; });
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+    main.show();
+    main.ShowHelp();
+    main.acGuida->trigger();
+    EXPECT_EQ(main.acManuale->isVisible(), c.filesThere);
+    if (main.acManuale->isVisible())
+        main.acManuale->trigger();
+    KrSetDocumentOpener(std::move(previous));
+    if (!c.says) {
+        EXPECT_TRUE(responder.messages.isEmpty());
+        return;
+    }
+    // F1 and "Guida in Linea" each; "Manuale" too when the manual is there (else it is hidden).
+    ASSERT_EQ(responder.messages.size(), c.filesThere ? 3 : 2);
+    for (const KrMessage& m : std::as_const(responder.messages))
+        EXPECT_TRUE(m.text.contains(QString::fromUtf8(c.says))) << m.text.toStdString();
+    EXPECT_TRUE(responder.messages[0].text.contains(root.root + QStringLiteral("HELP/gev.html")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Viewers, HelpWithoutViewer,
+    testing::Values(ViewerCase{"opens", true, true, nullptr},
+                    ViewerCase{"noViewer", true, false, "nessun programma"},
+                    ViewerCase{"noFile", false, true, "non è stato trovato"}),
+    [](const testing::TestParamInfo<ViewerCase>& p) { return std::string(p.param.title); });
 
 // A print catalogue window as the "Stampe" command prepares it.
 class FakeStampe : public QWidget, public TgevStampeSetup {
@@ -391,6 +461,62 @@ INSTANTIATE_TEST_SUITE_P(
         PackageCase{"link", {{"stampe.cds", "nuovo indice"}, {"Pagella.frf", "x"}, {"l", "/etc", ziptest::Item::Link}}, false, true},
         PackageCase{"onlyAFolder", {{"cartella/", {}, ziptest::Item::Folder}}, false, false}),
     [](const testing::TestParamInfo<PackageCase>& p) { return std::string(p.param.title); });
+
+// The package file cannot be deleted or renamed (immutable) for the test's lifetime.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(const QString& path) : m_path(path) {
+        m_on = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0 &&
+               !QFile(path).rename(path + QStringLiteral(".prova"));
+    }
+    ~ImmutableFile() {
+        if (m_on)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+    }
+    bool on() const { return m_on; }
+
+private:
+    QString m_path;
+    bool m_on = false;
+};
+
+TEST_F(MainWindow, APackageThatCannotBeMovedAwayIsNotUnpackedOverTheTemplates) {
+    const QString catalogue = root.root + QStringLiteral("USR/GEV/");
+    const QString package = catalogue + QStringLiteral("GevStampe.zip");
+    ASSERT_NO_FATAL_FAILURE(ziptest::writeZip(package, {{"Pagella.frf", "<consegnato/>"}}));
+    ASSERT_NO_FATAL_FAILURE(apptest::writeText(catalogue + QStringLiteral("Pagella.frf"), "<modificato dall'utente/>"));
+    ImmutableFile locked(package);
+    if (!locked.on())
+        GTEST_SKIP() << "chattr +i is not available here";
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        responder.messages.clear();
+        TdmgevActivations dm;
+        TfmgevMain main(&dm, 0);
+        QFile model(catalogue + QStringLiteral("Pagella.frf"));
+        ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+        EXPECT_EQ(model.readAll(), QByteArray("<modificato dall'utente/>"));
+        ASSERT_EQ(responder.messages.size(), 1);
+        EXPECT_TRUE(responder.messages[0].text.startsWith(QStringLiteral("Le nuove stampe non sono state installate.")));
+    }
+}
+
+TEST_F(MainWindow, AnUnpackedPackageIsNotUnpackedAgain) {
+    const QString catalogue = root.root + QStringLiteral("USR/GEV/");
+    ASSERT_NO_FATAL_FAILURE(ziptest::writeZip(catalogue + QStringLiteral("GevStampe.zip"), {{"Pagella.frf", "<consegnato/>"}}));
+    {
+        TdmgevActivations dm;
+        TfmgevMain main(&dm, 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(apptest::writeText(catalogue + QStringLiteral("Pagella.frf"), "<modificato dall'utente/>"));
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+    QFile model(catalogue + QStringLiteral("Pagella.frf"));
+    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+    EXPECT_EQ(model.readAll(), QByteArray("<modificato dall'utente/>"));
+    EXPECT_EQ(QDir(catalogue).entryList({QStringLiteral("*.zip")}, QDir::Files), QStringList());
+    EXPECT_TRUE(responder.messages.isEmpty());
+}
 
 TEST_F(MainWindow, ADamagedPackageStaysForTheNextStart) {
     const QString package = root.root + QStringLiteral("USR/GEV/GevStampe.zip");

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <memory>
@@ -61,12 +62,19 @@ struct WorkFolderDialog : WithKrApp, testing::Test {
     void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
 
-TEST_F(WorkFolderDialog, StartsOnTheWorkFolderOrTheUserFolder) {
-    {
-        std::unique_ptr<TfmgevWDir> dialog(new TfmgevWDir(nullptr, &dm));
+TEST_F(WorkFolderDialog, StartsOnTheWorkFolderOrTheClassesFolderWithoutAnError) {
+    auto firstStart = [this] {
+        auto dialog = std::make_unique<TfmgevWDir>(nullptr, &dm);
+        dialog->show();
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Percorso di lavoro"));
-        EXPECT_EQ(dialog->edPercorso->text(), root.root + QStringLiteral("USR/GEV/"));
-    }
+        EXPECT_TRUE(dialog->lbClasse->text().isEmpty()); // nothing chosen yet: nothing wrong yet
+        EXPECT_FALSE(dialog->bbOk->isEnabled());
+        return dialog->edPercorso->text();
+    };
+    EXPECT_EQ(firstStart(), QString());
+    ASSERT_TRUE(QDir().mkpath(root.root + QStringLiteral("USR/CLASSI")));
+    EXPECT_EQ(firstStart(), root.root + QStringLiteral("USR/CLASSI/"));
+
     dm.SetWorkFolder(root.dir.filePath(QStringLiteral("classe")));
     std::unique_ptr<TfmgevWDir> dialog(new TfmgevWDir(nullptr, &dm));
     EXPECT_EQ(dialog->edPercorso->text(), root.dir.filePath(QStringLiteral("classe/")));
@@ -141,15 +149,33 @@ TEST_F(WorkFolderDialog, OkStoresTheFolderAndThePhases) {
     EXPECT_TRUE(QString::fromUtf8(ini.readAll()).contains(QStringLiteral("Percorso=") + folder));
 }
 
-TEST_F(WorkFolderDialog, OkStoresAnInvalidFolderAsChosen) {
+TEST_F(WorkFolderDialog, OkIsRefusedWhileTheFolderIsInvalid) {
+    const QString valid = root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, 242);
+    const QString obsolete = root.classFolder(QStringLiteral("vecchia"), QStringLiteral("3C"), 2, 0, false);
+    const QString empty = root.dir.filePath(QStringLiteral("vuota/"));
+    QDir().mkpath(empty);
+    const QString missing = root.dir.filePath(QStringLiteral("non-esiste/"));
     SetGevPrintPhase(242);
-    SetGevOutcomePhase(TgevPhase{241, QStringLiteral("Primo periodo")});
-    const QString invalid = root.classFolder(QStringLiteral("vecchia"), QStringLiteral("3C"), 2, 0, false);
-    QPointer<TfmgevWDir> dialog = open(invalid);
-    dialog->bbOk->click();
-    EXPECT_EQ(dm.WorkFolder(), invalid);
-    EXPECT_EQ(GevPrintPhase(), kgevNoPrintPhase);
-    EXPECT_FALSE(GevOutcomePhase().has_value());
+    for (const QString& invalid : {obsolete, empty, missing}) {
+        SCOPED_TRACE(invalid.toStdString());
+        QPointer<TfmgevWDir> dialog = open(valid);
+        dialog->edPercorso->setText(invalid);
+        dialog->edPercorso->setModified(true);
+        dialog->bbOk->click(); // checks the typed folder and refuses it
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->lbClasse->text(), TfmgevWDir::InvalidFolderText());
+        EXPECT_FALSE(dialog->bbOk->isEnabled());
+        EXPECT_EQ(dm.WorkFolder(), valid);
+        EXPECT_EQ(GevPrintPhase(), 242);
+        // Typing again gives OK back; a valid folder is taken.
+        dialog->edPercorso->clear();
+        QTest::keyClicks(dialog->edPercorso, valid);
+        EXPECT_TRUE(dialog->bbOk->isEnabled());
+        dialog->bbOk->click();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        delete dialog;
+    }
 }
 
 TEST_F(WorkFolderDialog, ATypedFolderIsCheckedBeforeItsPhasesAreStored) {
