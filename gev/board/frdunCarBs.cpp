@@ -308,23 +308,27 @@ int TfrdunCarBs::ContaRiga(int row) {
     return count;
 }
 
-double TfrdunCarBs::MediaStudente(const TRecAna& student) {
+classdata::AverageScope TfrdunCarBs::AmbitoMedia(const TRecAna& student) const {
+    return {.iSitId = student.iSitId, .iPstId = student.iPstId, .iClsSesId = m_ds.ClsSesId};
+}
+
+std::optional<double> TfrdunCarBs::MediaStudente(const TRecAna& student) {
     const QString tmpVtp = PercorsoFile(QStringLiteral("TmpClsVtp.xml"));
     const QString file = m_tipoDati == tdVotiProposti && QFileInfo::exists(tmpVtp)
                              ? tmpVtp
                              : PercorsoFile(QStringLiteral("TmpClsVot.xml"));
     if (!QFileInfo::exists(file))
-        return 0;
+        return std::nullopt;
     dpk::Table grades;
     grades.open(file);
-    return classdata::StudentAverage(student.iSitId, grades, m_ds.WorkFolder());
+    return classdata::StudentAverage(AmbitoMedia(student), grades, m_ds.WorkFolder());
 }
 
 void TfrdunCarBs::AggiornaMedia(int row) {
     QPalette palette = laMedia->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     laMedia->setPalette(palette);
-    m_media = 0;
+    m_media.reset();
     m_conta = 0;
     const TRecAna* student = StudenteRiga(row);
     if (!student)
@@ -341,7 +345,13 @@ void TfrdunCarBs::AggiornaMedia(int row) {
     case tdVotiProposti:
     case tdTassonomie:
         m_media = MediaStudente(*student);
-        text = QStringLiteral("Media: ") + twoDecimalsText(m_media);
+        // No grade counted in the average (a cleared cell, say): nothing to show.
+        if (!m_media) {
+            laMedia->clear();
+            laMedia->hide();
+            return;
+        }
+        text = QStringLiteral("Media: ") + classdata::AverageText(m_media);
         break;
     case tdAssenze: text = QStringLiteral("Totale assenze: %1").arg(m_conta); break;
     case tdAiuti: text = QStringLiteral("Numero aiuti: %1").arg(m_conta); break;

@@ -450,12 +450,10 @@ void TfrdunCarVot::RinnovaCopiaDiLavoro() {
     cdsTmp.setIndexFieldNames(QStringLiteral("iPKId"));
 }
 
-double TfrdunCarVot::MediaStudente(const TRecAna& student) {
+std::optional<double> TfrdunCarVot::MediaStudente(const TRecAna& student) {
     if (!cdsTmp.isActive())
         return TfrdunCarBs::MediaStudente(student);
-    const double average = classdata::StudentAverage(student.iSitId, cdsTmp, m_ds.WorkFolder());
-    cdsTmp.setFiltered(false);
-    return average;
+    return classdata::StudentAverage(AmbitoMedia(student), cdsTmp, m_ds.WorkFolder());
 }
 
 void TfrdunCarVot::AggiornaRiepilogo(int row) {

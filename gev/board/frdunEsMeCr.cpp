@@ -1,6 +1,7 @@
 #include "gev/board/frdunEsMeCr.h"
 
 #include "framework/params/KrColor.h"
+#include "gev/classdata/averages.h"
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
 #include "platform/datapacket/table.h"
@@ -101,9 +102,9 @@ void TfrdunEsMeCr::RidimensionaGriglia(int height) {
         grDettaglio->SetRowHeights(0, 2 * height);
 }
 
-void TfrdunEsMeCr::ScriviMedia(int row, double media) {
+void TfrdunEsMeCr::ScriviMedia(int row, std::optional<double> media) {
     if (row >= 1 && row < grDettaglio->RowCount())
-        grDettaglio->SetCells(colMedia, row, twoDecimalsText(media));
+        grDettaglio->SetCells(colMedia, row, classdata::AverageText(media));
 }
 
 void TfrdunEsMeCr::CopiaDa(const TfrdunEsMeCr& other) {

@@ -10,6 +10,8 @@
 
 #include <QList>
 
+#include <optional>
+
 class TdmdunDataSets;
 
 class TfrdunEsMeCr : public TfrKrVuoto {
@@ -31,8 +33,9 @@ public:
 
     // The student of a summary row (0 when none).
     int Alunno(int row) const { return row >= 1 && row <= m_students.size() ? m_students[row - 1] : 0; }
-    // Writes a student's average (rounded to two decimals) into the row.
-    void ScriviMedia(int row, double media);
+    // Writes a student's average (rounded to two decimals) into the row; an empty cell when
+    // no grade counted.
+    void ScriviMedia(int row, std::optional<double> media);
     // Shows the same outcome, average and credit as `other`.
     void CopiaDa(const TfrdunEsMeCr& other);
 

@@ -623,3 +623,15 @@ TEST(ClassBoardHistory, OpensTheStudentsPageWhenThereIsOne) {
     EXPECT_EQ(b.page(P::pgVot).laNameCaption->text(), QStringLiteral("Bianchi Anna"));
     KrSetDocumentOpener(previous);
 }
+
+// --- Averages with nothing to count ----------------------------------------------------------
+
+TEST(ClassBoardEditing, AStudentWithNoGradeLeftHasNoAverage) {
+    ClassBoard b;
+    ASSERT_TRUE(b.select(P::pgVot, kItaS, kVerdi));
+    b.key(P::pgVot, Qt::Key_Backspace);
+    b.key(P::pgVot, Qt::Key_Return);
+    EXPECT_EQ(summary(b, P::pgVot, TfrdunEsMeCr::colMedia, 3), QString()); // not "0"
+    EXPECT_TRUE(b.page(P::pgVot).laMedia->isHidden());
+    EXPECT_EQ(b.page(P::pgVot).Media(), std::nullopt);
+}
