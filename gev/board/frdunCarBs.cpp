@@ -3,6 +3,7 @@
 #include "framework/forms/KrMessages.h"
 #include "framework/forms/KrShell.h"
 #include "framework/forms/KrToolBar.h"
+#include "framework/params/KrColor.h"
 #include "gev/board/dmdunParVis.h"
 #include "gev/board/fmdunParVis.h"
 #include "gev/classdata/averages.h"
@@ -383,6 +384,8 @@ void TfrdunCarBs::ApplicaParametri() {
     grGrid->SetScorrOrizz(p.xpbScorr->AsBoolean());
     grGrid->SetEvInsuff(m_tipoDati <= tdTassonomie && p.xpbEvInsuff->AsBoolean());
     grGrid->setFont(p.xpfFont->Font());
+    grGrid->SetFontColor(KrColorToQColor(p.xpfFont->Color()));
+    grGrid->SetColori(p.Colori());
     if (grGrid->nRowIntest() < grGrid->RowCount())
         grGrid->SetFixedRows(grGrid->nRowIntest());
     if (grGrid->nColIntest() < grGrid->ColCount())
@@ -396,10 +399,16 @@ void TfrdunCarBs::ApplicaParametri() {
 }
 
 void TfrdunCarBs::ParametriVisualizzazione() {
-    TfmdunParVis dialog(grGrid, *m_ds.dmdunParVis, m_act.FinalYear, false, this);
-    dialog.SetFreeOnClose(false);
-    if (dialog.exec() == QDialog::Accepted && OnParametriApplicati)
-        OnParametriApplicati(dialog);
+    // Modal, without a loop of its own: it frees itself when closed.
+    auto* dialog = new TfmdunParVis(grGrid, *m_ds.dmdunParVis, m_ds.FinalYear, m_ds.PreviousYearsCredits, this);
+    // "Applica" and "OK" alike: the flags and the window's switches follow at once.
+    connect(dialog, &TfmdunParVis::Applied, this, [this, dialog] {
+        m_ds.FinalYear = dialog->AnnoFinale();
+        m_ds.PreviousYearsCredits = dialog->CreditiPrecedenti();
+        if (OnParametriApplicati)
+            OnParametriApplicati(*dialog);
+    });
+    dialog->show();
 }
 
 void TfrdunCarBs::aggiornaNome(int row) {

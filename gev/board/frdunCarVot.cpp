@@ -56,6 +56,7 @@ TfrdunCarVot::TfrdunCarVot(TdmdunDataSets& dataSets, TdmdunActivations& activati
 
     // The side summary stands at the right of the grid and scrolls with it.
     AddBesideGrid(frdunEsMeCr1);
+    frdunEsMeCr1->GrigliaPagina = grGrid;
     connect(frdunEsMeCr1->grDettaglio->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         grGrid->SetTopRow(frdunEsMeCr1->grDettaglio->TopRow() + 1);
     });

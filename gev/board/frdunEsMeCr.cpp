@@ -123,7 +123,7 @@ void TfrdunEsMeCr::disegna(int col, int row, board::CellLook& look) const {
         return;
     const QString state = grDettaglio->Cells(colStato, row);
     if (state == QLatin1String("2"))
-        look.background = KrColorToQColor(ColoreInsufficienze);
+        look.background = KrColorToQColor((GrigliaPagina ? GrigliaPagina->Colori() : TdunColori{}).Insufficienze);
     else if (state == QLatin1String("11"))
         look.background = Qt::yellow;
 }

@@ -41,6 +41,8 @@ public:
 
     // On the proposals page the summary only shows: every selection is refused.
     bool SoloVisione = false;
+    // The page grid the summary stands beside; its colours paint the summary.
+    const TvikStringGrid* GrigliaPagina = nullptr;
 
 private:
     void disegna(int col, int row, board::CellLook& look) const;
