@@ -79,6 +79,9 @@ std::optional<KrFontChoice> KrChooser::FontAndColor(QWidget* parent, const QFont
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts->setWindowFlags(Qt::Widget);
     layout->addWidget(fonts);
+    // Escape or Enter inside the font part answer the whole dialog.
+    QObject::connect(fonts, &QDialog::accepted, &dialog, &QDialog::accept);
+    QObject::connect(fonts, &QDialog::rejected, &dialog, &QDialog::reject);
 
     // The colour: a sample and a button that asks for another one.
     QColor chosen = color;
@@ -96,6 +99,7 @@ std::optional<KrFontChoice> KrChooser::FontAndColor(QWidget* parent, const QFont
     showSample();
     auto* change = new QPushButton(QStringLiteral("Colore..."), &dialog);
     change->setObjectName(QStringLiteral("bbColore"));
+    change->setAutoDefault(false);
     colourRow->addWidget(new QLabel(QStringLiteral("Colore:"), &dialog));
     colourRow->addWidget(sample);
     colourRow->addWidget(change);
