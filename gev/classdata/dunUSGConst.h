@@ -174,7 +174,8 @@ struct TRecFin {
 
 // --- Process-wide colours ------------------------------------------------------------------
 // In the settings' colour notation ($00BBGGRR). Reloaded from the visualisation settings each
-// time a board's settings section is selected.
+// time a board's settings section is selected, so they are the colours of the section selected
+// last; a board page paints with the colours of its own section, which its grid keeps.
 inline std::int32_t ColoreInsufficienze = 0x0000FF; // red
 inline std::int32_t ColoreDebiti = 0x00FFFF;        // yellow
 inline std::int32_t ColoreTraccia = 0xFFFF00;       // aqua
