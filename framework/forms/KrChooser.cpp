@@ -3,6 +3,8 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -66,6 +68,59 @@ std::optional<QColor> KrChooser::Color(QWidget* parent, const QColor& initial,
     if (!color.isValid())
         return std::nullopt;
     return color;
+}
+
+std::optional<KrFontChoice> KrChooser::FontAndColor(QWidget* parent, const QFont& font,
+                                                    const QColor& color, const QString& caption) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* fonts = new QFontDialog(font, &dialog);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    fonts->setWindowFlags(Qt::Widget);
+    layout->addWidget(fonts);
+    // Escape or Enter inside the font part answer the whole dialog.
+    QObject::connect(fonts, &QDialog::accepted, &dialog, &QDialog::accept);
+    QObject::connect(fonts, &QDialog::rejected, &dialog, &QDialog::reject);
+
+    // The colour: a sample and a button that asks for another one.
+    QColor chosen = color;
+    auto* colourRow = new QHBoxLayout;
+    auto* sample = new QLabel(&dialog);
+    sample->setObjectName(QStringLiteral("shColore"));
+    sample->setFixedSize(40, 18);
+    sample->setFrameShape(QFrame::Box);
+    sample->setAutoFillBackground(true);
+    auto showSample = [sample, &chosen] {
+        QPalette palette = sample->palette();
+        palette.setColor(QPalette::Window, chosen);
+        sample->setPalette(palette);
+    };
+    showSample();
+    auto* change = new QPushButton(QStringLiteral("Colore..."), &dialog);
+    change->setObjectName(QStringLiteral("bbColore"));
+    change->setAutoDefault(false);
+    colourRow->addWidget(new QLabel(QStringLiteral("Colore:"), &dialog));
+    colourRow->addWidget(sample);
+    colourRow->addWidget(change);
+    colourRow->addStretch(1);
+    layout->addLayout(colourRow);
+    QObject::connect(change, &QPushButton::clicked, &dialog, [&] {
+        if (const auto c = Color(&dialog, chosen, QStringLiteral("Colore"))) {
+            chosen = *c;
+            showSample();
+        }
+    });
+
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return KrFontChoice{fonts->currentFont(), chosen};
 }
 
 std::optional<int> KrChooser::Item(QWidget* parent, const QString& caption,

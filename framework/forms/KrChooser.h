@@ -15,6 +15,12 @@
 class QPrinter;
 class QWidget;
 
+// A font with the colour of its text.
+struct KrFontChoice {
+    QFont font;
+    QColor color;
+};
+
 class KrChooser {
 public:
     virtual ~KrChooser();
@@ -31,6 +37,9 @@ public:
                                       const QString& caption);
     virtual std::optional<QColor> Color(QWidget* parent, const QColor& initial,
                                         const QString& caption);
+    // A font and its colour in one dialog; the colour is picked through Color.
+    virtual std::optional<KrFontChoice> FontAndColor(QWidget* parent, const QFont& font,
+                                                     const QColor& color, const QString& caption);
     // One of `items` (its index), `current` preselected; the two buttons read `okText` and
     // `cancelText`.
     virtual std::optional<int> Item(QWidget* parent, const QString& caption,

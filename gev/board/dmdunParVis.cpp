@@ -97,7 +97,8 @@ void TdmdunParVis::ImpostaSezione(int tipoDati, int tipoCar) {
     xpiDesMat->Default = 1;
     xpiDesCmp->Default = 1;
 
-    ColoreInsufficienze = readColour(xpsColorInsuf);
-    ColoreDebiti = readColour(xpsColorDebiti);
-    ColoreTraccia = readColour(xpsColorTraccia);
+    m_colori = {readColour(xpsColorInsuf), readColour(xpsColorDebiti), readColour(xpsColorTraccia)};
+    ColoreInsufficienze = m_colori.Insufficienze;
+    ColoreDebiti = m_colori.Debiti;
+    ColoreTraccia = m_colori.Traccia;
 }

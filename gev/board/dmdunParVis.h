@@ -7,6 +7,7 @@
 
 #include "framework/params/KrCPar.h"
 #include "framework/params/KrINIFile.h"
+#include "gev/classdata/dunUSGConst.h"
 
 #include <QObject>
 
@@ -36,6 +37,8 @@ public:
     // colour raises EKrError.
     void ImpostaSezione(int tipoDati, int tipoCar);
     const QString& Sezione() const { return m_section; }
+    // The colours of the selected section.
+    const TdunColori& Colori() const { return m_colori; }
 
     // Default of "Col" for a data kind and layout kind.
     static int DefaultCol(int tipoDati, int tipoCar);
@@ -51,4 +54,5 @@ private:
     std::int32_t readColour(TKrParString* parameter);
 
     QString m_section;
+    TdunColori m_colori;
 };

@@ -82,6 +82,11 @@ void TvikStringGrid::SetEvInsuff(bool on) {
     viewport()->update();
 }
 
+void TvikStringGrid::SetColori(const TdunColori& colori) {
+    m_colori = colori;
+    viewport()->update();
+}
+
 // --- Records of a cell ---------------------------------------------------------------------
 
 // The record of the row: the cell's own on the class board, column 1's on the single-student board.
@@ -124,7 +129,7 @@ board::CellLook TvikStringGrid::CellColors(int col, int row) const {
             if (v->readOnly)
                 look.background = FontColor();
             else if (m_evInsuff && !v->bValSuff && !v->sValSDesc.trimmed().isEmpty())
-                look.background = KrColorToQColor(ColoreInsufficienze);
+                look.background = KrColorToQColor(m_colori.Insufficienze);
         }
     } else if ((m_tipoDati == tdNote || m_tipoDati == tdDebiti) && IsReadOnlyCell(col, row)) {
         look.background = FontColor();

@@ -85,6 +85,10 @@ public:
     // Colour insufficient grades.
     bool EvInsuff() const { return m_evInsuff; }
     void SetEvInsuff(bool on);
+    // The colours of the page's settings: insufficient grades are painted with the first;
+    // the window holding the grid paints debts and traced changes with the others.
+    const TdunColori& Colori() const { return m_colori; }
+    void SetColori(const TdunColori& colori);
     // Set when the user has typed into a cell; cleared by the board frames.
     bool Modificato() const { return m_modificato; }
     void SetModificato(bool on) { m_modificato = on; }
@@ -151,6 +155,7 @@ private:
     int m_tipoDati = tdVoti;
     bool m_evRowCol = false;
     bool m_evInsuff = false;
+    TdunColori m_colori;
     bool m_modificato = false;
 
     int m_lastCol = -1;

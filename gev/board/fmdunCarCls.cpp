@@ -96,11 +96,15 @@ TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activati
         auto* sheetLayout = new QVBoxLayout(m_sheets[p]);
         sheetLayout->setContentsMargins(0, 0, 0, 0);
         sheetLayout->addWidget(frame);
+        // Each switch comes only from the page whose settings offer it.
         frame->OnParametriApplicati = [this, p](const TfmdunParVis& dialog) {
-            EvContr = dialog.Contrasto();
-            EvMatDeb = dialog.MaterieConDebito();
+            if (const std::optional<bool> on = dialog.Contrasto())
+                EvContr = *on;
+            if (const std::optional<bool> on = dialog.MaterieConDebito())
+                EvMatDeb = *on;
             TfrdunCarVot& page = *static_cast<TfrdunCarVot*>(Frame(p));
             page.frdunEsMeCr1->RidimensionaGriglia(page.grGrid->nRowDim()); // rows stay side by side
+            page.frdunEsMeCr1->grDettaglio->viewport()->update();
             frdunCarClsVot->grGrid->viewport()->update();
         };
     }
@@ -113,7 +117,7 @@ TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activati
     m_act.ClassBoardOpen = true;
     frdunCarClsVot->cdsModifiche.clear();
     m_act.Traceability = false;
-    m_act.FinalYear = m_ds.AcsId == 5;
+    m_ds.FinalYear = m_ds.AcsId == 5;
     m_act.FirstActivation = true;
 
     frdunCarClsVot->grGrid->OnCellLook = [this](int col, int row, board::CellLook& look) { disegnaVoti(col, row, look); };
@@ -269,7 +273,7 @@ void TfmdunCarCls::disegnaVoti(int col, int row, board::CellLook& look) const {
     }
     if (m_act.Traceability && frdunCarClsVot->tbTraccia->isEnabled() &&
         frdunCarClsVot->cdsModifiche.contains({row, col}))
-        look.background = KrColorToQColor(ColoreTraccia);
+        look.background = KrColorToQColor(grades.Colori().Traccia);
 }
 
 // --- Proposals into grades -------------------------------------------------------------------

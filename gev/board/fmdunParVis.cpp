@@ -13,7 +13,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -21,12 +20,13 @@
 
 namespace {
 
-// A size from 10 to 400 pixels, changed only with the arrows.
+// A size from 10 to 400 pixels, typed or changed with the arrows; a typed number outside
+// the range is brought to the nearest end when the box is left.
 class SizeBox : public QSpinBox {
 public:
     explicit SizeBox(QWidget* parent) : QSpinBox(parent) {
         setRange(10, 400);
-        lineEdit()->setReadOnly(true);
+        setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     }
 };
 
@@ -124,17 +124,22 @@ TfmdunParVis::TfmdunParVis(TvikStringGrid* grid, TdmdunParVis& parVis, bool anno
     load();
     bbApply->setEnabled(false);
 
-    // Changes to what Apply sets on the grid enable "Applica".
+    // Changes to what Apply sets enable "Applica".
     for (QSpinBox* box : {seFCol, seCol, seRow})
         connect(box, &QSpinBox::valueChanged, this, &TfmdunParVis::EnableApply);
     for (QComboBox* box : {cbDesMat, cbDesCmp})
         connect(box, &QComboBox::currentIndexChanged, this, &TfmdunParVis::EnableApply);
-    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{rbOrizzontale, rbVerticale, cbEvRowCol,
-                                                                           cbEvInsuff, cbEvContr, cbEvMatDeb})
+    for (QAbstractButton* button :
+         std::initializer_list<QAbstractButton*>{rbOrizzontale, rbVerticale, cbEvRowCol, cbEvInsuff, cbEvContr,
+                                                 cbEvMatDeb, cbAnnoFinale, cbCreditiPrecedenti})
         connect(button, &QAbstractButton::clicked, this, &TfmdunParVis::EnableApply);
     connect(bbFont, &QPushButton::clicked, this, [this] {
-        if (const auto font = KrChoose().Font(this, m_font, QStringLiteral("Carattere"))) {
-            m_font = *font;
+        const QColor current = KrColorToQColor(m_fontColor);
+        if (const auto choice = KrChoose().FontAndColor(this, m_font, current, QStringLiteral("Carattere"))) {
+            m_font = choice->font;
+            // An unchanged colour keeps its notation (a system colour stays one).
+            if (choice->color != current)
+                m_fontColor = KrColorFromQColor(choice->color);
             EnableApply();
         }
     });
@@ -161,9 +166,9 @@ void TfmdunParVis::load() {
     cbEvInsuff->setChecked(m_parVis.xpbEvInsuff->AsBoolean());
     cbEvContr->setChecked(m_parVis.xpbEvContr->AsBoolean());
     cbEvMatDeb->setChecked(m_parVis.xpbEvMatDeb->AsBoolean());
-    m_colorInsuf = ColoreInsufficienze;
-    m_colorDebiti = ColoreDebiti;
-    m_colorTraccia = ColoreTraccia;
+    m_colorInsuf = m_parVis.Colori().Insufficienze;
+    m_colorDebiti = m_parVis.Colori().Debiti;
+    m_colorTraccia = m_parVis.Colori().Traccia;
     showSample(shInsuf, m_colorInsuf);
     showSample(shDebiti, m_colorDebiti);
     showSample(shTraccia, m_colorTraccia);
@@ -180,6 +185,14 @@ void TfmdunParVis::load() {
     cbEvMatDeb->setEnabled(kind == tdDebiti && layout == tcClasse);
 }
 
+std::optional<bool> TfmdunParVis::Contrasto() const {
+    return cbEvContr->isEnabled() ? std::optional<bool>(m_contrasto) : std::nullopt;
+}
+
+std::optional<bool> TfmdunParVis::MaterieConDebito() const {
+    return cbEvMatDeb->isEnabled() ? std::optional<bool>(m_materieConDebito) : std::nullopt;
+}
+
 void TfmdunParVis::showSample(QLabel* sample, std::int32_t colour) {
     QPalette palette = sample->palette();
     palette.setColor(QPalette::Window, KrColorToQColor(colour));
@@ -190,6 +203,7 @@ void TfmdunParVis::changeColour(std::int32_t& colour, QLabel* sample) {
     if (const auto chosen = KrChoose().Color(this, KrColorToQColor(colour), QStringLiteral("Colori"))) {
         colour = KrColorFromQColor(*chosen);
         showSample(sample, colour);
+        EnableApply(); // the colours are applied to the page too
     }
 }
 
@@ -204,6 +218,7 @@ void TfmdunParVis::Apply() {
     m_grid->SetDescrRow2(cbDesCmp->currentIndex());
     m_grid->SetEvRowCol(cbEvRowCol->isChecked());
     m_grid->SetEvInsuff(cbEvInsuff->isChecked());
+    m_grid->SetColori({m_colorInsuf, m_colorDebiti, m_colorTraccia});
 
     m_contrasto = cbEvContr->isChecked();
     m_materieConDebito = cbEvMatDeb->isChecked();

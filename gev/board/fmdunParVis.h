@@ -1,15 +1,17 @@
 #pragma once
 
 // "Parametri visualizzazione": the look of one board page. Opens on the section of the page's
-// grid, applies to the grid on "Applica" and "OK", and writes the section on "OK" only. The
-// window's switches (grade/proposal contrast, subjects with a debt) and the two process-wide
-// flags are the caller's: it reads them from the getters when Applied is emitted.
+// grid, applies to the grid on "Applica" and "OK" (sizes, headings, scrolling, font and its
+// colour, highlights and the three colours), and writes the section on "OK" only. The
+// window's switches (grade/proposal contrast, subjects with a debt) and the two class flags
+// are the caller's: it reads them from the getters when Applied is emitted.
 
 #include "framework/forms/fmKrDialog.h"
 
 #include <QFont>
 
 #include <cstdint>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -49,9 +51,10 @@ public:
     QCheckBox* cbAnnoFinale;
     QCheckBox* cbCreditiPrecedenti;
 
-    // What the last Apply set, for the window of the grid and the process-wide flags.
-    bool Contrasto() const { return m_contrasto; }
-    bool MaterieConDebito() const { return m_materieConDebito; }
+    // What the last Apply set, for the window of the grid and the class flags. A window
+    // switch is given only by a page that offers its box (nothing otherwise).
+    std::optional<bool> Contrasto() const;
+    std::optional<bool> MaterieConDebito() const;
     bool AnnoFinale() const { return m_annoFinale; }
     bool CreditiPrecedenti() const { return m_creditiPrecedenti; }
 

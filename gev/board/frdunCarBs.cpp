@@ -3,6 +3,7 @@
 #include "framework/forms/KrMessages.h"
 #include "framework/forms/KrShell.h"
 #include "framework/forms/KrToolBar.h"
+#include "framework/params/KrColor.h"
 #include "gev/board/dmdunParVis.h"
 #include "gev/board/fmdunParVis.h"
 #include "gev/classdata/averages.h"
@@ -308,23 +309,27 @@ int TfrdunCarBs::ContaRiga(int row) {
     return count;
 }
 
-double TfrdunCarBs::MediaStudente(const TRecAna& student) {
+classdata::AverageScope TfrdunCarBs::AmbitoMedia(const TRecAna& student) const {
+    return {.iSitId = student.iSitId, .iPstId = student.iPstId, .iClsSesId = m_ds.ClsSesId};
+}
+
+std::optional<double> TfrdunCarBs::MediaStudente(const TRecAna& student) {
     const QString tmpVtp = PercorsoFile(QStringLiteral("TmpClsVtp.xml"));
     const QString file = m_tipoDati == tdVotiProposti && QFileInfo::exists(tmpVtp)
                              ? tmpVtp
                              : PercorsoFile(QStringLiteral("TmpClsVot.xml"));
     if (!QFileInfo::exists(file))
-        return 0;
+        return std::nullopt;
     dpk::Table grades;
     grades.open(file);
-    return classdata::StudentAverage(student.iSitId, grades, m_ds.WorkFolder());
+    return classdata::StudentAverage(AmbitoMedia(student), grades, m_ds.WorkFolder());
 }
 
 void TfrdunCarBs::AggiornaMedia(int row) {
     QPalette palette = laMedia->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     laMedia->setPalette(palette);
-    m_media = 0;
+    m_media.reset();
     m_conta = 0;
     const TRecAna* student = StudenteRiga(row);
     if (!student)
@@ -341,7 +346,13 @@ void TfrdunCarBs::AggiornaMedia(int row) {
     case tdVotiProposti:
     case tdTassonomie:
         m_media = MediaStudente(*student);
-        text = QStringLiteral("Media: ") + twoDecimalsText(m_media);
+        // No grade counted in the average (a cleared cell, say): nothing to show.
+        if (!m_media) {
+            laMedia->clear();
+            laMedia->hide();
+            return;
+        }
+        text = QStringLiteral("Media: ") + classdata::AverageText(m_media);
         break;
     case tdAssenze: text = QStringLiteral("Totale assenze: %1").arg(m_conta); break;
     case tdAiuti: text = QStringLiteral("Numero aiuti: %1").arg(m_conta); break;
@@ -373,6 +384,8 @@ void TfrdunCarBs::ApplicaParametri() {
     grGrid->SetScorrOrizz(p.xpbScorr->AsBoolean());
     grGrid->SetEvInsuff(m_tipoDati <= tdTassonomie && p.xpbEvInsuff->AsBoolean());
     grGrid->setFont(p.xpfFont->Font());
+    grGrid->SetFontColor(KrColorToQColor(p.xpfFont->Color()));
+    grGrid->SetColori(p.Colori());
     if (grGrid->nRowIntest() < grGrid->RowCount())
         grGrid->SetFixedRows(grGrid->nRowIntest());
     if (grGrid->nColIntest() < grGrid->ColCount())
@@ -386,10 +399,16 @@ void TfrdunCarBs::ApplicaParametri() {
 }
 
 void TfrdunCarBs::ParametriVisualizzazione() {
-    TfmdunParVis dialog(grGrid, *m_ds.dmdunParVis, m_act.FinalYear, false, this);
-    dialog.SetFreeOnClose(false);
-    if (dialog.exec() == QDialog::Accepted && OnParametriApplicati)
-        OnParametriApplicati(dialog);
+    // Modal, without a loop of its own: it frees itself when closed.
+    auto* dialog = new TfmdunParVis(grGrid, *m_ds.dmdunParVis, m_ds.FinalYear, m_ds.PreviousYearsCredits, this);
+    // "Applica" and "OK" alike: the flags and the window's switches follow at once.
+    connect(dialog, &TfmdunParVis::Applied, this, [this, dialog] {
+        m_ds.FinalYear = dialog->AnnoFinale();
+        m_ds.PreviousYearsCredits = dialog->CreditiPrecedenti();
+        if (OnParametriApplicati)
+            OnParametriApplicati(*dialog);
+    });
+    dialog->show();
 }
 
 void TfrdunCarBs::aggiornaNome(int row) {

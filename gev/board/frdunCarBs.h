@@ -8,6 +8,7 @@
 
 #include "framework/forms/frKrVuoto.h"
 #include "gev/board/dunUSGGrid.h"
+#include "gev/classdata/averages.h"
 #include "gev/classdata/dmdunDataSets.h"
 #include "platform/datapacket/table.h"
 
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -48,8 +50,8 @@ public:
     int TipoCar() const { return m_tipoCar; }
     void SetTipoCar(int kind) { m_tipoCar = kind; }
     int TipoDati() const { return m_tipoDati; }
-    // The average and the count of the last AggiornaMedia.
-    double Media() const { return m_media; }
+    // The average (nothing when no grade counted) and the count of the last AggiornaMedia.
+    std::optional<double> Media() const { return m_media; }
     int Conta() const { return m_conta; }
     const QString& Domanda() const { return m_domanda; }
 
@@ -94,8 +96,10 @@ protected:
     virtual void SelezioneCella(int col, int row, bool& canSelect);
     // What AggiornaMedia counts on a row (kinds 0–4 here).
     virtual int ContaRiga(int row);
-    // The average shown by AggiornaMedia for the row's student.
-    virtual double MediaStudente(const TRecAna& student);
+    // The average shown by AggiornaMedia for the row's student; nothing when no grade counts.
+    virtual std::optional<double> MediaStudente(const TRecAna& student);
+    // Whose average: the student with the study plan, in the loaded class session.
+    classdata::AverageScope AmbitoMedia(const TRecAna& student) const;
     // The page's file in the work folder for a data kind.
     static QString FileDelTipo(int tipoDati);
     QString PercorsoFile(const QString& name) const;
@@ -121,7 +125,7 @@ private:
 
     int m_tipoDati = tdVoti;
     int m_tipoCar = tcClasse;
-    double m_media = 0;
+    std::optional<double> m_media;
     int m_conta = 0;
     QHBoxLayout* m_besideGrid;
     QAction* m_sepSelSing;

@@ -56,6 +56,7 @@ TfrdunCarVot::TfrdunCarVot(TdmdunDataSets& dataSets, TdmdunActivations& activati
 
     // The side summary stands at the right of the grid and scrolls with it.
     AddBesideGrid(frdunEsMeCr1);
+    frdunEsMeCr1->GrigliaPagina = grGrid;
     connect(frdunEsMeCr1->grDettaglio->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         grGrid->SetTopRow(frdunEsMeCr1->grDettaglio->TopRow() + 1);
     });
@@ -450,12 +451,10 @@ void TfrdunCarVot::RinnovaCopiaDiLavoro() {
     cdsTmp.setIndexFieldNames(QStringLiteral("iPKId"));
 }
 
-double TfrdunCarVot::MediaStudente(const TRecAna& student) {
+std::optional<double> TfrdunCarVot::MediaStudente(const TRecAna& student) {
     if (!cdsTmp.isActive())
         return TfrdunCarBs::MediaStudente(student);
-    const double average = classdata::StudentAverage(student.iSitId, cdsTmp, m_ds.WorkFolder());
-    cdsTmp.setFiltered(false);
-    return average;
+    return classdata::StudentAverage(AmbitoMedia(student), cdsTmp, m_ds.WorkFolder());
 }
 
 void TfrdunCarVot::AggiornaRiepilogo(int row) {

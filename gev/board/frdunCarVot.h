@@ -65,7 +65,7 @@ public:
 
 protected:
     void SelezioneCella(int col, int row, bool& canSelect) override;
-    double MediaStudente(const TRecAna& student) override;
+    std::optional<double> MediaStudente(const TRecAna& student) override;
 
 private:
     struct Livello {

@@ -1,6 +1,7 @@
 #include "gev/board/frdunEsMeCr.h"
 
 #include "framework/params/KrColor.h"
+#include "gev/classdata/averages.h"
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
 #include "platform/datapacket/table.h"
@@ -101,9 +102,9 @@ void TfrdunEsMeCr::RidimensionaGriglia(int height) {
         grDettaglio->SetRowHeights(0, 2 * height);
 }
 
-void TfrdunEsMeCr::ScriviMedia(int row, double media) {
+void TfrdunEsMeCr::ScriviMedia(int row, std::optional<double> media) {
     if (row >= 1 && row < grDettaglio->RowCount())
-        grDettaglio->SetCells(colMedia, row, twoDecimalsText(media));
+        grDettaglio->SetCells(colMedia, row, classdata::AverageText(media));
 }
 
 void TfrdunEsMeCr::CopiaDa(const TfrdunEsMeCr& other) {
@@ -122,7 +123,7 @@ void TfrdunEsMeCr::disegna(int col, int row, board::CellLook& look) const {
         return;
     const QString state = grDettaglio->Cells(colStato, row);
     if (state == QLatin1String("2"))
-        look.background = KrColorToQColor(ColoreInsufficienze);
+        look.background = KrColorToQColor((GrigliaPagina ? GrigliaPagina->Colori() : TdunColori{}).Insufficienze);
     else if (state == QLatin1String("11"))
         look.background = Qt::yellow;
 }

@@ -10,6 +10,8 @@
 
 #include <QList>
 
+#include <optional>
+
 class TdmdunDataSets;
 
 class TfrdunEsMeCr : public TfrKrVuoto {
@@ -31,13 +33,16 @@ public:
 
     // The student of a summary row (0 when none).
     int Alunno(int row) const { return row >= 1 && row <= m_students.size() ? m_students[row - 1] : 0; }
-    // Writes a student's average (rounded to two decimals) into the row.
-    void ScriviMedia(int row, double media);
+    // Writes a student's average (rounded to two decimals) into the row; an empty cell when
+    // no grade counted.
+    void ScriviMedia(int row, std::optional<double> media);
     // Shows the same outcome, average and credit as `other`.
     void CopiaDa(const TfrdunEsMeCr& other);
 
     // On the proposals page the summary only shows: every selection is refused.
     bool SoloVisione = false;
+    // The page grid the summary stands beside; its colours paint the summary.
+    const TvikStringGrid* GrigliaPagina = nullptr;
 
 private:
     void disegna(int col, int row, board::CellLook& look) const;

@@ -3,17 +3,15 @@
 #include "gev/classdata/dunUSGConst.h"
 #include "platform/files/paths.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 #include <QHash>
+#include <QPair>
 
 namespace classdata {
 
 namespace {
 
-// The three lookups of the average input, read from the work folder and kept while the
-// files stay as they were: the subject and component files are never written by the
-// programs, but another export may replace them.
+// The three look-ups of the average input, read from the work folder on every call: the
+// files are small, and another export may replace them at any time.
 class AverageLookups {
 public:
     struct Subject {
@@ -21,21 +19,10 @@ public:
         QString sMatCodCorvex;
     };
 
-    void refresh(const QString& workFolder) {
+    explicit AverageLookups(const QString& workFolder) {
         const QString folder = files::withTrailingSeparator(workFolder);
-        const QString clsMat = files::resolvePath(folder + QStringLiteral("ClsMat.xml"));
-        const QString matRmaPst = files::resolvePath(folder + QStringLiteral("MatRmaPst.xml"));
-        const QString cmpSca = files::resolvePath(folder + QStringLiteral("CmpSca.xml"));
-        const QString stamp = QStringLiteral("%1|%2|%3|%4").arg(folder, stampOf(clsMat), stampOf(matRmaPst), stampOf(cmpSca));
-        if (stamp == m_stamp)
-            return;
-        m_stamp.clear();
-        m_subjects.clear();
-        m_inMedia.clear();
-        m_weights.clear();
-
         dpk::Table t;
-        t.open(clsMat);
+        t.open(files::resolvePath(folder + QStringLiteral("ClsMat.xml")));
         const int fId = t.requireField(u"iClsSesMatId");
         const int fRma = t.requireField(u"iMatRmaId");
         const int fCode = t.requireField(u"sMatCodCorvex");
@@ -44,15 +31,20 @@ public:
             if (!m_subjects.contains(id)) // the first row of a subject decides
                 m_subjects.insert(id, {int(t.field(fRma).asInt()), t.field(fCode).asString()});
         }
-        t.open(matRmaPst);
+        t.open(files::resolvePath(folder + QStringLiteral("MatRmaPst.xml")));
         const int fPstRma = t.requireField(u"iMatRmaId");
+        const int fPst = t.requireField(u"iPstId");
         const int fPstInMedia = t.requireField(u"iMatRmaPstInMedia");
         for (t.first(); !t.eof(); t.next()) {
-            const int id = int(t.field(fPstRma).asInt());
-            if (!m_inMedia.contains(id)) // whatever the study plan, the first row decides
-                m_inMedia.insert(id, int(t.field(fPstInMedia).asInt()));
+            const int rma = int(t.field(fPstRma).asInt());
+            const int inMedia = int(t.field(fPstInMedia).asInt());
+            const QPair<int, int> key(rma, int(t.field(fPst).asInt()));
+            if (!m_planInMedia.contains(key))
+                m_planInMedia.insert(key, inMedia);
+            if (!m_firstInMedia.contains(rma))
+                m_firstInMedia.insert(rma, inMedia);
         }
-        t.open(cmpSca);
+        t.open(files::resolvePath(folder + QStringLiteral("CmpSca.xml")));
         const int fCmp = t.requireField(u"iCmpScaId");
         const int fWeight = t.requireField(u"iCmpPeso");
         for (t.first(); !t.eof(); t.next()) {
@@ -60,35 +52,28 @@ public:
             if (!m_weights.contains(id))
                 m_weights.insert(id, int(t.field(fWeight).asInt()));
         }
-        m_stamp = stamp;
     }
 
     const Subject* subject(int iClsSesMatId) const {
         auto it = m_subjects.constFind(iClsSesMatId);
         return it == m_subjects.constEnd() ? nullptr : &*it;
     }
-    int inMedia(int iMatRmaId) const { return m_inMedia.value(iMatRmaId, 0); }
+    // The study plan's own row decides; without one, the subject's first row of the file.
+    int inMedia(int iMatRmaId, int iPstId) const {
+        auto it = m_planInMedia.constFind(qMakePair(iMatRmaId, iPstId));
+        return it != m_planInMedia.constEnd() ? *it : m_firstInMedia.value(iMatRmaId, 0);
+    }
     const int* weight(int iCmpScaId) const {
         auto it = m_weights.constFind(iCmpScaId);
         return it == m_weights.constEnd() ? nullptr : &*it;
     }
 
 private:
-    static QString stampOf(const QString& path) {
-        const QFileInfo info(path);
-        return QStringLiteral("%1:%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
-    }
-
-    QString m_stamp;
     QHash<int, Subject> m_subjects;
-    QHash<int, int> m_inMedia;
+    QHash<QPair<int, int>, int> m_planInMedia; // (iMatRmaId, iPstId)
+    QHash<int, int> m_firstInMedia;            // iMatRmaId
     QHash<int, int> m_weights;
 };
-
-AverageLookups& lookups() {
-    static AverageLookups instance;
-    return instance;
-}
 
 dpk::Table& inputTable() {
     static dpk::Table table({dpk::intField(QStringLiteral("iClsSesMatId")),
@@ -105,22 +90,30 @@ bool excludedSubject(const QString& code) {
 
 } // namespace
 
-dpk::Table& BuildAverageInput(int iSitId, dpk::Table& grades, const QString& workFolder) {
+dpk::Table& BuildAverageInput(const AverageScope& scope, dpk::Table& grades, const QString& workFolder) {
     dpk::Table& input = inputTable();
     input.setFiltered(false);
     input.setIndexFieldNames(QString());
     input.emptyTable();
     input.mergeChangeLog();
 
-    AverageLookups& lk = lookups();
-    lk.refresh(workFolder);
+    const AverageLookups lk(workFolder);
 
-    grades.setFilter(QStringLiteral("iSitId=%1").arg(iSitId));
-    grades.setFiltered(true);
+    const int gSit = grades.requireField(u"iSitId");
     const int gMat = grades.requireField(u"iClsSesMatId");
     const int gCmp = grades.requireField(u"iCmpScaId");
     const int gVal = grades.requireField(u"iValDato");
+    const int gSession = grades.fieldIndex(u"iClsSesId"); // -1: every row is of the session
+    const int gLevel = grades.fieldIndex(u"iValId");      // -1: the value alone makes the grade
     for (grades.first(); !grades.eof(); grades.next()) {
+        if (grades.field(gSit).asInt() != scope.iSitId)
+            continue;
+        // The board keeps the rows of other sessions of the class in the same file.
+        if (gSession >= 0 && grades.field(gSession).asInt() != scope.iClsSesId)
+            continue;
+        // A row without a value or without a level is no grade.
+        if (grades.field(gVal).isNull() || (gLevel >= 0 && grades.field(gLevel).asInt() == 0))
+            continue;
         const int mat = int(grades.field(gMat).asInt());
         const AverageLookups::Subject* subject = lk.subject(mat);
         if (!subject)
@@ -131,7 +124,7 @@ dpk::Table& BuildAverageInput(int iSitId, dpk::Table& grades, const QString& wor
         input.append();
         input.field(0).setInt(mat);
         input.field(1).setFloat(grades.field(gVal).asFloat());
-        input.field(2).setInt(lk.inMedia(subject->iMatRmaId));
+        input.field(2).setInt(lk.inMedia(subject->iMatRmaId, scope.iPstId));
         input.field(3).setInt(*weight);
         input.field(4).setString(subject->sMatCodCorvex);
         input.post();
@@ -140,12 +133,8 @@ dpk::Table& BuildAverageInput(int iSitId, dpk::Table& grades, const QString& wor
     return input;
 }
 
-double SubjectAverage(dpk::Table& input, int subject) {
+std::optional<double> SubjectAverage(dpk::Table& input, int subject) {
     input.setFiltered(false);
-    if (subject > 0) {
-        input.setFilter(QStringLiteral("IClsSesMatId=%1").arg(subject));
-        input.setFiltered(true);
-    }
     input.setIndexFieldNames(QStringLiteral("iClsSesMatId"));
     const int fMat = input.requireField(u"iClsSesMatId");
     const int fVal = input.requireField(u"iValDato");
@@ -161,6 +150,8 @@ double SubjectAverage(dpk::Table& input, int subject) {
         double sum = 0;
         double weights = 0;
         for (; !input.eof() && input.field(fMat).asInt() == group; input.next()) {
+            if (subject > 0 && group != subject)
+                continue;
             if (input.field(fIn).asInt() != 1 || excludedSubject(input.field(fCode).asString()))
                 continue;
             const double w = double(input.field(fWeight).asInt());
@@ -174,11 +165,18 @@ double SubjectAverage(dpk::Table& input, int subject) {
             ++subjects;
         }
     }
-    return subjects > 0 ? total / subjects : 0.0;
+    if (subjects == 0)
+        return std::nullopt;
+    return total / subjects;
 }
 
-double StudentAverage(int iSitId, dpk::Table& grades, const QString& workFolder) {
-    return roundTwoDecimals(SubjectAverage(BuildAverageInput(iSitId, grades, workFolder), 0));
+std::optional<double> StudentAverage(const AverageScope& scope, dpk::Table& grades, const QString& workFolder) {
+    const std::optional<double> average = SubjectAverage(BuildAverageInput(scope, grades, workFolder), 0);
+    if (!average)
+        return std::nullopt;
+    return roundTwoDecimals(*average);
 }
+
+QString AverageText(std::optional<double> average) { return average ? twoDecimalsText(*average) : QString(); }
 
 } // namespace classdata

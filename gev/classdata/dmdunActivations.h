@@ -30,7 +30,6 @@ public:
     bool StudentBoardFromClassBoard = false;
     bool ValuePickerOpen = false;
     bool Traceability = false;   // changed grade cells are coloured on the class board
-    bool FinalYear = false;      // the class is in its fifth course year (iAcsId 5)
     bool FirstActivation = false; // the class board has not been activated yet
 
 private:

@@ -76,6 +76,12 @@ public:
         int Vot = 0, Vtp = 0, Tas = 0, Ass = 0, Aiu = 0, Not = 0, Deb = 0, Esi = 0, Cre = 0, Gdz = 0;
     } Flags;
 
+    // Shown and changed in the visualisation settings, read by the credits: the class is in
+    // its final year (set from iAcsId 5 when a board window opens), and credits of earlier
+    // years may be changed (off at start).
+    bool FinalYear = false;
+    bool PreviousYearsCredits = false;
+
     QString ClassCaption;
     QString StudentCaption;
     QString StudentName;

@@ -174,10 +174,19 @@ struct TRecFin {
 
 // --- Process-wide colours ------------------------------------------------------------------
 // In the settings' colour notation ($00BBGGRR). Reloaded from the visualisation settings each
-// time a board's settings section is selected.
+// time a board's settings section is selected, so they are the colours of the section selected
+// last; a board page paints with the colours of its own section, which its grid keeps.
 inline std::int32_t ColoreInsufficienze = 0x0000FF; // red
 inline std::int32_t ColoreDebiti = 0x00FFFF;        // yellow
 inline std::int32_t ColoreTraccia = 0xFFFF00;       // aqua
+
+// The three colours of one board page's settings section, in the same notation.
+struct TdunColori {
+    std::int32_t Insufficienze = 0x0000FF; // red
+    std::int32_t Debiti = 0x00FFFF;        // yellow
+    std::int32_t Traccia = 0xFFFF00;       // aqua
+    bool operator==(const TdunColori&) const = default;
+};
 
 // Averages are shown to two decimals: the value divided by 0.01 is rounded to the nearest
 // integer, halves to the even neighbour, and multiplied by 0.01.

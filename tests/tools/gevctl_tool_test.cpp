@@ -6,6 +6,7 @@
 #include <QFile>
 
 using fixture::ClassFolder;
+using fixture::Row;
 
 namespace {
 
@@ -14,18 +15,20 @@ ToolResult gevctl(const QStringList& args) { return runTool(QStringLiteral(GEVCT
 // The demo class of seed 1, final session. The expected averages were worked out apart,
 // from the XML files, by a separate reading of the average rules (student 2 by hand:
 // ITA (2·8+7.5)/3, LAT 6, ING 8, STO 6, FIL 7, MAT (2·5+5.5)/3, FIS (2·7+6)/3, SCI 7, DIS 7.25,
-// MOT 7.5, CIV 7.75 → 76.1667 / 11 = 6.92; student 4 has only RELIGIONE and CONDOTTA).
+// MOT 7.5, CIV 7.75 → 76.1667 / 11 = 6.92; student 4 has only RELIGIONE and CONDOTTA, so no
+// average at all).
 const char* const kDemoGrades[] = {
     "1\tCaruso Stefano\t8,90",      "2\tConte Samuele\t6,92",      "3\tCoppola Tommaso\t7,94",
-    "4\tCosta Nicole\t0,00",        "5\tDe Angelis Beatrice\t9,06", "6\tFerrari Simone\t6,26",
+    "4\tCosta Nicole\t",        "5\tDe Angelis Beatrice\t9,06", "6\tFerrari Simone\t6,26",
     "7\tFontana Matteo\t9,27",      "8\tGreco Giorgia\t7,30",      "9\tLombardi Sofia\t6,94",
     "10\tMarchetti Nicole\t8,51",   "11\tMariani Chiara\t6,70",    "12\tMarini Francesco\t7,11",
     "13\tMarino Matilde\t9,30",     "14\tMartinelli Marco\t6,69",  "15\tMessina Luca\t6,50",
     "16\tMoretti Elena\t6,52",      "17\tOrlando Arianna\t7,52",   "18\tPalumbo Giovanni\t8,13",
     "19\tParisi Elena\t7,43",       "20\tRicci Elisa\t6,23",       "21\tRizzo Francesca\t6,24",
     "22\tSala Stefano\t8,14"};
-const double kDemoProposals[] = {8.93, 6.95, 8.00, 0.00, 9.06, 6.06, 9.33, 7.33, 6.97, 8.54, 6.70,
-                                 7.12, 9.31, 6.64, 6.56, 6.41, 7.57, 8.17, 7.45, 5.99, 6.09, 8.17};
+const char* const kDemoProposals[] = {"8,93", "6,95", "8,00", "",     "9,06", "6,06", "9,33", "7,33",
+                                      "6,97", "8,54", "6,70", "7,12", "9,31", "6,64", "6,56", "6,41",
+                                      "7,57", "8,17", "7,45", "5,99", "6,09", "8,17"};
 
 class DemoClass : public ::testing::Test {
 protected:
@@ -55,7 +58,7 @@ TEST_F(DemoClass, AveragesOfGradesAndOfProposals) {
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 22);
     for (int i = 0; i < 22; ++i)
-        EXPECT_EQ(lines[i].section(QLatin1Char('\t'), 2), QString::number(kDemoProposals[i], 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','))) << lines[i].toStdString();
+        EXPECT_EQ(lines[i].section(QLatin1Char('\t'), 2), QString::fromUtf8(kDemoProposals[i])) << lines[i].toStdString();
 }
 
 TEST_F(DemoClass, CopyingOneStudentsProposalsRestoresOnlyHisGrades) {
@@ -85,6 +88,87 @@ TEST_F(DemoClass, CopyingOneStudentsProposalsRestoresOnlyHisGrades) {
     ASSERT_EQ(lines.size(), 22);
     EXPECT_EQ(lines[1], QStringLiteral("2\tConte Samuele\t2,00"));
     EXPECT_EQ(lines[2], QStringLiteral("3\tCoppola Tommaso\t7,94"));
+}
+
+// A final-session folder (session 200) that also holds first-term grades (session 199, kept
+// by the board's save), empty grade rows, and students of two study plans.
+//   Subjects of session 200: ITA 21 (written 1 weighs 2, oral 2 weighs 1), MAT 22, ING 23,
+//   SCI 25, REL 24 (RELIGIONE); of session 199: ITA 11, MAT 12.
+//   Study plans: ING counts in plan 2 only, SCI in plan 1 only; the first row of ING says no
+//   and the first row of SCI says yes.
+//   Rossi (plan 1): ITA 6 written, 8 oral; MAT an empty row; ING 7; SCI 9; REL 10; ITA 4 in
+//   the first term → ITA (6·2 + 8) / 3 = 6.667, SCI 9 (ING does not count in plan 1):
+//   (6.667 + 9) / 2 = 7.83.
+//   Bianchi (plan 2): ITA written with no level (value 0), ITA oral 7; MAT 5; ING 8; SCI 4;
+//   MAT 9 in the first term → ITA 7, MAT 5, ING 8 (SCI does not count in plan 2):
+//   20 / 3 = 6.67.
+//   Verdi (plan 1): an empty ITA row, REL 9, ITA 6 in the first term → no average.
+class TwoTermsFolder {
+public:
+    TwoTermsFolder() {
+        EXPECT_TRUE(dir.isValid());
+        path = dir.path() + QLatin1Char('/');
+        write("ClsSes.xml", {{{"iClsSesId", 200}, {"iClsId", 5}, {"iAnsSesDwgId", 8}, {"iAnsId", 2024},
+                              {"sClsDesc", "5A"}, {"sSesDesc", "Scrutinio finale"}, {"sAnnoScol", "2024/2025"},
+                              {"iSfiId", 2}, {"iClsSesVot", 1}, {"iAnsFreDwgId", 1}}});
+        QList<Row> clsMat;
+        auto subject = [&](int id, int rma, int order, const char* code, const char* corvex, int cmp, int session) {
+            clsMat << Row{{"iClsSesMatId", id}, {"iMatId", rma - 300}, {"iMatRmaId", rma}, {"iMatRmaPstOrdine", order},
+                          {"sMatCodUser", code}, {"sMatSDesc", code}, {"sMatLDesc", code}, {"sMatCodCorvex", corvex},
+                          {"iCmpScaId", cmp}, {"iScaId", 40}, {"sCmpSDesc", cmp == 1 ? "S" : "O"},
+                          {"iCmpScaTass", 0}, {"iCmpScaInMedia", 1}, {"iClsId", 5},
+                          {"iAnsSesDwgId", session == 200 ? 8 : 7}, {"iClsSesId", session}, {"iCmpScaOrdine", cmp}};
+        };
+        subject(21, 301, 1, "ITA", "ITA", 1, 200);
+        subject(21, 301, 1, "ITA", "ITA", 2, 200);
+        subject(22, 302, 2, "MAT", "MAT", 2, 200);
+        subject(23, 303, 3, "ING", "ING", 2, 200);
+        subject(25, 305, 4, "SCI", "SCI", 2, 200);
+        subject(24, 304, 5, "REL", "RELIGIONE", 2, 200);
+        subject(11, 301, 1, "ITA", "ITA", 1, 199);
+        subject(11, 301, 1, "ITA", "ITA", 2, 199);
+        subject(12, 302, 2, "MAT", "MAT", 2, 199);
+        write("ClsMat.xml", clsMat);
+        auto plan = [](int rma, int pst, int inMedia) {
+            return Row{{"iMatRmaId", rma}, {"iPstId", pst}, {"iMatRmaPstInMedia", inMedia}};
+        };
+        write("MatRmaPst.xml", {plan(303, 1, 0), plan(305, 1, 1), plan(301, 1, 1), plan(302, 1, 1), plan(304, 1, 1),
+                                plan(301, 2, 1), plan(302, 2, 1), plan(303, 2, 1), plan(305, 2, 0), plan(304, 2, 1)});
+        write("CmpSca.xml", {{{"iCmpScaId", 1}, {"iCmpPeso", 2}}, {{"iCmpScaId", 2}, {"iCmpPeso", 1}}});
+        auto student = [](int reg, const char* surname, const char* name, int sit, int pst) {
+            return Row{{"iSitPosReg", reg}, {"sAnaCognome", surname}, {"sAnaNome", name}, {"iAnaId", sit * 10},
+                       {"iSitId", sit}, {"iPstId", pst}, {"iClsId", 5}};
+        };
+        write("ClsAlu.xml", {student(1, "Rossi", "Mario", 7, 1), student(2, "Bianchi", "Anna", 8, 2),
+                             student(3, "Verdi", "Luca", 9, 1)});
+        int pk = 0;
+        auto grade = [&pk](int sit, int mat, int cmp, QVariant level, QVariant value, int session = 200) {
+            return Row{{"iPKId", ++pk}, {"iSitId", sit}, {"iClsSesMatId", mat}, {"iCmpScaId", cmp}, {"iValId", level},
+                       {"iValDato", value}, {"bValInMed", 1}, {"iClsSesId", session}, {"iClsId", 5}};
+        };
+        const QVariant none;
+        write("ClsVot.xml", {grade(7, 21, 1, 206, 6), grade(7, 21, 2, 208, 8), grade(7, 22, 2, none, none),
+                             grade(7, 23, 2, 207, 7), grade(7, 25, 2, 209, 9), grade(7, 24, 2, 210, 10),
+                             grade(7, 11, 2, 204, 4, 199),
+                             grade(8, 21, 1, none, 0), grade(8, 21, 2, 207, 7), grade(8, 22, 2, 205, 5),
+                             grade(8, 23, 2, 208, 8), grade(8, 25, 2, 204, 4), grade(8, 12, 2, 209, 9, 199),
+                             grade(9, 21, 2, none, none), grade(9, 24, 2, 209, 9), grade(9, 11, 1, 206, 6, 199)});
+    }
+    void write(const char* name, const QList<Row>& rows) const {
+        fixture::writeTable(path, QString::fromUtf8(name), rows);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST(GevctlTool, AveragesCountOnlyGradesOfTheSessionByTheStudentsOwnPlan) {
+    TwoTermsFolder f;
+    const ToolResult r = gevctl({QStringLiteral("medie"), f.path});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("1\tRossi Mario\t7,83\n"
+                                    "2\tBianchi Anna\t6,67\n"
+                                    "3\tVerdi Luca\t\n"));
 }
 
 TEST(GevctlTool, CopiesProposalsForTheWholeClass) {

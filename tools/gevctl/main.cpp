@@ -16,7 +16,8 @@ const char* const kUsage =
     "  gevctl verifica CARTELLA\n"
     "      classe, sessione e anno scolastico della cartella di lavoro, o perché non è valida\n"
     "  gevctl medie CARTELLA [--proposte]\n"
-    "      per ogni alunno: numero di registro, cognome e nome, media (dai voti, o dalle proposte)\n"
+    "      per ogni alunno: numero di registro, cognome e nome, media (dai voti, o dalle proposte;\n"
+    "      vuota quando nessun voto conta)\n"
     "  gevctl copia-proposte CARTELLA [--alunno iSitId]\n"
     "      passa i voti proposti nei voti, per la classe o per un alunno\n";
 
@@ -81,9 +82,11 @@ int averages(const QString& folder, bool proposals) {
     for (int i = 1; i < ds.Students.count(); ++i) {
         const TRecAna* a = ds.Students.record(i);
         const QVariant reg = students.lookup(QStringLiteral("iSitId"), {a->iSitId}, QStringLiteral("iSitPosReg"));
-        const double average = classdata::StudentAverage(a->iSitId, grades, folder);
+        const std::optional<double> average = classdata::StudentAverage(
+            {.iSitId = a->iSitId, .iPstId = a->iPstId, .iClsSesId = ds.ClsSesId}, grades, folder);
+        // A student with no grade that counts has no average: the field stays empty.
         out() << reg.toString() << '\t' << a->sAnaCognome << ' ' << a->sAnaNome << '\t'
-              << italian.toString(average, 'f', 2) << "\n";
+              << (average ? italian.toString(*average, 'f', 2) : QString()) << "\n";
     }
     return 0;
 }

@@ -8,13 +8,21 @@
 #include "framework/forms/KrShell.h"
 #include "framework/forms/fmKrWait.h"
 #include "framework/params/KrColor.h"
+#include "framework/params/KrProfileFile.h"
+#include "gev/board/fmdunParVis.h"
 #include "platform/datapacket/error.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSet>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -622,4 +630,187 @@ TEST(ClassBoardHistory, OpensTheStudentsPageWhenThereIsOne) {
     EXPECT_EQ(opened[0].toLocalFile(), b.folder.path + QStringLiteral("storico/123/main.html"));
     EXPECT_EQ(b.page(P::pgVot).laNameCaption->text(), QStringLiteral("Bianchi Anna"));
     KrSetDocumentOpener(previous);
+}
+
+// --- Averages with nothing to count ----------------------------------------------------------
+
+TEST(ClassBoardEditing, AStudentWithNoGradeLeftHasNoAverage) {
+    ClassBoard b;
+    ASSERT_TRUE(b.select(P::pgVot, kItaS, kVerdi));
+    b.key(P::pgVot, Qt::Key_Backspace);
+    b.key(P::pgVot, Qt::Key_Return);
+    EXPECT_EQ(summary(b, P::pgVot, TfrdunEsMeCr::colMedia, 3), QString()); // not "0"
+    EXPECT_TRUE(b.page(P::pgVot).laMedia->isHidden());
+    EXPECT_EQ(b.page(P::pgVot).Media(), std::nullopt);
+}
+
+// --- Visualisation settings ------------------------------------------------------------------
+
+namespace {
+
+QString settingsFile(const ClassBoardFolder& f) { return f.dir.path() + QStringLiteral("/root/ETC/gevParVis.ini"); }
+
+// Opens "Parametri visualizzazione" of a page as its button does. The dialog is modal without
+// a loop of its own, so the test goes on and drives it; a dialog that ran its own loop would be
+// closed from inside it and make the test fail.
+QPointer<TfmdunParVis> openSettings(const ClassBoard& b, int pagina) {
+    TfrdunCarBs& page = b.page(pagina);
+    auto state = std::make_shared<std::pair<bool, bool>>(false, false); // returned, looped
+    QTimer::singleShot(0, b.board.data(), [state] {
+        if (state->first)
+            return;
+        state->second = true;
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    page.aParVis->trigger();
+    state->first = true;
+    EXPECT_FALSE(state->second) << "the settings dialog ran a loop of its own";
+    QPointer<TfmdunParVis> dialog = page.findChild<TfmdunParVis*>();
+    EXPECT_TRUE(dialog && dialog->isVisible() && dialog->isModal());
+    return dialog;
+}
+
+void closeSettings(QPointer<TfmdunParVis>& d, QPushButton* button) {
+    button->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(d.isNull()); // freed when closed
+}
+
+// Answers colour choices from a queue.
+class ColourChooser : public KrChooser {
+public:
+    std::deque<QColor> colours;
+    std::optional<QColor> Color(QWidget*, const QColor&, const QString&) override {
+        if (colours.empty())
+            return std::nullopt;
+        const QColor c = colours.front();
+        colours.pop_front();
+        return c;
+    }
+};
+
+} // namespace
+
+TEST(ClassBoardSettings, ApplicaReachesTheWindowAtOnce) {
+    ClassBoard b;
+    const TvikStringGrid& side = *b.page(P::pgVot).frdunEsMeCr1->grDettaglio;
+    QPointer<TfmdunParVis> d = openSettings(b, P::pgVot);
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(b.board->EvContr);
+    d->seRow->setValue(30);
+    d->cbEvContr->click();
+    d->bbApply->click();
+    EXPECT_TRUE(b.board->EvContr);
+    EXPECT_EQ(b.grid(P::pgVot).CellColors(kItaS, kRossi).frame, KrColorToQColor(0x008000)); // 6 against 7
+    EXPECT_EQ(b.grid(P::pgVot).RowHeights(kRossi), 30);
+    EXPECT_EQ(side.RowHeights(1), 30); // the summary stays in line with the grid
+    EXPECT_EQ(side.RowHeights(0), 60);
+
+    // "Annulla" keeps what "Applica" applied, on the grid and beside it.
+    closeSettings(d, d->bbCancel);
+    EXPECT_TRUE(b.board->EvContr);
+    EXPECT_EQ(b.grid(P::pgVot).RowHeights(kRossi), 30);
+    EXPECT_EQ(side.RowHeights(1), 30);
+    EXPECT_FALSE(QFile::exists(settingsFile(b.folder)));
+}
+
+TEST(ClassBoardSettings, EachSwitchComesOnlyFromThePageThatOffersIt) {
+    ClassBoard b(false, [](ClassBoardFolder& f) {
+        KrProfileFile ini(settingsFile(f));
+        ini.WriteBool(QStringLiteral("0_0"), QStringLiteral("EvContr"), true);
+        ini.WriteBool(QStringLiteral("7_0"), QStringLiteral("EvMatDeb"), true);
+    });
+    ASSERT_TRUE(b.board->EvContr);
+    ASSERT_TRUE(b.board->EvMatDeb);
+    for (int pagina : {P::pgVtp, P::pgAss, P::pgAiu}) {
+        b.show(pagina);
+        QPointer<TfmdunParVis> d = openSettings(b, pagina);
+        ASSERT_TRUE(d);
+        EXPECT_FALSE(d->cbEvContr->isEnabled());
+        EXPECT_FALSE(d->cbEvContr->isChecked());
+        closeSettings(d, d->bbOk);
+        EXPECT_TRUE(b.board->EvContr) << pagina;
+        EXPECT_TRUE(b.board->EvMatDeb) << pagina;
+    }
+    // The grades page offers the contrast: there it is switched off.
+    b.show(P::pgVot);
+    QPointer<TfmdunParVis> d = openSettings(b, P::pgVot);
+    ASSERT_TRUE(d);
+    d->cbEvContr->click();
+    closeSettings(d, d->bbOk);
+    EXPECT_FALSE(b.board->EvContr);
+    EXPECT_TRUE(b.board->EvMatDeb);
+}
+
+TEST(ClassBoardSettings, TheFinalYearAndPreviousCreditsFlagsAreKeptInTheClassData) {
+    ClassBoard b;
+    EXPECT_TRUE(b.ds.FinalYear); // iAcsId 5
+    EXPECT_FALSE(b.ds.PreviousYearsCredits);
+    b.show(P::pgVtp);
+    QPointer<TfmdunParVis> d = openSettings(b, P::pgVtp);
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->cbAnnoFinale->isChecked());
+    EXPECT_FALSE(d->cbCreditiPrecedenti->isChecked());
+    d->cbAnnoFinale->click();
+    d->cbCreditiPrecedenti->click();
+    ASSERT_TRUE(d->bbApply->isEnabled());
+    d->bbApply->click();
+    EXPECT_FALSE(b.ds.FinalYear);
+    EXPECT_TRUE(b.ds.PreviousYearsCredits);
+    closeSettings(d, d->bbCancel);
+
+    // The next dialog shows them as they are now, and "OK" writes them back too.
+    d = openSettings(b, P::pgVtp);
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->cbAnnoFinale->isChecked());
+    EXPECT_TRUE(d->cbCreditiPrecedenti->isChecked());
+    d->cbCreditiPrecedenti->click();
+    closeSettings(d, d->bbOk);
+    EXPECT_FALSE(b.ds.FinalYear);
+    EXPECT_FALSE(b.ds.PreviousYearsCredits);
+}
+
+TEST(ClassBoardSettings, TheBoardOpensWithTheStoredFontColourAndColours) {
+    ClassBoard b(false, [](ClassBoardFolder& f) {
+        KrProfileFile ini(settingsFile(f));
+        ini.WriteBool(QStringLiteral("0_0"), QStringLiteral("EvInsuff"), true);
+        ini.WriteString(QStringLiteral("0_0"), QStringLiteral("ColorInsuf"), QStringLiteral("clBlue"));
+        ini.WriteInteger(QStringLiteral("0_0"), QStringLiteral("Font__Color"), 0x008000);
+    });
+    const TvikStringGrid& grades = b.grid(P::pgVot);
+    EXPECT_EQ(grades.FontColor(), KrColorToQColor(0x008000));
+    EXPECT_EQ(grades.CellColors(kItaS, kBianchi).background, QColor(Qt::blue)); // 5, insufficient
+    // The other pages keep the look of their own sections.
+    EXPECT_EQ(b.grid(P::pgAss).FontColor(), KrColorToQColor(clWindowText));
+    EXPECT_EQ(b.grid(P::pgVtp).Colori().Insufficienze, KrColorFromText(QStringLiteral("clRed")));
+}
+
+TEST(ClassBoardSettings, AChangedColourShowsAtOnceAndWhenTheBoardOpensAgain) {
+    ClassBoard b(false, [](ClassBoardFolder& f) {
+        KrProfileFile(settingsFile(f)).WriteBool(QStringLiteral("0_0"), QStringLiteral("EvInsuff"), true);
+    });
+    auto* chooser = new ColourChooser;
+    std::unique_ptr<KrChooser> previous = KrSetChooser(std::unique_ptr<KrChooser>(chooser));
+    EXPECT_EQ(b.grid(P::pgVot).CellColors(kItaS, kBianchi).background, QColor(Qt::red));
+
+    QPointer<TfmdunParVis> d = openSettings(b, P::pgVot);
+    ASSERT_TRUE(d);
+    chooser->colours.push_back(QColor(Qt::blue));
+    d->bbInsuf->click();
+    d->bbApply->click();
+    EXPECT_EQ(b.grid(P::pgVot).CellColors(kItaS, kBianchi).background, QColor(Qt::blue));
+    closeSettings(d, d->bbOk);
+
+    // Another page's settings leave the grades page as it is.
+    b.show(P::pgAss);
+    d = openSettings(b, P::pgAss);
+    ASSERT_TRUE(d);
+    closeSettings(d, d->bbCancel);
+    EXPECT_EQ(b.grid(P::pgVot).CellColors(kItaS, kBianchi).background, QColor(Qt::blue));
+
+    delete b.board.data();
+    b.board = openClassBoard(b.ds, b.act, b.folder.path, QSize(1000, 600));
+    EXPECT_EQ(b.grid(P::pgVot).CellColors(kItaS, kBianchi).background, QColor(Qt::blue));
+    KrSetChooser(std::move(previous));
 }

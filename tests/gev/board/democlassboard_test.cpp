@@ -118,11 +118,13 @@ TEST_F(DemoBoard, EveryPageOfTheSessionIsLoadedAndTheEdgeCasesShow) {
     const TfrdunEsMeCr& side = *board->frdunCarClsVot->frdunEsMeCr1;
     for (int r = 2; r < grades().RowCount(); ++r) {
         const TRecAna* a = grades().ObjectAs<const TRecAna>(0, r);
+        const classdata::AverageScope who{.iSitId = a->iSitId, .iPstId = a->iPstId, .iClsSesId = ds.ClsSesId};
         EXPECT_EQ(side.grDettaglio->Cells(TfrdunEsMeCr::colMedia, r - 1),
-                  twoDecimalsText(classdata::StudentAverage(a->iSitId, saved, folder)))
+                  classdata::AverageText(classdata::StudentAverage(who, saved, folder)))
             << a->sAnaCognome.toStdString();
     }
-    EXPECT_EQ(side.grDettaglio->Cells(TfrdunEsMeCr::colMedia, onlyTwo - 1), QStringLiteral("0"));
+    // Only religion and conduct: no average, an empty cell rather than "0".
+    EXPECT_EQ(side.grDettaglio->Cells(TfrdunEsMeCr::colMedia, onlyTwo - 1), QString());
     EXPECT_FALSE(side.grDettaglio->Cells(TfrdunEsMeCr::colEsito, weak - 1).isEmpty());
 
     // The summary scrolls with the grid, row for row (in a window too low for every row).

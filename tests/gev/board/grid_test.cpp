@@ -125,14 +125,14 @@ struct ColourFixture : ::testing::Test {
     BoardGrid b;
     const QColor font{0, 0, 128};
     const QColor base = b.grid.palette().color(QPalette::Base);
-    std::int32_t savedInsuf = ColoreInsufficienze;
 
     ColourFixture() {
         b.classBoard(tdVoti, 3, 3, 2);
         b.grid.SetFontColor(font);
-        ColoreInsufficienze = 0x00FF80; // some green: not the default
+        TdunColori colours;
+        colours.Insufficienze = 0x00FF80; // some green: not the default
+        b.grid.SetColori(colours);
     }
-    ~ColourFixture() override { ColoreInsufficienze = savedInsuf; }
 
     void grade(int c, int r, const char* text, bool sufficient) {
         b.vot(c, r).sValSDesc = QString::fromUtf8(text);

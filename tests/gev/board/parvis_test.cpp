@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,14 +28,22 @@
 
 namespace {
 
-// Answers font and colour choices from queues; an empty answer is a cancelled dialog.
+// Answers font and colour choices from queues; an empty answer is a cancelled dialog. A font
+// choice without a valid colour keeps the colour the dialog offered.
 class ScriptedChooser : public KrChooser {
 public:
     std::deque<std::optional<QColor>> colours;
-    std::deque<std::optional<QFont>> fonts;
+    std::deque<std::optional<KrFontChoice>> fonts;
+    QList<QColor> offeredFontColours;
 
     std::optional<QColor> Color(QWidget*, const QColor&, const QString&) override { return next(colours); }
-    std::optional<QFont> Font(QWidget*, const QFont&, const QString&) override { return next(fonts); }
+    std::optional<KrFontChoice> FontAndColor(QWidget*, const QFont&, const QColor& color, const QString&) override {
+        offeredFontColours << color;
+        std::optional<KrFontChoice> answer = next(fonts);
+        if (answer && !answer->color.isValid())
+            answer->color = color;
+        return answer;
+    }
 
 private:
     template <typename T> static std::optional<T> next(std::deque<std::optional<T>>& queue) {
@@ -219,8 +228,23 @@ TEST_F(Dialog, SizesStayBetweenTenAndFourHundred) {
     EXPECT_EQ(d->seRow->value(), 400);
     QTest::keyClick(d->seCol, Qt::Key_Up);
     EXPECT_EQ(d->seCol->value(), 21);
-    QTest::keyClicks(d->seCol, QStringLiteral("5")); // no typing, only the arrows
-    EXPECT_EQ(d->seCol->value(), 21);
+    d->bbApply->setEnabled(false);
+    // Numbers may be typed too; one outside the range goes to the nearest end when the box
+    // is left.
+    const struct {
+        const char* typed;
+        int value;
+    } typing[] = {{"35", 35}, {"5", 10}, {"399", 399}, {"0", 10}};
+    for (const auto& t : typing) {
+        QLineEdit* edit = d->seCol->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromUtf8(t.typed));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(d->seCol, &out);
+        EXPECT_EQ(d->seCol->value(), t.value) << t.typed;
+    }
+    EXPECT_TRUE(d->bbApply->isEnabled());
     for (QSpinBox* box : {d->seFCol, d->seCol, d->seRow}) {
         box->setValue(9);
         EXPECT_EQ(box->value(), 10);
@@ -273,7 +297,7 @@ TEST_F(Dialog, OkWritesEveryKeyOfItsOwnSectionOnly) {
     QFont chosen(QStringLiteral("DejaVu Sans"));
     chosen.setPointSize(11);
     chosen.setBold(true);
-    chooser->fonts.push_back(chosen);
+    chooser->fonts.push_back(KrFontChoice{chosen, QColor()}); // the colour stays as it was
     chooser->colours.push_back(QColor(0x12, 0x34, 0x56));
 
     QPointer<TfmdunParVis> d = open();
@@ -303,6 +327,48 @@ TEST_F(Dialog, OkWritesEveryKeyOfItsOwnSectionOnly) {
     EXPECT_EQ(ColoreInsufficienze, 0x563412);
 }
 
+TEST_F(Dialog, TheFontComesWithItsColour) {
+    ini().WriteInteger(QStringLiteral("0_0"), QStringLiteral("Font__Color"), 0x00FF00); // lime
+    QFont chosen(QStringLiteral("DejaVu Serif"));
+    chosen.setPointSize(12);
+    chooser->fonts.push_back(KrFontChoice{chosen, QColor(0x12, 0x34, 0x56)});
+    QPointer<TfmdunParVis> d = open();
+    d->bbFont->click();
+    ASSERT_EQ(chooser->offeredFontColours.size(), 1);
+    EXPECT_EQ(chooser->offeredFontColours[0], QColor(Qt::green)); // the stored colour is offered
+    EXPECT_TRUE(d->bbApply->isEnabled());
+    d->bbApply->click();
+    EXPECT_EQ(b.grid.FontColor(), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(b.grid.font().family(), QStringLiteral("DejaVu Serif"));
+    d->bbOk->click();
+    EXPECT_EQ(ini().ReadInteger(QStringLiteral("0_0"), QStringLiteral("Font__Color"), 0), 0x563412);
+
+    // A cancelled choice changes nothing.
+    chooser->fonts.push_back(std::nullopt);
+    QPointer<TfmdunParVis> again = open();
+    again->bbFont->click();
+    EXPECT_EQ(again->FontColor(), 0x563412);
+    EXPECT_FALSE(again->bbApply->isEnabled());
+    again->close();
+}
+
+TEST_F(Dialog, ColoursAreAppliedToTheGridWithTheRest) {
+    QPointer<TfmdunParVis> d = open();
+    chooser->colours.push_back(QColor(Qt::blue));
+    d->bbInsuf->click();
+    EXPECT_TRUE(d->bbApply->isEnabled());
+    chooser->colours.push_back(QColor(Qt::magenta));
+    d->bbTraccia->click();
+    d->bbApply->click();
+    EXPECT_EQ(b.grid.Colori(), (TdunColori{KrColorFromQColor(Qt::blue), 0x00FFFF, KrColorFromQColor(Qt::magenta)}));
+    b.vot(1, 2).sValSDesc = QStringLiteral("4");
+    b.vot(1, 2).bValSuff = false;
+    b.grid.SetEvInsuff(true);
+    EXPECT_EQ(b.grid.CellColors(1, 2).background, QColor(Qt::blue));
+    d->bbCancel->click();
+    EXPECT_FALSE(QFile::exists(iniPath())); // applied, not stored
+}
+
 TEST_F(Dialog, ACancelledColourDialogLeavesTheSample) {
     chooser->colours.push_back(std::nullopt);
     QPointer<TfmdunParVis> d = open();
@@ -315,6 +381,30 @@ TEST_F(Dialog, ACancelledColourDialogLeavesTheSample) {
     d->bbDebiti->click();
     EXPECT_EQ(d->shDebiti->palette().color(QPalette::Window), QColor(Qt::magenta));
     d->close();
+}
+
+TEST_F(Dialog, TheWindowSwitchesComeOnlyFromThePagesThatOfferThem) {
+    ini().WriteBool(QStringLiteral("1_0"), QStringLiteral("EvContr"), true);
+    ini().WriteBool(QStringLiteral("0_0"), QStringLiteral("EvMatDeb"), true);
+    ini().WriteBool(QStringLiteral("7_0"), QStringLiteral("EvMatDeb"), true);
+    const struct {
+        int kind, layout;
+        std::optional<bool> contrast, debts;
+    } cases[] = {
+        {tdVoti, tcClasse, false, std::nullopt},       {tdVotiProposti, tcClasse, std::nullopt, std::nullopt},
+        {tdAssenze, tcClasse, std::nullopt, std::nullopt}, {tdDebiti, tcClasse, std::nullopt, true},
+        {tdDebiti, tcAlunno, std::nullopt, std::nullopt}, {tdVoti, tcAlunno, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        b.grid.SetTipoDati(c.kind);
+        b.grid.SetTipoCar(c.layout);
+        QPointer<TfmdunParVis> d = open();
+        d->seRow->setValue(25);
+        d->bbApply->click();
+        EXPECT_EQ(d->Contrasto(), c.contrast) << c.kind << '_' << c.layout;
+        EXPECT_EQ(d->MaterieConDebito(), c.debts) << c.kind << '_' << c.layout;
+        d->close();
+    }
 }
 
 TEST_F(Dialog, AnnoFinaleLocksAfterApplyingToTheClassGradesPageOnly) {
