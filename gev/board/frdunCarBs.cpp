@@ -430,5 +430,5 @@ void TfrdunCarBs::Storico() {
         KrMsgDlg(QStringLiteral("Lo storico dell'alunno non è disponibile.\r\rManca il file %1.").arg(page), kmInformazione);
         return;
     }
-    KrOpenDocument(page);
+    KrShowDocument(page);
 }
