@@ -31,6 +31,18 @@ void Column::appendNull() {
         texts.emplace_back();
 }
 
+void Column::resize(std::size_t n) {
+    nulls.resize(n, 1);
+    if (usesInts())
+        ints.resize(n);
+    else if (storage == Storage::Real)
+        reals.resize(n);
+    else if (storage == Storage::Nested)
+        tables.resize(n);
+    else
+        texts.resize(n);
+}
+
 Value Column::get(std::uint32_t slot) const {
     if (nulls[slot])
         return {};
@@ -91,6 +103,12 @@ std::uint32_t ColumnStore::appendNullSlot() {
     for (Column& c : columns)
         c.appendNull();
     return slotCount++;
+}
+
+void ColumnStore::resizeSlots(std::uint32_t n) {
+    for (Column& c : columns)
+        c.resize(n);
+    slotCount = n;
 }
 
 std::uint32_t ColumnStore::copyToNewSlot(std::uint32_t from) {

@@ -36,6 +36,7 @@ struct Column {
 
     void reserve(std::size_t n);
     void appendNull();
+    void resize(std::size_t n); // new slots are null
     Value get(std::uint32_t slot) const;
     void set(std::uint32_t slot, const Value& v);
     void copySlot(std::uint32_t from, std::uint32_t to);
@@ -50,6 +51,9 @@ struct ColumnStore {
 
     void reset(std::vector<FieldDef> defs);
     std::uint32_t appendNullSlot();
+    // Sets the number of slots at once; new slots are null. For readers that know how many
+    // rows are coming, cheaper than a slot at a time.
+    void resizeSlots(std::uint32_t n);
     std::uint32_t copyToNewSlot(std::uint32_t from);
 };
 

@@ -328,11 +328,10 @@ public:
     ColumnStore read(const pugi::xml_node& parent, const char* rowName, const QString& where) {
         ColumnStore store;
         store.reset(m_fields);
-        std::size_t count = 0;
+        std::uint32_t count = 0;
         for (pugi::xml_node r = parent.first_child(); r; r = r.next_sibling())
             ++count;
-        for (Column& c : store.columns)
-            c.reserve(count);
+        store.resizeSlots(count); // at most one row per child; the rest go at the end
 
         const std::uint32_t first = m_rowNumber + 1;
         std::vector<std::uint8_t> present(m_fields.size());
@@ -346,7 +345,7 @@ public:
             ++local;
             if (!nameIs(row.name(), rowName) && !nameIs(row.name(), "ROW"))
                 fail(m_source, QStringLiteral("%1elemento inatteso <%2> tra le righe").arg(where, qs(row.name())));
-            const std::uint32_t slot = store.appendNullSlot();
+            const std::uint32_t slot = local - 1;
             m_matcher.startRow();
             std::fill(present.begin(), present.end(), 0);
             int state = -1;
@@ -373,6 +372,7 @@ public:
             if (tracking)
                 chains.add(*this, store, slot, unsigned(std::max(state, 0)), present, first, where, local);
         }
+        store.resizeSlots(local);
         if (!tracking)
             return store;
         return chains.currentRows(store);
