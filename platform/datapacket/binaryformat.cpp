@@ -243,6 +243,10 @@ std::vector<FieldDef> readFields(Reader& r, std::uint16_t version, int depth) {
         if (version >= 2) {
             f.extra = readPairs(r, "attributi del campo", isExtraFieldAttribute, "attributo del campo");
             f.attrName = r.text("nome di attributo del campo");
+            FieldDef plain;
+            plain.name = f.name;
+            if (!f.attrName.isEmpty() && rowAttributeName(plain) == f.attrName)
+                f.attrName.clear(); // the name rows carry anyway, as the XML reader has it
             const auto paramCount = r.num<std::uint32_t>("elementi PARAM del campo");
             if (paramCount > r.remaining() / 4)
                 r.corrupt(QStringLiteral("numero di elementi PARAM impossibile"));
