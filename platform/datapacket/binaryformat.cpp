@@ -253,7 +253,7 @@ std::vector<FieldDef> readFields(Reader& r, std::uint16_t version, int depth) {
             for (std::uint32_t k = 0; k < paramCount; ++k)
                 f.paramElements.append(readPairs(r, "attributi di PARAM", anyXmlName, "attributo di PARAM"));
             if (f.type == FieldType::Nested) {
-                if (depth + 1 >= kMaxNesting)
+                if (depth >= kMaxNesting)
                     r.corrupt(QStringLiteral("troppi livelli di campi annidati"));
                 f.childParams = readPairs(r, "parametri annidati", isExtraParam, "parametro");
                 f.children = readFields(r, version, depth + 1);

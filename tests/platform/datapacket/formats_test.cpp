@@ -3,6 +3,7 @@
 #include "helpers.h"
 
 #include "platform/datapacket/daynumber.h"
+#include "platform/datapacket/packetformats.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -572,6 +573,55 @@ TEST(NestedFields, SetInCodeAndCheckedAgainstTheDeclaration) {
     t.setFilter(QStringLiteral("Voti IS NOT NULL"));
     t.setFiltered(true);
     EXPECT_EQ(t.recordCount(), 1);
+}
+
+TEST(NestedFields, SixteenLevelsDeepAndNoDeeper) {
+    auto levels = [](int n) {
+        FieldDef f = intField(QStringLiteral("iFoglia"));
+        for (int i = n; i > 0; --i)
+            f = nestedField(QStringLiteral("Livello%1").arg(i), {intField(QStringLiteral("iRiga")), f});
+        return std::vector<FieldDef>{intField(QStringLiteral("iSitId")), f};
+    };
+    Table deep(levels(16));
+    for (FileForm form : {FileForm::Xml, FileForm::Binary}) {
+        Table back;
+        back.loadFromBytes(deep.saveToBytes(form));
+        EXPECT_EQ(back.fields(), deep.fields());
+    }
+    EXPECT_TRUE(errorOf([&] { Table t(levels(17)); }).contains(QStringLiteral("troppi livelli di campi annidati")));
+    // The same from a file: the XML reader stops at the seventeenth level.
+    QByteArray xml = deep.saveToBytes(FileForm::Xml);
+    xml.replace("<FIELD attrname=\"iFoglia\" fieldtype=\"i4\"/>",
+                "<FIELD attrname=\"Livello17\" fieldtype=\"nested\"><FIELDS><FIELD attrname=\"iFoglia\" fieldtype=\"i4\"/></FIELDS></FIELD>");
+    EXPECT_TRUE(errorOf([&] { Table t; t.loadFromBytes(xml, QStringLiteral("Fondo.xml")); }).contains(QStringLiteral("troppi livelli di campi annidati")));
+}
+
+TEST(BinaryForm, FilesOfTheFirstVersionStillLoad) {
+    // Version 1 had no attribute names of its own and kept "fieldname" as an attribute.
+    QByteArray body;
+    auto u16 = [&](quint16 v) { body.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto u32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) body.append(char((v >> (8 * i)) & 0xFF)); };
+    auto i64 = [&](qint64 v) { for (int i = 0; i < 8; ++i) body.append(char((quint64(v) >> (8 * i)) & 0xFF)); };
+    auto str = [&](const QByteArray& s) { u32(quint32(s.size())); body.append(s); };
+    body.append(detail::kBinaryMagic, sizeof detail::kBinaryMagic);
+    u16(1); u16(0); u32(2);
+    str("iSitId"); body.append(char(FieldType::I4)); str(""); u32(0); u32(0); body.append(char(1)); u32(0);
+    str("Nome_Alunno"); body.append(char(FieldType::String)); str(""); u32(40); u32(0); body.append(char(0)); u32(1);
+    str("fieldname"); str("Nome Alunno");
+    u32(1); str("LCID"); str("1040");
+    u32(1); body.append(char(0)); i64(12); str("Rossi");
+    u32(detail::crc32(reinterpret_cast<const unsigned char*>(body.constData()), std::size_t(body.size())));
+    Table t;
+    t.loadFromBytes(body, QStringLiteral("vecchio.cds"));
+    ASSERT_EQ(t.fieldCount(), 2);
+    EXPECT_TRUE(t.fields()[0].required);
+    EXPECT_EQ(t.fields()[1].name, QStringLiteral("Nome Alunno"));
+    EXPECT_EQ(t.fields()[1].attrName, QStringLiteral("Nome_Alunno"));
+    EXPECT_TRUE(t.fields()[1].extra.isEmpty());
+    EXPECT_EQ(t.params(), (Attributes{{QStringLiteral("LCID"), QStringLiteral("1040")}}));
+    t.first();
+    EXPECT_EQ(t.field(0).asInt(), 12);
+    EXPECT_EQ(t.field(QStringLiteral("Nome Alunno")).asString(), QStringLiteral("Rossi"));
 }
 
 // --- Other forms met in real files -------------------------------------------------------
