@@ -8,20 +8,25 @@
 
 // The binary form:
 //   magic (8 bytes) · version u16 · flags u16
-//   field count u32, then per field: name str · type u8 · subtype str · width i32 ·
-//     decimals i32 · flags u8 (1 = required) · extra count u32 · (key str · value str)…
+//   fields: field count u32, then per field: name str · type u8 · subtype str · width i32 ·
+//     decimals i32 · flags u8 (1 = required) · extra count u32 · (key str · value str)… ·
+//     attribute name str · PARAM element count u32 · (attribute count u32 · (key str ·
+//     value str)…)… and, for a nested field only: PARAMS count u32 · (key str · value str)… ·
+//     the fields of the nested table, as above
 //   param count u32 · (key str · value str)…
-//   row count u32, then per row: null bitmap (one bit per field, 1 = null) and the value of
-//     every non-null field: i64 for integers, dates, times and date-times; the IEEE bits of
-//     an f64 for reals; str for text and bytes
+//   rows: row count u32, then per row: null bitmap (one bit per field, 1 = null) and the value
+//     of every non-null field: i64 for integers, dates, times and date-times; the IEEE bits of
+//     an f64 for reals; str for text and bytes; the rows of the nested table, as above, for a
+//     nested field
 //   CRC-32 (u32) of every byte before it
 // Numbers are little-endian; str is a u32 byte length followed by the bytes (UTF-8 for text).
+// Version 1, still read, had neither attribute names, PARAM elements nor nested fields.
 
 namespace dpk::detail {
 
 namespace {
 
-constexpr std::uint16_t kVersion = 1;
+constexpr std::uint16_t kVersion = 2;
 
 } // namespace
 
@@ -121,31 +126,38 @@ bool looksBinary(const QByteArray& data) {
            std::memcmp(data.constData(), kBinaryMagic, sizeof kBinaryMagic) == 0;
 }
 
-QByteArray writeBinary(const ColumnStore& store, const std::vector<std::uint32_t>& rows,
-                       const Params& params) {
-    Writer w;
-    w.raw(kBinaryMagic, sizeof kBinaryMagic);
-    w.num<std::uint16_t>(kVersion);
-    w.num<std::uint16_t>(0);
-    w.num<std::uint32_t>(std::uint32_t(store.fields.size()));
-    for (const FieldDef& f : store.fields) {
+namespace {
+
+void writePairs(Writer& w, const Attributes& pairs) {
+    w.num<std::uint32_t>(std::uint32_t(pairs.size()));
+    for (const auto& [k, v] : pairs) {
+        w.str(k);
+        w.str(v);
+    }
+}
+
+void writeFields(Writer& w, const std::vector<FieldDef>& fields) {
+    w.num<std::uint32_t>(std::uint32_t(fields.size()));
+    for (const FieldDef& f : fields) {
         w.str(f.name);
         w.num<std::uint8_t>(std::uint8_t(f.type));
         w.str(f.subtype);
         w.num<std::int32_t>(f.width);
         w.num<std::int32_t>(f.decimals);
         w.num<std::uint8_t>(f.required ? 1 : 0);
-        w.num<std::uint32_t>(std::uint32_t(f.extra.size()));
-        for (const auto& [k, v] : f.extra) {
-            w.str(k);
-            w.str(v);
+        writePairs(w, f.extra);
+        w.str(f.attrName);
+        w.num<std::uint32_t>(std::uint32_t(f.paramElements.size()));
+        for (const Attributes& p : f.paramElements)
+            writePairs(w, p);
+        if (f.type == FieldType::Nested) {
+            writePairs(w, f.childParams);
+            writeFields(w, f.children);
         }
     }
-    w.num<std::uint32_t>(std::uint32_t(params.size()));
-    for (const auto& [k, v] : params) {
-        w.str(k);
-        w.str(v);
-    }
+}
+
+void writeRows(Writer& w, const ColumnStore& store, const std::vector<std::uint32_t>& rows) {
     w.num<std::uint32_t>(std::uint32_t(rows.size()));
     const std::size_t bitmapBytes = (store.fields.size() + 7) / 8;
     std::vector<unsigned char> bitmap(bitmapBytes);
@@ -162,59 +174,107 @@ QByteArray writeBinary(const ColumnStore& store, const std::vector<std::uint32_t
                 w.num<std::int64_t>(c.ints[slot]);
             else if (c.storage == Storage::Real)
                 w.num<double>(c.reals[slot]);
+            else if (c.storage == Storage::Nested)
+                writeRows(w, TableAccess::store(*c.tables[slot]), TableAccess::rows(*c.tables[slot]));
             else
                 w.str(c.texts[slot]);
         }
     }
+}
+
+} // namespace
+
+QByteArray writeBinary(const ColumnStore& store, const std::vector<std::uint32_t>& rows,
+                       const Params& params) {
+    Writer w;
+    w.raw(kBinaryMagic, sizeof kBinaryMagic);
+    w.num<std::uint16_t>(kVersion);
+    w.num<std::uint16_t>(0);
+    writeFields(w, store.fields);
+    writePairs(w, params);
+    writeRows(w, store, rows);
     std::string& out = w.bytes();
     const std::uint32_t crc = crc32(reinterpret_cast<const unsigned char*>(out.data()), out.size());
     w.num<std::uint32_t>(crc);
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
-void readBinary(const QByteArray& data, const QString& source, ColumnStore& store, Params& params) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
-    const std::size_t size = std::size_t(data.size());
-    if (size < sizeof kBinaryMagic + 4 + 4)
-        throw Error(QStringLiteral("%1: file danneggiato (troppo corto)").arg(source));
-    std::uint32_t stored = 0;
-    for (int i = 0; i < 4; ++i)
-        stored |= std::uint32_t(bytes[size - 4 + std::size_t(i)]) << (8 * i);
-    if (crc32(bytes, size - 4) != stored)
-        throw Error(QStringLiteral("%1: file danneggiato (somma di controllo errata)").arg(source));
+namespace {
 
-    Reader r(bytes + sizeof kBinaryMagic, size - sizeof kBinaryMagic - 4, source);
-    const auto version = r.num<std::uint16_t>("versione");
-    if (version != kVersion)
-        throw Error(QStringLiteral("%1: versione %2 del formato binario non gestita").arg(source).arg(version));
-    (void)r.num<std::uint16_t>("opzioni");
+Attributes readPairs(Reader& r, const char* what, bool (*valid)(const QString&), const char* invalid) {
+    const auto count = r.num<std::uint32_t>(what);
+    if (count > r.remaining() / 8)
+        r.corrupt(QStringLiteral("numero di %1 impossibile").arg(QString::fromLatin1(what)));
+    Attributes out;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        QString key = r.text(what);
+        if (!valid(key))
+            r.corrupt(QStringLiteral("%1 \"%2\" non valido").arg(QString::fromLatin1(invalid), key));
+        out.append({key, r.text(what)});
+    }
+    return out;
+}
 
+bool anyXmlName(const QString& name) { return isXmlName(name); }
+bool isVersion1FieldAttribute(const QString& name) {
+    return isExtraFieldAttribute(name) || name.compare(QLatin1String("fieldname"), Qt::CaseInsensitive) == 0;
+}
+
+std::vector<FieldDef> readFields(Reader& r, std::uint16_t version, int depth) {
     const auto fieldCount = r.num<std::uint32_t>("numero dei campi");
     if (fieldCount == 0)
-        r.corrupt(QStringLiteral("nessun campo dichiarato"));
+        r.corrupt(depth == 0 ? QStringLiteral("nessun campo dichiarato") : QStringLiteral("campo annidato senza campi"));
     // Every field takes at least 22 bytes, so a count larger than that is corrupt.
     if (fieldCount > r.remaining() / 22)
         r.corrupt(QStringLiteral("numero dei campi %1 impossibile").arg(fieldCount));
+    const auto lastType = std::uint8_t(version >= 2 ? FieldType::Nested : FieldType::BinHex);
     std::vector<FieldDef> defs;
     for (std::uint32_t i = 0; i < fieldCount; ++i) {
         FieldDef f;
         f.name = r.text("nome del campo");
         const auto type = r.num<std::uint8_t>("tipo del campo");
-        if (type > std::uint8_t(FieldType::BinHex))
+        if (type > lastType)
             r.corrupt(QStringLiteral("tipo %1 del campo \"%2\" sconosciuto").arg(type).arg(f.name));
         f.type = FieldType(type);
         f.subtype = r.text("sottotipo del campo");
         f.width = r.num<std::int32_t>("dimensione del campo");
         f.decimals = r.num<std::int32_t>("decimali del campo");
         f.required = r.num<std::uint8_t>("opzioni del campo") & 1;
-        const auto extraCount = r.num<std::uint32_t>("attributi del campo");
-        if (extraCount > r.remaining() / 8)
-            r.corrupt(QStringLiteral("numero di attributi impossibile"));
-        for (std::uint32_t k = 0; k < extraCount; ++k) {
-            QString key = r.text("attributo del campo");
-            if (!isExtraFieldAttribute(key))
-                r.corrupt(QStringLiteral("attributo \"%1\" del campo non valido").arg(key));
-            f.extra.append({key, r.text("attributo del campo")});
+        if (version >= 2) {
+            f.extra = readPairs(r, "attributi del campo", isExtraFieldAttribute, "attributo del campo");
+            f.attrName = r.text("nome di attributo del campo");
+            FieldDef plain;
+            plain.name = f.name;
+            if (!f.attrName.isEmpty() && rowAttributeName(plain) == f.attrName)
+                f.attrName.clear(); // the name rows carry anyway, as the XML reader has it
+            const auto paramCount = r.num<std::uint32_t>("elementi PARAM del campo");
+            if (paramCount > r.remaining() / 4)
+                r.corrupt(QStringLiteral("numero di elementi PARAM impossibile"));
+            for (std::uint32_t k = 0; k < paramCount; ++k)
+                f.paramElements.append(readPairs(r, "attributi di PARAM", anyXmlName, "attributo di PARAM"));
+            if (f.type == FieldType::Nested) {
+                if (depth >= kMaxNesting)
+                    r.corrupt(QStringLiteral("troppi livelli di campi annidati"));
+                f.childParams = readPairs(r, "parametri annidati", isExtraParam, "parametro");
+                f.children = readFields(r, version, depth + 1);
+            }
+        } else {
+            // Version 1 kept "fieldname" as an attribute it did not interpret; it is the name.
+            f.extra = readPairs(r, "attributi del campo", isVersion1FieldAttribute, "attributo del campo");
+            for (qsizetype k = 0; k < f.extra.size(); ++k) {
+                if (f.extra[k].first.compare(QLatin1String("fieldname"), Qt::CaseInsensitive) != 0)
+                    continue;
+                const QString realName = f.extra.takeAt(k).second;
+                if (!realName.isEmpty()) {
+                    f.attrName = f.name;
+                    f.name = realName;
+                    FieldDef plain;
+                    plain.name = realName;
+                    if (rowAttributeName(plain) == f.attrName || !isXmlName(f.attrName))
+                        f.attrName.clear();
+                }
+                break;
+            }
         }
         if (f.name.isEmpty() || f.width < 0 || f.decimals < 0)
             r.corrupt(QStringLiteral("dichiarazione del campo %1 non valida").arg(i + 1));
@@ -223,18 +283,12 @@ void readBinary(const QByteArray& data, const QString& source, ColumnStore& stor
                 r.corrupt(QStringLiteral("campo \"%1\" dichiarato due volte").arg(f.name));
         defs.push_back(std::move(f));
     }
-    const auto paramCount = r.num<std::uint32_t>("numero dei parametri");
-    if (paramCount > r.remaining() / 8)
-        r.corrupt(QStringLiteral("numero dei parametri impossibile"));
-    params.clear();
-    for (std::uint32_t k = 0; k < paramCount; ++k) {
-        QString key = r.text("parametro");
-        if (!isExtraParam(key))
-            r.corrupt(QStringLiteral("parametro \"%1\" non valido").arg(key));
-        params.append({key, r.text("parametro")});
-    }
+    return defs;
+}
 
-    store.reset(std::move(defs));
+ColumnStore readRows(Reader& r, const std::vector<FieldDef>& fields) {
+    ColumnStore store;
+    store.reset(fields);
     const auto rowCount = r.num<std::uint32_t>("numero delle righe");
     const std::size_t bitmapBytes = (store.fields.size() + 7) / 8;
     if (rowCount > r.remaining() / bitmapBytes)
@@ -269,6 +323,9 @@ void readBinary(const QByteArray& data, const QString& source, ColumnStore& stor
                 c.reals[slot] = r.num<double>("valore");
                 if (!std::isfinite(c.reals[slot]))
                     r.corrupt(QStringLiteral("riga %1: il campo %2 non contiene un numero").arg(row + 1).arg(f.name));
+            } else if (c.storage == Storage::Nested) {
+                c.set(slot, Value::table(TableAccess::make(readRows(r, f.children), f.childParams)));
+                continue; // set() keeps a table without rows as a null value
             } else {
                 c.texts[slot] = r.str("valore");
                 if (c.storage == Storage::Text && (!isValidUtf8(c.texts[slot].data(), c.texts[slot].size()) ||
@@ -278,6 +335,36 @@ void readBinary(const QByteArray& data, const QString& source, ColumnStore& stor
             c.nulls[slot] = 0;
         }
     }
+    return store;
+}
+
+} // namespace
+
+void readBinary(const QByteArray& data, const QString& source, ColumnStore& store, Params& params) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    const std::size_t size = std::size_t(data.size());
+    if (size < sizeof kBinaryMagic + 4 + 4)
+        throw Error(QStringLiteral("%1: file danneggiato (troppo corto)").arg(source));
+    std::uint32_t stored = 0;
+    for (int i = 0; i < 4; ++i)
+        stored |= std::uint32_t(bytes[size - 4 + std::size_t(i)]) << (8 * i);
+    if (crc32(bytes, size - 4) != stored)
+        throw Error(QStringLiteral("%1: file danneggiato (somma di controllo errata)").arg(source));
+
+    Reader r(bytes + sizeof kBinaryMagic, size - sizeof kBinaryMagic - 4, source);
+    const auto version = r.num<std::uint16_t>("versione");
+    if (version < 1 || version > kVersion)
+        throw Error(QStringLiteral("%1: versione %2 del formato binario non gestita").arg(source).arg(version));
+    (void)r.num<std::uint16_t>("opzioni");
+
+    std::vector<FieldDef> defs = readFields(r, version, 0);
+    try {
+        checkFieldShapes(defs, kMaxNesting);
+    } catch (const Error& e) {
+        r.corrupt(e.message());
+    }
+    params = readPairs(r, "parametri", isExtraParam, "parametro");
+    store = readRows(r, defs);
     if (r.remaining() != 0)
         r.corrupt(QStringLiteral("dati in eccesso dopo l'ultima riga"));
 }

@@ -318,8 +318,12 @@ private:
         }
         const FieldDef& fa = m_fields[std::size_t(a.operand.column)];
         const Storage sa = fa.storage();
+        if (sa == Storage::Nested)
+            fail(a.pos, QStringLiteral("il campo annidato \"%1\" non si può confrontare").arg(a.written));
         if (b.operand.column >= 0) {
             const Storage sb = m_fields[std::size_t(b.operand.column)].storage();
+            if (sb == Storage::Nested)
+                fail(b.pos, QStringLiteral("il campo annidato \"%1\" non si può confrontare").arg(b.written));
             const bool ta = sa == Storage::Text || sa == Storage::Bytes;
             const bool tb = sb == Storage::Text || sb == Storage::Bytes;
             if (ta != tb)
@@ -337,6 +341,8 @@ private:
         case Storage::Real:
             node.mode = Mode::Real;
             node.b.constant = Value::real(numberFor(fa, b));
+            return;
+        case Storage::Nested:
             return;
         case Storage::Integer:
         case Storage::Date:

@@ -13,7 +13,10 @@
 
 namespace dpk::detail {
 
-using Params = QList<QPair<QString, QString>>;
+using Params = Attributes;
+
+// How deep nested fields may go: a nested field inside a nested field is two levels.
+inline constexpr int kMaxNesting = 16;
 
 // The first bytes of every packet in the binary form.
 inline constexpr char kBinaryMagic[8] = {'M', 'S', 'D', 'P', 'K', 'B', '\r', '\n'};
@@ -37,8 +40,6 @@ QByteArray xmlToUtf8(QByteArray data, const QString& source);
 
 bool isValidUtf8(const char* p, std::size_t n);
 
-// Whether `name` may stand as an attribute name in the XML form.
-bool isXmlName(const QString& name);
 // Whether `name` may be kept as an extra attribute of a field declaration, or of the
 // packet's parameters: an XML name that the reader does not take for one of its own.
 bool isExtraFieldAttribute(const QString& name);

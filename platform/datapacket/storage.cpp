@@ -13,6 +13,8 @@ void Column::reserve(std::size_t n) {
         ints.reserve(n);
     else if (storage == Storage::Real)
         reals.reserve(n);
+    else if (storage == Storage::Nested)
+        tables.reserve(n);
     else
         texts.reserve(n);
 }
@@ -23,8 +25,22 @@ void Column::appendNull() {
         ints.push_back(0);
     else if (storage == Storage::Real)
         reals.push_back(0);
+    else if (storage == Storage::Nested)
+        tables.emplace_back();
     else
         texts.emplace_back();
+}
+
+void Column::resize(std::size_t n) {
+    nulls.resize(n, 1);
+    if (usesInts())
+        ints.resize(n);
+    else if (storage == Storage::Real)
+        reals.resize(n);
+    else if (storage == Storage::Nested)
+        tables.resize(n);
+    else
+        texts.resize(n);
 }
 
 Value Column::get(std::uint32_t slot) const {
@@ -34,6 +50,8 @@ Value Column::get(std::uint32_t slot) const {
         return Value::integer(ints[slot]);
     if (storage == Storage::Real)
         return Value::real(reals[slot]);
+    if (storage == Storage::Nested)
+        return Value::table(tables[slot]);
     return Value::text(texts[slot]);
 }
 
@@ -44,6 +62,8 @@ void Column::set(std::uint32_t slot, const Value& v) {
             ints[slot] = 0;
         else if (storage == Storage::Real)
             reals[slot] = 0;
+        else if (storage == Storage::Nested)
+            tables[slot].reset();
         else
             texts[slot].clear();
         return;
@@ -53,6 +73,8 @@ void Column::set(std::uint32_t slot, const Value& v) {
         ints[slot] = v.toInteger();
     else if (storage == Storage::Real)
         reals[slot] = v.toReal();
+    else if (storage == Storage::Nested)
+        tables[slot] = v.tablePtr();
     else
         texts[slot] = v.toText();
 }
@@ -63,6 +85,8 @@ void Column::copySlot(std::uint32_t from, std::uint32_t to) {
         ints[to] = ints[from];
     else if (storage == Storage::Real)
         reals[to] = reals[from];
+    else if (storage == Storage::Nested)
+        tables[to] = tables[from];
     else
         texts[to] = texts[from];
 }
@@ -79,6 +103,12 @@ std::uint32_t ColumnStore::appendNullSlot() {
     for (Column& c : columns)
         c.appendNull();
     return slotCount++;
+}
+
+void ColumnStore::resizeSlots(std::uint32_t n) {
+    for (Column& c : columns)
+        c.resize(n);
+    slotCount = n;
 }
 
 std::uint32_t ColumnStore::copyToNewSlot(std::uint32_t from) {
@@ -151,6 +181,8 @@ int compareSlots(const Column& c, std::uint32_t a, std::uint32_t b, bool caseIns
     const bool nb = c.nulls[b] != 0;
     if (na || nb)
         return int(nb) - int(na);
+    if (c.storage == Storage::Nested)
+        return sign(nestedRowCount(*c.tables[a]) - nestedRowCount(*c.tables[b]));
     if (c.usesInts())
         return (c.ints[a] > c.ints[b]) - (c.ints[a] < c.ints[b]);
     if (c.storage == Storage::Real)
@@ -165,6 +197,8 @@ int compareWithValue(const Column& c, std::uint32_t slot, const Value& key, bool
     const bool nb = key.isNull();
     if (na || nb)
         return int(nb) - int(na);
+    if (c.storage == Storage::Nested)
+        return key.isTable() ? sign(nestedRowCount(*c.tables[slot]) - nestedRowCount(key.toTable())) : 1;
     if (c.usesInts())
         return (c.ints[slot] > key.toInteger()) - (c.ints[slot] < key.toInteger());
     if (c.storage == Storage::Real)

@@ -7,8 +7,13 @@
 #include "platform/datapacket/value.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace dpk {
+class Table;
+}
 
 namespace dpk::detail {
 
@@ -20,6 +25,7 @@ struct Column {
     std::vector<std::int64_t> ints;  // Integer, Date, Time, DateTime
     std::vector<double> reals;       // Real
     std::vector<std::string> texts;  // Text, Bytes
+    std::vector<std::shared_ptr<const Table>> tables; // Nested
     std::vector<std::uint8_t> nulls; // 1 = null
 
     bool usesInts() const {
@@ -30,6 +36,7 @@ struct Column {
 
     void reserve(std::size_t n);
     void appendNull();
+    void resize(std::size_t n); // new slots are null
     Value get(std::uint32_t slot) const;
     void set(std::uint32_t slot, const Value& v);
     void copySlot(std::uint32_t from, std::uint32_t to);
@@ -44,8 +51,23 @@ struct ColumnStore {
 
     void reset(std::vector<FieldDef> defs);
     std::uint32_t appendNullSlot();
+    // Sets the number of slots at once; new slots are null. For readers that know how many
+    // rows are coming, cheaper than a slot at a time.
+    void resizeSlots(std::uint32_t n);
     std::uint32_t copyToNewSlot(std::uint32_t from);
 };
+
+// What the file forms and the column store need of a nested table (defined with the table).
+struct TableAccess {
+    static const ColumnStore& store(const Table& t);
+    static const std::vector<std::uint32_t>& rows(const Table& t); // live rows, in file order
+    static const Attributes& params(const Table& t);
+    // A table of the rows of `store` in slot order, with its PARAMS attributes; nullptr when
+    // there are no rows (the null value of a nested field).
+    static std::shared_ptr<const Table> make(ColumnStore store, Attributes params);
+    static Table fromStore(ColumnStore store, Attributes params);
+};
+int nestedRowCount(const Table& t);
 
 // Compares two values of one column; nulls first. `caseInsensitive` applies to text.
 int compareSlots(const Column& c, std::uint32_t a, std::uint32_t b, bool caseInsensitive);

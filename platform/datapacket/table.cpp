@@ -86,6 +86,7 @@ QVariant toVariant(const FieldDef& f, const Value& v) {
     case Storage::Date: return dayNumberToDate(v.toInteger());
     case Storage::Time: return msToTime(v.toInteger());
     case Storage::DateTime: return msToDateTime(v.toInteger());
+    case Storage::Nested: return qlonglong(detail::nestedRowCount(v.toTable()));
     }
     return {};
 }
@@ -369,6 +370,7 @@ void Table::setFields(const std::vector<FieldDef>& fields) {
             if (fields[j].name.compare(fields[i].name, Qt::CaseInsensitive) == 0)
                 throw Error(QStringLiteral("campo \"%1\" dichiarato due volte").arg(fields[i].name));
     }
+    checkFieldShapes(fields, detail::kMaxNesting);
     d->store.reset(fields);
     d->afterLoad();
     d->active = true;
@@ -400,7 +402,8 @@ int Table::appendRowsFrom(const Table& source) {
             const FieldDef& fromDef = source.d->store.fields[std::size_t(map[i])];
             // Same kind of value: copied as it is (text still goes through the width check).
             if (from.storage == d->store.columns[i].storage && fromDef.type == d->store.fields[i].type &&
-                from.storage != Storage::Text)
+                from.storage != Storage::Text &&
+                (from.storage != Storage::Nested || fromDef.children == d->store.fields[i].children))
                 values[i] = from.get(srcSlot);
             else if (!from.isNull(srcSlot))
                 values[i] = toStored(int(i), toVariant(fromDef, from.get(srcSlot)));
@@ -876,6 +879,8 @@ Value Table::toStored(int field, const QVariant& v) const {
     }
     case Storage::Bytes:
         return Value::text(v.toByteArray().toStdString());
+    case Storage::Nested:
+        throw bad(); // nested rows are set as a table (Field::setTable)
     case Storage::Real: {
         if (isText) {
             const std::string s = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toStdString();
@@ -979,6 +984,7 @@ qint64 FieldView::asInt() const {
     }
     case Storage::Bytes:
         throw Error(QStringLiteral("il campo %1 non contiene un numero").arg(f.name));
+    case Storage::Nested: return detail::nestedRowCount(v.toTable());
     case Storage::DateTime: return v.toInteger() / kMsPerDay;
     default: return v.toInteger();
     }
@@ -1001,6 +1007,7 @@ double FieldView::asFloat() const {
         throw Error(QStringLiteral("il campo %1 non contiene un numero").arg(f.name));
     case Storage::DateTime: return msToDayFraction(v.toInteger());
     case Storage::Time: return msToDayFraction(v.toInteger());
+    case Storage::Nested: return double(detail::nestedRowCount(v.toTable()));
     default: return double(v.toInteger());
     }
 }
@@ -1016,6 +1023,7 @@ bool FieldView::asBool() const {
         const QString s = QString::fromStdString(v.toText()).trimmed();
         return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1");
     }
+    case Storage::Nested: return true; // a nested value that is not null has rows
     default: return v.toInteger() != 0;
     }
 }
@@ -1083,6 +1091,46 @@ QByteArray FieldView::asBytes() const {
     return asString().toUtf8();
 }
 
+namespace {
+
+// The rows of `rows` (in file order) as a new store of `fields`.
+detail::ColumnStore rowsOf(const Table& rows, const std::vector<FieldDef>& fields) {
+    detail::ColumnStore store;
+    store.reset(fields);
+    const detail::ColumnStore& from = detail::TableAccess::store(rows);
+    for (const std::uint32_t slot : detail::TableAccess::rows(rows)) {
+        const std::uint32_t s = store.appendNullSlot();
+        for (std::size_t i = 0; i < store.columns.size(); ++i)
+            store.columns[i].set(s, from.columns[i].get(slot));
+    }
+    return store;
+}
+
+} // namespace
+
+Table FieldView::asTable() const {
+    const FieldDef& f = def();
+    if (f.type != FieldType::Nested)
+        throw Error(QStringLiteral("il campo %1 non è annidato").arg(f.name));
+    const Value v = value();
+    detail::ColumnStore store;
+    if (v.isNull())
+        store.reset(f.children);
+    else
+        store = rowsOf(v.toTable(), f.children);
+    return detail::TableAccess::fromStore(std::move(store), f.childParams);
+}
+
+void Field::setTable(const Table& rows) const {
+    const FieldDef& f = def();
+    if (f.type != FieldType::Nested)
+        throw Error(QStringLiteral("il campo %1 non è annidato").arg(f.name));
+    if (rows.fields() != f.children)
+        throw Error(QStringLiteral("le righe date al campo annidato %1 non hanno i suoi campi").arg(f.name));
+    const_cast<Table*>(m_table)->setCurrentValue(
+        m_index, Value::table(detail::TableAccess::make(rowsOf(rows, f.children), f.childParams)));
+}
+
 void Field::setNull() const { const_cast<Table*>(m_table)->setCurrentValue(m_index, Value()); }
 
 void Field::setValue(const Value& v) const {
@@ -1095,6 +1143,13 @@ void Field::setValue(const Value& v) const {
                       (v.isReal() && s == Storage::Real) || (v.isText() && s == Storage::Bytes);
     if (same)
         return t->setCurrentValue(m_index, v);
+    if (v.isTable()) {
+        if (s != Storage::Nested || v.toTable().fields() != def().children)
+            throw Error(QStringLiteral("le righe date al campo %1 non hanno i suoi campi").arg(def().name));
+        return t->setCurrentValue(m_index, v);
+    }
+    if (s == Storage::Nested)
+        throw Error(QStringLiteral("il campo %1 è annidato: prende solo delle righe").arg(def().name));
     if (v.isText())
         return setVariant(QString::fromStdString(v.toText()));
     if (v.isReal())
@@ -1115,5 +1170,66 @@ void Field::setDate(QDate v) const { setVariant(v); }
 void Field::setTime(QTime v) const { setVariant(v); }
 void Field::setDateTime(const QDateTime& v) const { setVariant(v); }
 void Field::setBytes(const QByteArray& v) const { setVariant(v); }
+
+// --- Nested tables -----------------------------------------------------------------------
+
+Value Value::table(std::shared_ptr<const Table> t) {
+    if (!t || detail::nestedRowCount(*t) == 0)
+        return {};
+    return Value(Rep(std::move(t)));
+}
+
+namespace {
+
+bool sameRows(const Table& a, const Table& b) {
+    if (&a == &b)
+        return true;
+    const detail::ColumnStore& sa = detail::TableAccess::store(a);
+    const detail::ColumnStore& sb = detail::TableAccess::store(b);
+    const std::vector<std::uint32_t>& ra = detail::TableAccess::rows(a);
+    const std::vector<std::uint32_t>& rb = detail::TableAccess::rows(b);
+    if (sa.fields != sb.fields || ra.size() != rb.size())
+        return false;
+    for (std::size_t r = 0; r < ra.size(); ++r)
+        for (std::size_t i = 0; i < sa.columns.size(); ++i)
+            if (!(sa.columns[i].get(ra[r]) == sb.columns[i].get(rb[r])))
+                return false;
+    return true;
+}
+
+} // namespace
+
+bool operator==(const Value& a, const Value& b) {
+    if (a.m_rep.index() != b.m_rep.index())
+        return false;
+    if (a.isTable())
+        return sameRows(a.toTable(), b.toTable());
+    return a.m_rep == b.m_rep;
+}
+
+namespace detail {
+
+const ColumnStore& TableAccess::store(const Table& t) { return t.d->store; }
+const std::vector<std::uint32_t>& TableAccess::rows(const Table& t) { return t.d->order; }
+const Attributes& TableAccess::params(const Table& t) { return t.d->params; }
+
+Table TableAccess::fromStore(ColumnStore store, Attributes params) {
+    Table t;
+    t.d->store = std::move(store);
+    t.d->params = std::move(params);
+    t.d->afterLoad();
+    t.d->active = true;
+    return t;
+}
+
+std::shared_ptr<const Table> TableAccess::make(ColumnStore store, Attributes params) {
+    if (store.slotCount == 0)
+        return nullptr;
+    return std::make_shared<const Table>(fromStore(std::move(store), std::move(params)));
+}
+
+int nestedRowCount(const Table& t) { return int(TableAccess::rows(t).size()); }
+
+} // namespace detail
 
 } // namespace dpk

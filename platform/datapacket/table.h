@@ -19,6 +19,9 @@
 namespace dpk {
 
 class Table;
+namespace detail {
+struct TableAccess;
+}
 
 // The two forms of a data-packet file.
 enum class FileForm { Xml, Binary };
@@ -68,6 +71,10 @@ public:
     QTime asTime() const;
     QDateTime asDateTime() const;
     QByteArray asBytes() const;
+    // The rows of a nested field as a table of its own (a copy: moving its cursor or
+    // changing it leaves this row alone); without rows when the value is null. Throws for a
+    // field that is not nested.
+    Table asTable() const;
 
 protected:
     const Table* m_table;
@@ -90,6 +97,9 @@ public:
     void setTime(QTime v) const;
     void setDateTime(const QDateTime& v) const;
     void setBytes(const QByteArray& v) const;
+    // The rows of `rows` (every row, in file order) become the value of a nested field; the
+    // table must have the nested field's fields.
+    void setTable(const Table& rows) const;
 };
 
 // An in-memory table of typed fields and rows with a cursor, filter, orders, change log
@@ -217,6 +227,7 @@ public:
     struct Impl;
 
 private:
+    friend struct detail::TableAccess;
     std::unique_ptr<Impl> d;
 };
 

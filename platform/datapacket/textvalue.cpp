@@ -1,5 +1,8 @@
 #include "platform/datapacket/textvalue.h"
 
+#include "platform/datapacket/storage.h"
+
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -199,24 +202,51 @@ std::optional<double> parseReal(const char* s, std::size_t n) {
     return v;
 }
 
-std::optional<std::string> parseHex(std::string_view s) {
-    if (s.size() % 2 != 0)
-        return std::nullopt;
+std::optional<std::string> parseBase64(std::string_view s) {
+    static constexpr auto kDecode = [] {
+        std::array<std::int8_t, 256> t{};
+        t.fill(-1);
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            t[static_cast<unsigned char>(alphabet[i])] = std::int8_t(i);
+        return t;
+    }();
     std::string out;
-    out.resize(s.size() / 2);
-    auto nib = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const int hi = nib(s[2 * i]);
-        const int lo = nib(s[2 * i + 1]);
-        if (hi < 0 || lo < 0)
+    out.reserve(s.size() / 4 * 3);
+    std::uint32_t acc = 0;
+    int have = 0;    // characters of the current group of four
+    int padding = 0; // '=' seen; only more '=' and blanks may follow
+    for (const char ch : s) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        if (c == '=') {
+            if (have < 2 || have + padding >= 4)
+                return std::nullopt;
+            ++padding;
+            continue;
+        }
+        const int v = kDecode[c];
+        if (v < 0 || padding > 0)
             return std::nullopt;
-        out[i] = char(hi * 16 + lo);
+        acc = (acc << 6) | std::uint32_t(v);
+        if (++have == 4) {
+            out.push_back(char(acc >> 16));
+            out.push_back(char(acc >> 8));
+            out.push_back(char(acc));
+            acc = 0;
+            have = 0;
+        }
     }
+    if (have == 0)
+        return padding == 0 ? std::optional<std::string>(std::move(out)) : std::nullopt;
+    // A last group of two or three characters must be padded to four.
+    if (have + padding != 4)
+        return std::nullopt;
+    acc <<= 6 * padding;
+    out.push_back(char(acc >> 16));
+    if (have == 3)
+        out.push_back(char(acc >> 8));
     return out;
 }
 
@@ -227,8 +257,12 @@ void appendInteger(std::int64_t v, std::string& out) {
 }
 
 void appendReal(double v, std::string& out) {
-    char buf[32];
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    char buf[64];
+    const double a = std::fabs(v);
+    // Past 1e15 the digits of the plain form would spell out more than the number holds.
+    const bool plain = a == 0 || (a >= 1e-6 && a < 1e15);
+    auto [ptr, ec] = plain ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
+                           : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
     out.append(buf, ptr);
 }
 
@@ -253,18 +287,36 @@ void appendTime(std::int64_t ms, std::string& out) {
     appendPadded(total % 1000, 3, out);
 }
 
-void appendHex(std::string_view bytes, std::string& out) {
-    static const char k[] = "0123456789ABCDEF";
-    for (unsigned char c : bytes) {
-        out.push_back(k[c >> 4]);
-        out.push_back(k[c & 15]);
+void appendBase64(std::string_view bytes, std::string& out) {
+    static const char k[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::size_t i = 0;
+    out.reserve(out.size() + (bytes.size() + 2) / 3 * 4);
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t g = std::uint32_t(static_cast<unsigned char>(bytes[i])) << 16 |
+                                std::uint32_t(static_cast<unsigned char>(bytes[i + 1])) << 8 |
+                                std::uint32_t(static_cast<unsigned char>(bytes[i + 2]));
+        out.push_back(k[g >> 18]);
+        out.push_back(k[(g >> 12) & 63]);
+        out.push_back(k[(g >> 6) & 63]);
+        out.push_back(k[g & 63]);
     }
+    const std::size_t rest = bytes.size() - i;
+    if (rest == 0)
+        return;
+    std::uint32_t g = std::uint32_t(static_cast<unsigned char>(bytes[i])) << 16;
+    if (rest == 2)
+        g |= std::uint32_t(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    out.push_back(k[g >> 18]);
+    out.push_back(k[(g >> 12) & 63]);
+    out.push_back(rest == 2 ? k[(g >> 6) & 63] : '=');
+    out.push_back('=');
 }
 
 void appendText(const FieldDef& f, const Value& v, std::string& out) {
     switch (f.storage()) {
     case Storage::Text: out += v.toText(); return;
-    case Storage::Bytes: appendHex(v.toText(), out); return;
+    case Storage::Bytes: appendBase64(v.toText(), out); return;
+    case Storage::Nested: appendInteger(nestedRowCount(v.toTable()), out); return;
     case Storage::Real: appendReal(v.toReal(), out); return;
     case Storage::Date: appendDate(v.toInteger(), out); return;
     case Storage::Time: appendTime(v.toInteger(), out); return;
@@ -297,7 +349,8 @@ const char* expectedKind(const FieldDef& f) {
     case Storage::Date: return "una data (AAAAMMGG)";
     case Storage::Time: return "un'ora (HH:MM:SSzzz)";
     case Storage::DateTime: return "una data e ora (AAAAMMGGTHH:MM:SSzzz)";
-    case Storage::Bytes: return "un valore esadecimale";
+    case Storage::Bytes: return "un valore in base64";
+    case Storage::Nested: return "delle righe annidate";
     case Storage::Text: return "un testo fatto di caratteri validi";
     }
     return "un valore";

@@ -8,6 +8,38 @@
 
 #include <gtest/gtest.h>
 
+namespace dpk {
+
+// Readable failures for the table's own types.
+inline void PrintTo(const FieldDef& f, std::ostream* os) {
+    *os << f.name.toStdString() << ':' << fieldTypeName(f.type).toStdString();
+    if (!f.attrName.isEmpty())
+        *os << " attr " << f.attrName.toStdString();
+    if (!f.children.empty()) {
+        *os << " {";
+        for (const FieldDef& c : f.children) {
+            PrintTo(c, os);
+            *os << ' ';
+        }
+        *os << '}';
+    }
+}
+
+inline void PrintTo(const Value& v, std::ostream* os) {
+    if (v.isNull())
+        *os << "null";
+    else if (v.isInteger())
+        *os << v.toInteger();
+    else if (v.isReal())
+        *os << v.toReal();
+    else if (v.isText())
+        *os << '"' << QByteArray::fromStdString(v.toText()).toPercentEncoding(" ").toStdString() << '"';
+    else
+        *os << "(table of " << v.toTable().saveToBytes(FileForm::Xml).size() << " bytes)";
+}
+
+} // namespace dpk
+
 namespace dpktest {
 
 // The visible values of one field in the current order, nulls as "∅".
