@@ -65,6 +65,9 @@ Value TableDataSet::value(const QString& field) const
         return Value(f.asTime().toString(QStringLiteral("HH:mm")));
     case dpk::Storage::DateTime:
         return Value(f.asDateTime());
+    case dpk::Storage::Nested:
+        // A report reads a nested field as the number of its rows.
+        return Value(f.asTable().recordCount());
     }
     return {};
 }
