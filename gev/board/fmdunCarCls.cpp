@@ -1,6 +1,7 @@
 #include "gev/board/fmdunCarCls.h"
 
 #include "framework/commands/KrAttCommands.h"
+#include "framework/forms/KrExceptions.h"
 #include "framework/forms/KrFormRegistry.h"
 #include "framework/forms/KrMessages.h"
 #include "framework/forms/KrPageControl.h"
@@ -137,7 +138,8 @@ void TfmdunCarCls::Creating() {
 
 // The board frees itself when it closes.
 TfmdunCarCls::~TfmdunCarCls() {
-    m_act.ClassBoardOpen = false;
+    if (!m_abbandonata)
+        m_act.ClassBoardOpen = false;
 }
 
 void TfmdunCarCls::addPage(int pagina, QWidget*& sheet, const char* name, const char* caption) {
@@ -163,10 +165,22 @@ bool TfmdunCarCls::PaginaVisibile(int pagina) const { return pcMain->isTabVisibl
 // --- Loading -------------------------------------------------------------------------------
 
 void TfmdunCarCls::CaricaDati() {
-    if (m_caricato)
+    if (m_caricato || m_abbandonata)
         return;
+    try {
+        caricaPagine();
+    } catch (...) {
+        // Half a board is no board: it is freed without the closing questions.
+        m_abbandonata = true;
+        m_act.ClassBoardOpen = false;
+        hide();
+        if (QMdiSubWindow* sub = SubWindow())
+            sub->deleteLater();
+        else
+            deleteLater();
+        throw;
+    }
     m_caricato = true;
-    caricaPagine();
     // The board is enabled again: the page shown takes the keyboard.
     if (TfrdunCarBs* frame = Frame(pcMain->currentIndex()))
         frame->grGrid->setFocus();
@@ -279,10 +293,24 @@ void TfmdunCarCls::disegnaVoti(int col, int row, board::CellLook& look) const {
 // --- Proposals into grades -------------------------------------------------------------------
 
 void TfmdunCarCls::PassaggioVotiProposti() {
-    if (PaginaVisibile(pgVtp) && frdunCarClsVtp->grGrid->Modificato()) {
-        frdunCarClsVtp->SalvaGriglia();
-        if (frdunCarClsVtp->grGrid->Modificato()) {
-            KrMsgDlg(QStringLiteral("Impossibile eseguire il passaggio dei dati!\r\rI voti proposti non sono stati salvati."),
+    // The passage works on the saved files and then reloads the grades page from them:
+    // what either page holds unsaved is saved first, or nothing happens.
+    const struct {
+        int pagina;
+        const char* notSaved;
+    } toSave[] = {{pgVtp, "I voti proposti non sono stati salvati."}, {pgVot, "I voti non sono stati salvati."}};
+    for (const auto& page : toSave) {
+        TfrdunCarBs* frame = Frame(page.pagina);
+        if (!PaginaVisibile(page.pagina) || !frame->grGrid->Modificato())
+            continue;
+        QString reason;
+        try {
+            frame->SalvaGriglia();
+        } catch (const std::exception& e) {
+            reason = QStringLiteral("\r\r") + KrExceptionMessage(e);
+        }
+        if (frame->grGrid->Modificato()) {
+            KrMsgDlg(QStringLiteral("Impossibile eseguire il passaggio dei dati!\r\r") + QString::fromUtf8(page.notSaved) + reason,
                      kmInformazione, mbOK);
             return;
         }
@@ -290,13 +318,15 @@ void TfmdunCarCls::PassaggioVotiProposti() {
     if (KrMsgDlg(QStringLiteral("Attenzione!\r\rI voti già presenti saranno sostituiti.\r\rContinuare?"), kmAvviso,
                  mbYes | mbNo) != mrYes)
         return;
-    m_ds.CopyProposalsToGrades(TdmdunDataSets::WholeSession);
     TfrdunCarVot& grades = *frdunCarClsVot;
+    const QStringList notFound = m_ds.CopyProposalsToGrades(TdmdunDataSets::WholeSession, grades.Cartella());
     grades.Ricarica();
     grades.RinnovaCopiaDiLavoro();
     grades.AggiornaRiepiloghi();
     grades.grGrid->MoveTo(grades.grGrid->nColIntest(), grades.grGrid->nRowIntest());
     grades.AggiornaMedia(grades.grGrid->Row());
+    if (!notFound.isEmpty())
+        KrMsgDlg(TdmdunDataSets::ProposalsNotFoundMessage(notFound), kmAvviso, mbOK);
 }
 
 // --- Closing -------------------------------------------------------------------------------
@@ -333,7 +363,19 @@ bool TfmdunCarCls::CanClose() {
         default: return false;
         }
     }
-    return frdunCarClsVot->PermessoChiusura;
+    if (!frdunCarClsVot->PermessoChiusura)
+        return false;
+    // What was not saved is given up: the working copies go back to the saved files, so the
+    // next opening finds nothing to recover.
+    for (TfrdunCarVot* frame : {frdunCarClsVot, frdunCarClsVtp})
+        if (frame->cdsTmp.isActive()) {
+            try {
+                frame->RinnovaCopiaDiLavoro();
+            } catch (const std::exception& e) {
+                KrShowException(e);
+            }
+        }
+    return true;
 }
 
 // --- Command -------------------------------------------------------------------------------

@@ -54,7 +54,9 @@ public:
     // Whether the page is shown for this session.
     bool PaginaVisibile(int pagina) const;
 
-    // Loads every page of the session (once); the wait window shows the progress.
+    // Loads every page of the session (once); the wait window shows the progress. A load
+    // that fails gives the board up (it is freed and no longer counts as open) and passes
+    // the failure on, so the next "Intera classe" builds a new board.
     void CaricaDati();
     bool Caricato() const { return m_caricato; }
 
@@ -62,7 +64,9 @@ public:
     bool EvContr = false;
     bool EvMatDeb = false;
 
-    // "Passaggio voti proposti a voti".
+    // "Passaggio voti proposti a voti": unsaved proposals and grades are saved first (each
+    // after its page's question), then the proposals pass into the grades and the cells not
+    // copied are reported.
     void PassaggioVotiProposti();
 
 protected:
@@ -82,6 +86,7 @@ private:
     TdmdunActivations& m_act;
     QList<QWidget*> m_sheets;
     bool m_caricato = false;
+    bool m_abbandonata = false; // the load failed: the board no longer counts as open
 };
 
 // Registers the class board under "TfmdunCarCls" and gives the command "Intera classe" its

@@ -152,10 +152,11 @@ QString TfrdunCarBs::FileDelTipo(int tipoDati) {
 }
 
 QString TfrdunCarBs::PercorsoFile(const QString& name) const {
-    return classdata::workFilePath(m_ds.WorkFolder(), name);
+    return classdata::workFilePath(m_cartella, name);
 }
 
 void TfrdunCarBs::Inizializza(int tipoDati) {
+    m_cartella = m_ds.WorkFolder();
     m_tipoDati = tipoDati;
     m_pianoStudi.clear();
     grGrid->SetTipoCar(m_tipoCar);
@@ -322,7 +323,7 @@ std::optional<double> TfrdunCarBs::MediaStudente(const TRecAna& student) {
         return std::nullopt;
     dpk::Table grades;
     grades.open(file);
-    return classdata::StudentAverage(AmbitoMedia(student), grades, m_ds.WorkFolder());
+    return classdata::StudentAverage(AmbitoMedia(student), grades, m_cartella);
 }
 
 void TfrdunCarBs::AggiornaMedia(int row) {
@@ -424,7 +425,7 @@ void TfrdunCarBs::Storico() {
     const int iSitId = m_tipoCar == tcClasse ? (a ? a->iSitId : 0) : m_ds.SitId;
     if (iSitId == 0)
         return;
-    const QString folder = m_ds.WorkFolder() + QStringLiteral("storico/%1/").arg(iSitId);
+    const QString folder = m_cartella + QStringLiteral("storico/%1/").arg(iSitId);
     const QString page = classdata::workFilePath(folder, QStringLiteral("main.html"));
     if (!QFileInfo::exists(page)) {
         KrMsgDlg(QStringLiteral("Lo storico dell'alunno non è disponibile.\r\rManca il file %1.").arg(page), kmInformazione);

@@ -50,6 +50,9 @@ public:
     int TipoCar() const { return m_tipoCar; }
     void SetTipoCar(int kind) { m_tipoCar = kind; }
     int TipoDati() const { return m_tipoDati; }
+    // The work folder the page's data came from, taken when the page was set up: every file
+    // the page reads or writes afterwards is in it, whatever the program's folder is now.
+    const QString& Cartella() const { return m_cartella; }
     // The average (nothing when no grade counted) and the count of the last AggiornaMedia.
     std::optional<double> Media() const { return m_media; }
     int Conta() const { return m_conta; }
@@ -123,6 +126,7 @@ private:
     void aggiornaNome(int row);
     QString avvisoDatoNonValido(const QString& message) const;
 
+    QString m_cartella;
     int m_tipoDati = tdVoti;
     int m_tipoCar = tcClasse;
     std::optional<double> m_media;

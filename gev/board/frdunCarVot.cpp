@@ -1,6 +1,7 @@
 #include "gev/board/frdunCarVot.h"
 
 #include "framework/forms/KrExceptions.h"
+#include "framework/forms/KrMessages.h"
 #include "framework/forms/KrToolBar.h"
 #include "framework/forms/KrWaitCursor.h"
 #include "gev/board/dmdunParVis.h"
@@ -8,15 +9,20 @@
 #include "gev/classdata/averages.h"
 #include "gev/classdata/dmdunActivations.h"
 #include "gev/classdata/workfolder.h"
+#include "platform/datapacket/error.h"
+#include "platform/files/atomicfile.h"
+#include "platform/files/paths.h"
 
 #include <QAction>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -35,6 +41,73 @@ struct CellKey {
     bool operator==(const CellKey&) const = default;
 };
 size_t qHash(const CellKey& k, size_t seed = 0) { return qHashMulti(seed, k.sit, k.mat, k.cmp); }
+
+// The level part of a cell record: everything but its key and its read-only mark.
+template <typename Rec> auto levelOf(Rec& r) {
+    return std::tie(r.iValId, r.sValSDesc, r.sValLDesc, r.iValDato, r.bValSuff, r.bValInMed);
+}
+
+// The fields of a stored value in one table (grades, proposals, taxonomies, absences, aids).
+class StoredFields {
+public:
+    StoredFields(const dpk::Table& t, bool grades)
+        : ses(t.requireField(u"iClsSesId")), sit(t.requireField(u"iSitId")), mat(t.requireField(u"iClsSesMatId")),
+          cmp(grades ? t.requireField(u"iCmpScaId") : -1), key(t.requireField(u"iPKId")),
+          val(t.requireField(u"iValId")), shortText(t.requireField(u"sValSDesc")),
+          longText(t.requireField(u"sValLDesc")), suff(grades ? t.requireField(u"bValSuff") : -1),
+          inMed(grades ? t.requireField(u"bValInMed") : -1), value(grades ? t.requireField(u"iValDato") : -1) {}
+
+    int session(const dpk::Table& t) const { return asInt(t, ses); }
+    CellKey cell(const dpk::Table& t) const { return {asInt(t, sit), asInt(t, mat), cmp >= 0 ? asInt(t, cmp) : 0}; }
+    // The current row as the board holds it in a cell.
+    TRecVot record(const dpk::Table& t) const {
+        TRecVot v;
+        v.iPKId = asInt(t, key);
+        v.iValId = asInt(t, val);
+        v.sValSDesc = t.field(shortText).asString().left(100);
+        v.sValLDesc = t.field(longText).asString().left(250);
+        if (cmp >= 0) {
+            v.bValSuff = asInt(t, suff) == 1;
+            v.bValInMed = asInt(t, inMed) == 1;
+            v.iValDato = t.field(value).asFloat();
+        }
+        return v;
+    }
+    // Whether two records would be stored alike: absences and aids store no flags and value.
+    bool sameValue(const TRecVot& a, const TRecVot& b) const {
+        if (cmp >= 0)
+            return levelOf(a) == levelOf(b);
+        return std::tie(a.iValId, a.sValSDesc, a.sValLDesc) == std::tie(b.iValId, b.sValSDesc, b.sValLDesc);
+    }
+    // The first stored row of every cell of `session` (the one the board shows).
+    QHash<CellKey, TRecVot> firstRecords(dpk::Table& t, int session) const {
+        QHash<CellKey, TRecVot> out;
+        for (t.first(); !t.eof(); t.next())
+            if (this->session(t) == session && !out.contains(cell(t)))
+                out.insert(cell(t), record(t));
+        return out;
+    }
+
+private:
+    int ses, sit, mat, cmp, key, val, shortText, longText, suff, inMed, value;
+};
+
+// A parameter of the working copy's packet, present once an edit has written the copy (a
+// copy made from the saved file is the file's own bytes and has none): it names the file
+// copied. A copy that has it may hold values nobody saved.
+const QString kCopiaDiLavoro = QStringLiteral("COPIA_DI_LAVORO");
+
+// The caption of a page of the class board, for the messages about its file.
+QString pageCaption(int kind) {
+    switch (kind) {
+    case tdVoti: return QStringLiteral("Voti");
+    case tdVotiProposti: return QStringLiteral("Voti proposti");
+    case tdTassonomie: return QStringLiteral("Tassonomie");
+    case tdAssenze: return QStringLiteral("Assenze");
+    case tdAiuti: return QStringLiteral("Aiuti");
+    default: return QString();
+    }
+}
 
 } // namespace
 
@@ -83,10 +156,27 @@ QString TfrdunCarVot::FileCopia(int tipoDati) {
 
 void TfrdunCarVot::Inizializza(int tipoDati) {
     TfrdunCarBs::Inizializza(tipoDati);
-    // The class board's averages are computed from the working copy from the start.
+    // The class board's averages are computed from the working copy from the start. A copy
+    // that still holds values a previous run of the program did not save (it was ended
+    // before saving) can give them back; otherwise it is made again from the saved file.
     cdsTmp = dpk::Table();
-    if (TipoCar() == tcClasse && !FileCopia(tipoDati).isEmpty())
-        RinnovaCopiaDiLavoro();
+    std::vector<ValoreNonSalvato> nonSalvati;
+    if (TipoCar() == tcClasse && !FileCopia(tipoDati).isEmpty()) {
+        nonSalvati = valoriNonSalvati();
+        if (!nonSalvati.empty() &&
+            KrMsgDlg(tipoDati == tdVoti
+                         ? QStringLiteral("Sono presenti voti non salvati di una sessione precedente. Recuperarli?")
+                         : QStringLiteral("Sono presenti voti proposti non salvati di una sessione precedente. Recuperarli?"),
+                     kmConferma, mbYes | mbNo) != mrYes)
+            nonSalvati.clear();
+        if (nonSalvati.empty()) {
+            RinnovaCopiaDiLavoro();
+        } else {
+            // The old copy stays on disk until the values are back in the cells.
+            QByteArray bytes;
+            cdsTmp = copiaDalFile(bytes);
+        }
+    }
     grGrid->SetColCount(0);
     grGrid->SetRowCount(0);
     m_ds.ResetStudyPlanCache();
@@ -105,6 +195,8 @@ void TfrdunCarVot::Inizializza(int tipoDati) {
     impostaGriglia();
     ApplicaParametri();
     Ricarica();
+    if (!nonSalvati.empty())
+        recuperaValori(nonSalvati);
     AggiornaMedia(grGrid->nRowIntest());
 
     frdunEsMeCr1->hide();
@@ -203,35 +295,12 @@ void TfrdunCarVot::Carica() {
     if (QFileInfo::exists(file)) {
         dpk::Table t;
         t.open(file);
-        const int fSes = t.requireField(u"iClsSesId");
-        const int fSit = t.requireField(u"iSitId");
-        const int fMat = t.requireField(u"iClsSesMatId");
-        const int fCmp = grades ? t.requireField(u"iCmpScaId") : -1;
-        const int fKey = t.requireField(u"iPKId");
-        const int fVal = t.requireField(u"iValId");
-        const int fShort = t.requireField(u"sValSDesc");
-        const int fLong = t.requireField(u"sValLDesc");
-        const int fSuff = grades ? t.requireField(u"bValSuff") : -1;
-        const int fInMed = grades ? t.requireField(u"bValInMed") : -1;
-        const int fValue = grades ? t.requireField(u"iValDato") : -1;
-        for (t.first(); !t.eof(); t.next()) {
-            if (asInt(t, fSes) != m_ds.ClsSesId)
-                continue;
-            const CellKey key{asInt(t, fSit), asInt(t, fMat), grades ? asInt(t, fCmp) : 0};
-            if (stored.contains(key))
-                continue;
-            TRecVot v;
-            v.iPKId = asInt(t, fKey);
-            v.iValId = asInt(t, fVal);
-            v.sValSDesc = t.field(fShort).asString().left(100);
-            v.sValLDesc = t.field(fLong).asString().left(250);
-            if (grades) {
-                v.bValSuff = asInt(t, fSuff) == 1;
-                v.bValInMed = asInt(t, fInMed) == 1;
-                v.iValDato = t.field(fValue).asFloat();
-            }
-            stored.insert(key, v);
-        }
+        stored = StoredFields(t, grades).firstRecords(t, m_ds.ClsSesId);
+    } else {
+        KrMsgDlg(QStringLiteral("Il file %1 non è nella cartella di lavoro %2.\r\rLa pagina \"%3\" si apre vuota; "
+                                "i dati che vi saranno salvati formeranno un nuovo file %1.")
+                     .arg(QFileInfo(file).fileName(), files::withoutTrailingSeparator(Cartella()), pageCaption(TipoDati())),
+                 kmAvviso, mbOK);
     }
 
     TvikStringGrid& g = *grGrid;
@@ -425,36 +494,136 @@ bool TfrdunCarVot::sincronizzaCopia(int col, int row) {
         t.post();
         changed = true;
     }
-    if (changed) {
+    if (changed && !m_scritturaRinviata) {
         t.mergeChangeLog();
         t.saveToFile(t.fileName());
     }
     return changed;
 }
 
-void TfrdunCarVot::RinnovaCopiaDiLavoro() {
+// The saved file's rows as the working copy starts from them, bound to the copy's name,
+// indexed on iPKId and marked as a working copy for the writes that edits make; `bytes`
+// receives what the copy's file is to hold now (the saved file's own bytes). A saved file
+// that cannot be read is reported by its own name.
+dpk::Table TfrdunCarVot::copiaDalFile(QByteArray& bytes) const {
     const QString name = FileCopia(TipoDati());
-    if (name.isEmpty())
-        return;
-    const QString copy = PercorsoFile(name);
     const QString saved = scdSitDati.fileName();
-    cdsTmp = dpk::Table();
-    if (QFileInfo::exists(copy) && !QFile::remove(copy))
-        throw EKrError(QStringLiteral("Impossibile cancellare il file %1.").arg(copy));
+    dpk::Table t;
     if (QFileInfo::exists(saved)) {
-        if (!QFile::copy(saved, copy))
-            throw EKrError(QStringLiteral("Impossibile copiare il file %1 in %2.").arg(saved, copy));
+        QFile f(saved);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EKrError(QStringLiteral("Impossibile leggere il file %1: %2").arg(saved, f.errorString()));
+        bytes = f.readAll();
     } else {
-        classdata::emptyWorkTable(name).saveToFile(copy);
+        bytes = classdata::emptyWorkTable(name).saveToBytes(dpk::FileForm::Xml);
     }
-    cdsTmp.open(copy);
-    cdsTmp.setIndexFieldNames(QStringLiteral("iPKId"));
+    t.setFileName(PercorsoFile(name)); // before loading: a new name closes the table
+    t.loadFromBytes(bytes, saved);
+    QList<QPair<QString, QString>> params = t.params();
+    params.removeIf([](const auto& p) { return p.first == kCopiaDiLavoro; });
+    params.append({kCopiaDiLavoro, FileDelTipo(TipoDati())});
+    t.setParams(params);
+    t.setIndexFieldNames(QStringLiteral("iPKId"));
+    return t;
+}
+
+void TfrdunCarVot::RinnovaCopiaDiLavoro() {
+    if (FileCopia(TipoDati()).isEmpty())
+        return;
+    QByteArray bytes;
+    dpk::Table copy = copiaDalFile(bytes);
+    files::writeFileAtomically(copy.fileName(), bytes);
+    cdsTmp = std::move(copy);
+}
+
+// What the working copy left on disk holds for the session's cells that the saved file
+// does not: values typed and never saved. Nothing when there is no copy, it cannot be read,
+// or no edit ever wrote it (then it is only an older copy of the file).
+std::vector<TfrdunCarVot::ValoreNonSalvato> TfrdunCarVot::valoriNonSalvati() const {
+    const QString copyName = PercorsoFile(FileCopia(TipoDati()));
+    if (!QFileInfo::exists(copyName))
+        return {};
+    dpk::Table held;
+    QHash<CellKey, TRecVot> kept;
+    try {
+        held.open(copyName);
+        const auto& params = held.params();
+        if (std::none_of(params.begin(), params.end(), [](const auto& p) { return p.first == kCopiaDiLavoro; }))
+            return {};
+        kept = StoredFields(held, true).firstRecords(held, m_ds.ClsSesId);
+    } catch (const dpk::Error&) {
+        return {};
+    }
+    QByteArray bytes;
+    dpk::Table saved = copiaDalFile(bytes);
+    const StoredFields fields(saved, true);
+    const QHash<CellKey, TRecVot> stored = fields.firstRecords(saved, m_ds.ClsSesId);
+
+    std::vector<ValoreNonSalvato> out;
+    // In the copy's order, then the cells the copy cleared in the saved file's order.
+    auto add = [&](const CellKey& k, const TRecVot& v) { out.push_back({k.sit, k.mat, k.cmp, v}); };
+    const StoredFields heldFields(held, true);
+    QSet<CellKey> seen;
+    for (held.first(); !held.eof(); held.next()) {
+        const CellKey k = heldFields.cell(held);
+        if (heldFields.session(held) != m_ds.ClsSesId || seen.contains(k))
+            continue;
+        seen.insert(k);
+        const auto it = stored.constFind(k);
+        if (it == stored.constEnd() || !fields.sameValue(*it, kept.value(k)))
+            add(k, kept.value(k));
+    }
+    for (saved.first(); !saved.eof(); saved.next()) {
+        const CellKey k = fields.cell(saved);
+        if (fields.session(saved) != m_ds.ClsSesId || seen.contains(k))
+            continue;
+        seen.insert(k);
+        add(k, TRecVot());
+    }
+    return out;
+}
+
+// Puts values kept by the working copy back into their cells as unsaved changes: the cells
+// and the page are modified, the modification log and the averages follow, and the copy
+// is written once, from the saved file with these values.
+void TfrdunCarVot::recuperaValori(const std::vector<ValoreNonSalvato>& valori) {
+    QHash<CellKey, QPoint> where;
+    const TvikStringGrid& g = *grGrid;
+    for (int r = g.nRowIntest(); r < g.RowCount(); ++r) {
+        const TRecAna* a = StudenteRiga(r);
+        for (int c = g.nColIntest(); c < g.ColCount(); ++c) {
+            const TRecMat* m = g.ObjectAs<const TRecMat>(c, 0);
+            const TRecCmp* k = g.ObjectAs<const TRecCmp>(c, 1);
+            if (a && m && k)
+                where.insert({a->iSitId, m->id, k->iCmpScaId}, QPoint(c, r));
+        }
+    }
+    int recovered = 0;
+    {
+        m_scritturaRinviata = true;
+        const auto writeLater = qScopeGuard([this] { m_scritturaRinviata = false; });
+        for (const ValoreNonSalvato& v : valori) {
+            const QPoint at = where.value({v.iSitId, v.iClsSesMatId, v.iCmpScaId}, QPoint(-1, -1));
+            TRecVot* rec = at.x() < 0 ? nullptr : grGrid->ObjectAs<TRecVot>(at.x(), at.y());
+            if (!rec || rec->readOnly) // a cell the student no longer has
+                continue;
+            levelOf(*rec) = levelOf(v.valore);
+            grGrid->SetCells(at.x(), at.y(), rec->sValSDesc);
+            dopoModifica(at.x(), at.y());
+            ++recovered;
+        }
+    }
+    cdsTmp.mergeChangeLog();
+    cdsTmp.saveToFile(cdsTmp.fileName());
+    if (recovered > 0)
+        grGrid->SetModificato(true);
+    grGrid->viewport()->update();
 }
 
 std::optional<double> TfrdunCarVot::MediaStudente(const TRecAna& student) {
     if (!cdsTmp.isActive())
         return TfrdunCarBs::MediaStudente(student);
-    return classdata::StudentAverage(AmbitoMedia(student), cdsTmp, m_ds.WorkFolder());
+    return classdata::StudentAverage(AmbitoMedia(student), cdsTmp, Cartella());
 }
 
 void TfrdunCarVot::AggiornaRiepilogo(int row) {
@@ -493,15 +662,14 @@ void TfrdunCarVot::SalvaFile() {
     for (t.first(); !t.eof(); t.next())
         nextKey = std::max(nextKey, t.field(fKey).asInt() + 1);
 
-    // The cells this board can edit. Their stored rows are written anew; stored rows of other
-    // cells (other sessions, subjects a student does not take) are left alone.
+    // The cells this board can edit. Stored rows of other cells (other sessions, subjects a
+    // student does not take) are left alone.
     struct Cell {
-        CellKey key;
         TRecVot* rec;
         bool blank;
     };
-    std::vector<Cell> cells;
-    QSet<CellKey> editable;
+    QHash<CellKey, Cell> cells;
+    std::vector<CellKey> order; // grid order, for the new rows
     const TvikStringGrid& g = *grGrid;
     for (int r = g.nRowIntest(); r < g.RowCount(); ++r) {
         const TRecAna* a = StudenteRiga(r);
@@ -511,33 +679,53 @@ void TfrdunCarVot::SalvaFile() {
             const TRecCmp* k = grades ? g.ObjectAs<const TRecCmp>(c, 1) : nullptr;
             if (!a || !m || !rec || rec->readOnly)
                 continue;
-            cells.push_back({{a->iSitId, m->id, k ? k->iCmpScaId : 0}, rec, g.Cells(c, r).trimmed().isEmpty()});
-            editable.insert(cells.back().key);
+            const CellKey key{a->iSitId, m->id, k ? k->iCmpScaId : 0};
+            if (!cells.contains(key))
+                order.push_back(key);
+            cells.insert(key, {rec, g.Cells(c, r).trimmed().isEmpty()});
         }
     }
-    const int fSes = t.requireField(u"iClsSesId");
-    const int fSit = t.requireField(u"iSitId");
-    const int fMat = t.requireField(u"iClsSesMatId");
-    const int fCmp = grades ? t.requireField(u"iCmpScaId") : -1;
+
+    // A cell whose first stored row (the one the board shows) already holds its value keeps
+    // that row as it is, key and dates included. The rows of every other cell go: blank
+    // cells lose their value, changed cells get a new row.
+    const StoredFields fields(t, grades);
+    QHash<CellKey, qint64> unchanged; // cell → the key of the row that stays
+    QSet<CellKey> seen;
+    for (t.first(); !t.eof(); t.next()) {
+        const CellKey key = fields.cell(t);
+        const auto it = cells.constFind(key);
+        if (fields.session(t) != m_ds.ClsSesId || it == cells.constEnd() || seen.contains(key))
+            continue;
+        seen.insert(key);
+        const TRecVot stored = fields.record(t);
+        if (!it->blank && fields.sameValue(stored, *it->rec))
+            unchanged.insert(key, stored.iPKId);
+    }
     t.first();
     while (!t.eof()) {
-        const CellKey key{asInt(t, fSit), asInt(t, fMat), grades ? asInt(t, fCmp) : 0};
-        if (asInt(t, fSes) == m_ds.ClsSesId && editable.contains(key))
+        const CellKey key = fields.cell(t);
+        if (fields.session(t) == m_ds.ClsSesId && cells.contains(key) && !unchanged.contains(key))
             t.remove(); // the next row becomes current
         else
             t.next();
     }
 
-    const QVariant start = m_ds.YearValue(m_ds.AnsId, QStringLiteral("dAnsCorvexInizio"));
-    const QVariant end = m_ds.YearValue(m_ds.AnsId, QStringLiteral("dAnsCorvexFine"));
+    const QVariant start = m_ds.YearValue(m_ds.AnsId, QStringLiteral("dAnsCorvexInizio"), Cartella());
+    const QVariant end = m_ds.YearValue(m_ds.AnsId, QStringLiteral("dAnsCorvexFine"), Cartella());
     const QDate today = QDate::currentDate();
     std::vector<std::pair<TRecVot*, qint64>> keys;
-    for (const Cell& cell : cells) {
+    for (const CellKey& key : order) {
+        const Cell& cell = cells[key];
+        if (const auto kept = unchanged.constFind(key); kept != unchanged.constEnd()) {
+            keys.emplace_back(cell.rec, *kept);
+            continue;
+        }
         if (cell.blank)
             continue;
         const TRecVot& rec = *cell.rec;
         t.append();
-        t.field(u"iSitId").setInt(cell.key.sit);
+        t.field(u"iSitId").setInt(key.sit);
         t.field(u"iClsId").setInt(m_ds.ClsId);
         t.field(fKey).setInt(nextKey);
         t.field(u"iValId").setInt(rec.iValId);
@@ -546,10 +734,10 @@ void TfrdunCarVot::SalvaFile() {
         if (grades) {
             t.field(u"bValSuff").setInt(rec.bValSuff ? 1 : 0);
             t.field(u"bValInMed").setInt(rec.bValInMed ? 1 : 0);
-            t.field(u"iCmpScaId").setInt(cell.key.cmp);
+            t.field(u"iCmpScaId").setInt(key.cmp);
             t.field(u"iValDato").setFloat(rec.iValDato);
         }
-        t.field(u"iClsSesMatId").setInt(cell.key.mat);
+        t.field(u"iClsSesMatId").setInt(key.mat);
         t.field(u"iClsSesId").setInt(m_ds.ClsSesId);
         t.field(u"dInsert").setDate(today);
         t.field(u"dStart").setVariant(start);
@@ -557,8 +745,11 @@ void TfrdunCarVot::SalvaFile() {
         t.post();
         keys.emplace_back(cell.rec, nextKey++);
     }
-    t.mergeChangeLog();
-    t.saveToFile(file);
+    // A page with nothing to change leaves its file as it is.
+    if (t.isModified() || !QFileInfo::exists(file)) {
+        t.mergeChangeLog();
+        t.saveToFile(file);
+    }
     // Only now that the file holds them do the cells take their keys.
     for (auto& [rec, key] : keys)
         rec->iPKId = int(key);

@@ -13,6 +13,7 @@
 #include <QPair>
 
 #include <deque>
+#include <vector>
 
 class TfrdunEsMeCr;
 
@@ -50,6 +51,8 @@ public:
     void SolaLettura(bool on) override;
 
     // Makes the working copy again from the saved file and loads it (grades and proposals).
+    // The new copy is written beside the old one and takes its place in one step, so a copy
+    // that fails leaves the old one as it was; a damaged saved file is reported by its name.
     void RinnovaCopiaDiLavoro();
     // Writes the row student's average into the side summary.
     void AggiornaRiepilogo(int row);
@@ -68,6 +71,11 @@ protected:
     std::optional<double> MediaStudente(const TRecAna& student) override;
 
 private:
+    // A value the working copy holds and the saved file does not (level 0: a cleared cell).
+    struct ValoreNonSalvato {
+        int iSitId, iClsSesMatId, iCmpScaId;
+        TRecVot valore;
+    };
     struct Livello {
         int iValId = 0;
         QString sValSDesc;
@@ -76,6 +84,9 @@ private:
         bool bValSuff = false;
         bool bValInMed = false;
     };
+    dpk::Table copiaDalFile(QByteArray& bytes) const;
+    std::vector<ValoreNonSalvato> valoriNonSalvati() const;
+    void recuperaValori(const std::vector<ValoreNonSalvato>& valori);
     void caricaLivelli();
     void impostaGriglia();
     bool controllaCella(int col, int row);
@@ -85,6 +96,7 @@ private:
     void cambiaTracciabilita(bool on);
 
     std::deque<TRecVot> m_records;
+    bool m_scritturaRinviata = false; // the working copy is written once, by whoever set this
     QHash<QPair<int, QString>, Livello> m_livelli; // by (iCmpScaId, short code)
     QHash<QPair<int, int>, int> m_livelliOriginali; // level of each cell when loaded
 };

@@ -3,8 +3,11 @@
 #include "framework/forms/KrMessages.h"
 #include "framework/forms/KrWaitCursor.h"
 #include "gev/board/dmdunParVis.h"
+#include "gev/classdata/workfolder.h"
 #include "platform/datapacket/error.h"
 #include "platform/files/paths.h"
+
+#include <QFileInfo>
 
 
 #include <algorithm>
@@ -274,11 +277,10 @@ void TdmdunDataSets::StudentYearSubjects(int iAnsId) {
     am.close();
 }
 
-QVariant TdmdunDataSets::YearValue(int iAnsId, const QString& field) {
-    setFilter(scdAns, QStringLiteral("iAnsId = %1").arg(iAnsId));
-    scdAns.open(FilePath(QStringLiteral("Ans.xml")));
-    scdAns.first();
-    const QVariant value = scdAns.field(field).variant();
+QVariant TdmdunDataSets::YearValue(int iAnsId, const QString& field, const QString& folder) {
+    const QString name = QStringLiteral("Ans.xml");
+    scdAns.open(folder.isEmpty() ? FilePath(name) : classdata::workFilePath(folder, name));
+    const QVariant value = scdAns.lookup(QStringLiteral("iAnsId"), {iAnsId}, field);
     scdAns.close();
     return value;
 }
@@ -316,65 +318,119 @@ void TdmdunDataSets::StudentStudyPlan(int iAnaId, int iAnsId, bool bySubject, St
     }
 }
 
-void TdmdunDataSets::CopyProposalsToGrades(int kind) {
+QStringList TdmdunDataSets::CopyProposalsToGrades(int kind, const QString& folder) {
     const KrWaitCursor wait;
+    auto path = [&](const char* name) {
+        return folder.isEmpty() ? FilePath(QLatin1String(name)) : classdata::workFilePath(folder, QLatin1String(name));
+    };
     // Everything happens on tables in memory; the grades file is written once, at the end,
     // through an atomic replace, so a failure on the way leaves it as it was.
     dpk::Table grades, proposals, proposalLevels, gradeLevels;
-    grades.open(FilePath(QStringLiteral("ClsVot.xml")));
-    proposals.open(FilePath(QStringLiteral("ClsVtp.xml")));
-    proposalLevels.open(FilePath(QStringLiteral("LivVtp.xml")));
-    gradeLevels.open(FilePath(QStringLiteral("LivVot_Tas.xml")));
-
-    QString selection = QStringLiteral("iClsSesId = %1").arg(ClsSesId);
-    if (kind == SelectedStudent)
-        selection += QStringLiteral(" AND iSitId = %1").arg(SitId);
-    setFilter(proposals, selection);
-
-    qint64 nextKey = 1;
-    grades.setIndexFieldNames(QStringLiteral("iPkId"));
-    if (!grades.isEmpty()) {
-        grades.last();
-        nextKey = grades.field(u"iPkId").asInt() + 1;
+    if (QFileInfo::exists(path("ClsVot.xml"))) {
+        grades.open(path("ClsVot.xml"));
+    } else {
+        grades = classdata::emptyWorkTable(QStringLiteral("ClsVot.xml"));
+        grades.setFileName(path("ClsVot.xml"));
     }
-    grades.setIndexFieldNames(QString());
+    proposals.open(path("ClsVtp.xml"));
+    proposalLevels.open(path("LivVtp.xml"));
+    gradeLevels.open(path("LivVot_Tas.xml"));
 
+    struct Cell {
+        int sit, mat, cmp;
+        bool operator==(const Cell&) const = default;
+    };
+    struct Passage {
+        Cell cell;
+        dpk::Bookmark proposal, level, gradeLevel;
+    };
+    // The proposals of the session (or of the student) whose levels are found, in file
+    // order; a later proposal of the same cell takes the place of an earlier one.
+    std::vector<Passage> passages;
+    QStringList notFound;
     for (proposals.first(); !proposals.eof(); proposals.next()) {
         const dpk::Table& p = proposals;
-        setFilter(grades, QStringLiteral(" iClsSesId = %1 and iClsSesMatId = %2 and iCmpScaId = %3 and iSitId = %4")
-                              .arg(ClsSesId)
-                              .arg(p.field(u"iClsSesMatId").asInt())
-                              .arg(p.field(u"iCmpScaId").asInt())
-                              .arg(p.field(u"iSitId").asInt()));
-        while (!grades.isEmpty()) {
-            grades.first();
-            grades.remove();
-        }
-        setFilter(grades, QString());
-
-        // The proposal level, and the grade level it stands for; either may be missing.
-        const bool haveLevel = proposalLevels.locate(QStringLiteral("iValId"), p.field(u"iValId").variant());
+        if (asInt(p, u"iClsSesId") != ClsSesId || (kind == SelectedStudent && asInt(p, u"iSitId") != SitId))
+            continue;
+        const Cell cell{asInt(p, u"iSitId"), asInt(p, u"iClsSesMatId"), asInt(p, u"iCmpScaId")};
+        const bool haveLevel =
+            proposalLevels.locate(QStringLiteral("iCmpScaId;iValId"), {cell.cmp, p.field(u"iValId").variant()});
         const bool haveGradeLevel =
             haveLevel && gradeLevels.locate(QStringLiteral("iCmpScaId;iValId"),
-                                            {proposalLevels.field(u"iCmpScaId").variant(),
-                                             proposalLevels.field(u"iScaLivId").variant()});
+                                            {cell.cmp, proposalLevels.field(u"iScaLivId").variant()});
+        if (!haveGradeLevel) {
+            notFound << CellDescription(cell.sit, cell.mat, cell.cmp);
+            continue;
+        }
+        std::erase_if(passages, [&](const Passage& earlier) { return earlier.cell == cell; });
+        passages.push_back({cell, proposals.bookmark(), proposalLevels.bookmark(), gradeLevels.bookmark()});
+    }
+
+    qint64 nextKey = 1;
+    for (grades.first(); !grades.eof(); grades.next())
+        nextKey = std::max(nextKey, grades.field(u"iPkId").asInt() + 1);
+    // The grades of the cells that receive a proposal go; every other row stays as it is.
+    grades.first();
+    while (!grades.eof()) {
+        const Cell cell{asInt(grades, u"iSitId"), asInt(grades, u"iClsSesMatId"), asInt(grades, u"iCmpScaId")};
+        const bool replaced = asInt(grades, u"iClsSesId") == ClsSesId &&
+                              std::any_of(passages.begin(), passages.end(),
+                                          [&](const Passage& passage) { return passage.cell == cell; });
+        if (replaced)
+            grades.remove(); // the next row becomes current
+        else
+            grades.next();
+    }
+    for (const Passage& passage : passages) {
+        proposals.gotoBookmark(passage.proposal);
+        proposalLevels.gotoBookmark(passage.level);
+        gradeLevels.gotoBookmark(passage.gradeLevel);
+        const dpk::Table& p = proposals;
         grades.append();
-        grades.field(u"iPkId").setInt(nextKey);
+        grades.field(u"iPkId").setInt(nextKey++);
         for (const char16_t* name : {u"iSitId", u"iClsSesMatId", u"iCmpScaId", u"iClsSesId", u"dInsert", u"dStart", u"dEnd"})
             grades.field(QStringView(name)).setVariant(p.field(QStringView(name)).variant());
         grades.field(u"iClsId").setInt(ClsId);
-        if (haveLevel) {
-            grades.field(u"iValId").setVariant(proposalLevels.field(u"iScaLivId").variant());
-            grades.field(u"sValSDesc").setVariant(proposalLevels.field(u"sLivSDesc").variant());
-            grades.field(u"sValLDesc").setVariant(proposalLevels.field(u"sLivLDesc").variant());
-            grades.field(u"bValSuff").setVariant(proposalLevels.field(u"bValSuff").variant());
-            grades.field(u"bValInMed").setVariant(proposalLevels.field(u"bValInMed").variant());
-        }
-        if (haveGradeLevel)
-            grades.field(u"iValDato").setVariant(gradeLevels.field(u"iValDato").variant());
+        grades.field(u"iValId").setVariant(proposalLevels.field(u"iScaLivId").variant());
+        grades.field(u"sValSDesc").setVariant(proposalLevels.field(u"sLivSDesc").variant());
+        grades.field(u"sValLDesc").setVariant(proposalLevels.field(u"sLivLDesc").variant());
+        grades.field(u"bValSuff").setVariant(proposalLevels.field(u"bValSuff").variant());
+        grades.field(u"bValInMed").setVariant(proposalLevels.field(u"bValInMed").variant());
+        grades.field(u"iValDato").setVariant(gradeLevels.field(u"iValDato").variant());
         grades.post();
-        ++nextKey;
     }
     grades.mergeChangeLog();
     grades.close();
+    return notFound;
+}
+
+// "Cognome Nome - Materia / Componente" of a cell of the loaded class; ids where the class
+// lists do not know it.
+QString TdmdunDataSets::CellDescription(int iSitId, int iClsSesMatId, int iCmpScaId) const {
+    const int s = Students.find([&](const TRecAna& a) { return a.iSitId == iSitId; });
+    const QString student = s >= 0 ? Students.record(s)->sAnaCognome + QLatin1Char(' ') + Students.record(s)->sAnaNome
+                                   : QStringLiteral("alunno %1").arg(iSitId);
+    QString subject = QStringLiteral("materia %1").arg(iClsSesMatId);
+    QString component = QStringLiteral("componente %1").arg(iCmpScaId);
+    for (int i = 1; i < ClassGradeSubjects.count(); ++i)
+        if (ClassGradeSubjects.record(i)->id == iClsSesMatId) {
+            subject = ClassGradeSubjects.record(i)->sMatLDesc;
+            if (ClassGradeComponents.record(i)->iCmpScaId == iCmpScaId) {
+                component = ClassGradeComponents.record(i)->sCmpLDesc;
+                break;
+            }
+        }
+    return student + QStringLiteral(" - ") + subject + QStringLiteral(" / ") + component;
+}
+
+QString TdmdunDataSets::ProposalsNotFoundMessage(const QStringList& cells) {
+    if (cells.isEmpty())
+        return QString();
+    const bool one = cells.size() == 1;
+    return QStringLiteral("Attenzione!\r\r%1 %2 nella scala:\r%3\r\r%4")
+        .arg(cells.size())
+        .arg(one ? QStringLiteral("voto proposto non trovato") : QStringLiteral("voti proposti non trovati"),
+             cells.join(QLatin1Char('\r')),
+             one ? QStringLiteral("Il voto di questa cella non è stato cambiato.")
+                 : QStringLiteral("I voti di queste celle non sono stati cambiati."));
 }

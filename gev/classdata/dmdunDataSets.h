@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class TdmdunParVis;
@@ -39,7 +40,9 @@ public:
     void StudentYearSubjects(int iAnsId);
 
     // --- Look-ups ------------------------------------------------------------------------
-    QVariant YearValue(int iAnsId, const QString& field);
+    // A field of the school year's row of "Ans.xml" in the module's work folder, or in
+    // `folder` when one is given.
+    QVariant YearValue(int iAnsId, const QString& field, const QString& folder = QString());
     // Whether the subject counts in the average of the study plan. The study-plan file stays
     // loaded between calls until the class session is loaded again.
     bool SubjectInAverage(int iMatRmaId, int iPstId);
@@ -56,8 +59,16 @@ public:
     // --- Proposals into grades -----------------------------------------------------------
     enum CopyKind { WholeSession = 0, SelectedStudent = 1 };
     // Replaces the grades of the session (or of the selected student) with the proposed
-    // grades. "ClsVot.xml" is either fully rewritten or, when anything fails, left as it was.
-    void CopyProposalsToGrades(int kind);
+    // grades. A proposal's level is looked up among the levels of its own component's
+    // proposal scale, and the grade level it stands for in that component's grade scale;
+    // when either is missing the cell's grade is left as it is and the cell is returned,
+    // described as "Cognome Nome - Materia / Componente". "ClsVot.xml" is either fully
+    // rewritten or, when anything fails, left as it was; a missing one is made. The files
+    // are those of the module's work folder, or of `folder` when one is given.
+    QStringList CopyProposalsToGrades(int kind, const QString& folder = QString());
+    // What to tell the user about the cells CopyProposalsToGrades did not copy; empty when
+    // there are none.
+    static QString ProposalsNotFoundMessage(const QStringList& cells);
 
     // --- Selection state -----------------------------------------------------------------
     int ClsSesId = 0;
@@ -111,6 +122,7 @@ public:
 private:
     void OpenOrdered(dpk::Table& table);
     QString FilePath(const QString& name) const;
+    QString CellDescription(int iSitId, int iClsSesMatId, int iCmpScaId) const;
 
     QString m_workFolder;
     QString m_studyPlanKey;

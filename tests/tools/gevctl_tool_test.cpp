@@ -189,6 +189,34 @@ TEST(GevctlTool, CopiesProposalsForTheWholeClass) {
     EXPECT_EQ(t.field(u"iClsSesId").asInt(), 99);
 }
 
+TEST(GevctlTool, AProposalOutsideItsScaleLeavesTheGradeAndIsReported) {
+    ClassFolder f;
+    fixture::writeTable(f.path, QStringLiteral("ClsVot.xml"),
+                        {ClassFolder::grade(1, 7, 21, 2, 4, 99), ClassFolder::grade(2, 123, 21, 2, 5, 99)});
+    // Level 601 belongs to component 1: Rossi's proposal for component 2 is not found.
+    fixture::writeTable(f.path, QStringLiteral("ClsVtp.xml"),
+                        {{{"iSitId", 7}, {"iClsSesMatId", 21}, {"iCmpScaId", 2}, {"iValId", 601}, {"iClsSesId", 99}},
+                         {{"iSitId", 123}, {"iClsSesMatId", 21}, {"iCmpScaId", 2}, {"iValId", 602}, {"iClsSesId", 99}}});
+    fixture::writeTable(f.path, QStringLiteral("LivVtp.xml"),
+                        {{{"iValId", 601}, {"iCmpScaId", 1}, {"iScaLivId", 8}}, {{"iValId", 602}, {"iCmpScaId", 2}, {"iScaLivId", 7}}});
+    fixture::writeTable(f.path, QStringLiteral("LivVot_Tas.xml"),
+                        {{{"iCmpScaId", 1}, {"iValId", 8}, {"iValDato", 8}}, {{"iCmpScaId", 2}, {"iValId", 7}, {"iValDato", 7}}});
+    const ToolResult r = gevctl({QStringLiteral("copia-proposte"), f.path});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Voti proposti passati nei voti.")));
+    EXPECT_EQ(lines.mid(1).join(QLatin1Char('\n')),
+              QStringLiteral("Attenzione!\n\n1 voto proposto non trovato nella scala:\nRossi Mario - Materia FIS / "
+                             "Componente O\n\nIl voto di questa cella non è stato cambiato.\n"));
+    dpk::Table t;
+    t.open(f.path + QStringLiteral("ClsVot.xml"));
+    QStringList values;
+    for (t.first(); !t.eof(); t.next())
+        values << QStringLiteral("%1=%2").arg(t.field(u"iSitId").asInt()).arg(t.field(u"iValDato").asFloat());
+    EXPECT_EQ(values, (QStringList{"7=4", "123=7"}));
+}
+
 TEST(GevctlTool, BadFoldersAndCommandLines) {
     QTemporaryDir empty;
     ClassFolder noStudents;

@@ -91,14 +91,22 @@ int averages(const QString& folder, bool proposals) {
     return 0;
 }
 
+// The report the board shows about the proposals not copied, with line breaks for a terminal.
+void printNotFound(const QStringList& cells) {
+    const QString message = TdmdunDataSets::ProposalsNotFoundMessage(cells);
+    if (!message.isEmpty())
+        out() << QString(message).replace(QLatin1Char('\r'), QLatin1Char('\n')) << "\n";
+}
+
 int copyProposals(const QString& folder, const QString& student) {
     if (!checkFolder(folder))
         return 1;
     TdmdunDataSets ds;
     loadClass(ds, folder);
     if (student.isEmpty()) {
-        ds.CopyProposalsToGrades(TdmdunDataSets::WholeSession);
+        const QStringList notFound = ds.CopyProposalsToGrades(TdmdunDataSets::WholeSession);
         out() << "Voti proposti passati nei voti. " << ds.ClassCaption << "\n";
+        printNotFound(notFound);
         return 0;
     }
     bool ok = false;
@@ -112,8 +120,9 @@ int copyProposals(const QString& folder, const QString& student) {
     ds.SitId = a->iSitId;
     ds.AnaId = a->iAnaId;
     ds.PstId = a->iPstId;
-    ds.CopyProposalsToGrades(TdmdunDataSets::SelectedStudent);
+    const QStringList notFound = ds.CopyProposalsToGrades(TdmdunDataSets::SelectedStudent);
     out() << "Voti proposti passati nei voti per l'alunno " << a->sAnaCognome << ' ' << a->sAnaNome << "\n";
+    printNotFound(notFound);
     return 0;
 }
 

@@ -130,6 +130,7 @@ public:
                              value(3, 123, 11, 1, 306, "6", 6), value(4, 123, 11, 2, 306, "6", 6)});
         write("ClsAss.xml", {hours(1, 7, 11, "3")});
         write("ClsAiu.xml", {});
+        write("ClsTas.xml", {});
     }
 
     static Row student(int reg, const char* surname, const char* name, int ana, int sit) {

@@ -46,6 +46,26 @@ QString summary(const ClassBoard& b, int pagina, int col, int row) {
     return b.page(pagina).frdunEsMeCr1->grDettaglio->Cells(col, row);
 }
 
+// The stored grade keys become single bytes near their end: the second new key of a save
+// cannot be written.
+void narrowGradeKeys(ClassBoardFolder& f) {
+    dpk::Table grades;
+    grades.open(f.file("ClsVot.xml"));
+    std::vector<dpk::FieldDef> fields = grades.fields();
+    for (dpk::FieldDef& d : fields)
+        if (d.name.compare(QLatin1String("iPKId"), Qt::CaseInsensitive) == 0)
+            d.type = dpk::FieldType::I1;
+    for (grades.first(); !grades.eof(); grades.next()) {
+        grades.edit();
+        grades.field(u"iPKId").setInt(120 + std::min<qint64>(grades.field(u"iPKId").asInt(), 6));
+        grades.post();
+    }
+    dpk::Table narrow(fields);
+    narrow.appendRowsFrom(grades);
+    narrow.mergeChangeLog();
+    narrow.saveToFile(f.file("ClsVot.xml"));
+}
+
 } // namespace
 
 // --- Opening -------------------------------------------------------------------------------
@@ -422,32 +442,20 @@ TEST(ClassBoardSaving, SavingRewritesTheCellsOfTheBoardOnly) {
 }
 
 TEST(ClassBoardSaving, AFailureOnTheWayLeavesTheFileAsItWas) {
-    // The stored keys are single bytes and near their end: the second new key cannot be written.
-    ClassBoard b(false, [](ClassBoardFolder& f) {
-        dpk::Table grades;
-        grades.open(f.file("ClsVot.xml"));
-        std::vector<dpk::FieldDef> fields = grades.fields();
-        for (dpk::FieldDef& d : fields)
-            if (d.name.compare(QLatin1String("iPKId"), Qt::CaseInsensitive) == 0)
-                d.type = dpk::FieldType::I1;
-        for (grades.first(); !grades.eof(); grades.next()) {
-            grades.edit();
-            grades.field(u"iPKId").setInt(120 + std::min<qint64>(grades.field(u"iPKId").asInt(), 6));
-            grades.post();
-        }
-        dpk::Table narrow(fields);
-        narrow.appendRowsFrom(grades);
-        narrow.mergeChangeLog();
-        narrow.saveToFile(f.file("ClsVot.xml"));
-    });
+    ClassBoard b(false, narrowGradeKeys);
     const QByteArray before = fileBytes(b.folder.file("ClsVot.xml"));
+    // Two changed cells: the second new key cannot be written.
     ASSERT_TRUE(b.select(P::pgVot, kMat, kRossi));
     b.enter(P::pgVot, QStringLiteral("6"));
+    ASSERT_TRUE(b.select(P::pgVot, kItaO, kRossi));
+    b.enter(P::pgVot, QStringLiteral("6"));
     const int keyBefore = b.grid(P::pgVot).ObjectAs<TRecVot>(kItaS, kRossi)->iPKId;
+    const int changedKeyBefore = b.grid(P::pgVot).ObjectAs<TRecVot>(kMat, kRossi)->iPKId;
     EXPECT_THROW(b.page(P::pgVot).SalvaFile(), dpk::Error);
     EXPECT_EQ(fileBytes(b.folder.file("ClsVot.xml")), before);
     EXPECT_TRUE(b.grid(P::pgVot).Modificato());
     EXPECT_EQ(b.grid(P::pgVot).ObjectAs<TRecVot>(kItaS, kRossi)->iPKId, keyBefore);
+    EXPECT_EQ(b.grid(P::pgVot).ObjectAs<TRecVot>(kMat, kRossi)->iPKId, changedKeyBefore);
 
     // Closing with "Salva" shows the error and keeps the window open with the data.
     TfmdunCarSave::SetResponder([](TfmdunCarSave&) { return int(TfmdunCarSave::Salva); });
@@ -503,6 +511,72 @@ TEST(ClassBoardProposals, UnsavedProposalsMustBeSavedFirst) {
     b.responder.answers = {mrYes, mrYes}; // save the proposals, then pass them
     b.page(P::pgVot).aPass->trigger();
     EXPECT_TRUE(b.folder.stored("ClsVot.xml").contains(QStringLiteral("7/11/2=5")));
+}
+
+struct UnsavedGrades {
+    const char* name;
+    bool failingSave; // the grades file cannot take the second new key
+    int answer;       // to "Confermi il salvataggio dei voti?"
+    const char* stop; // how the passage is refused; nullptr when it runs
+};
+
+class ClassBoardPassage : public ::testing::TestWithParam<UnsavedGrades> {};
+
+TEST_P(ClassBoardPassage, UnsavedGradesMustBeSavedFirst) {
+    const UnsavedGrades c = GetParam();
+    ClassBoard b(false, c.failingSave ? narrowGradeKeys : std::function<void(ClassBoardFolder&)>());
+    // Cells without proposals: their grades come through the passage only if they are saved.
+    ASSERT_TRUE(b.select(P::pgVot, kItaS, kVerdi));
+    b.enter(P::pgVot, QStringLiteral("8"));
+    ASSERT_TRUE(b.select(P::pgVot, kItaO, kRossi));
+    b.enter(P::pgVot, QStringLiteral("6"));
+    const QByteArray before = fileBytes(b.folder.file("ClsVot.xml"));
+    b.responder.messages.clear();
+    b.responder.answers = {c.answer, mrYes};
+    b.page(P::pgVot).aPass->trigger();
+    ASSERT_GE(b.responder.messages.size(), 2);
+    EXPECT_EQ(b.responder.messages[0].text, QStringLiteral("Confermi il salvataggio dei voti?"));
+    const TvikStringGrid& g = b.grid(P::pgVot);
+    if (c.stop) {
+        ASSERT_EQ(b.responder.messages.size(), 2);
+        EXPECT_TRUE(b.responder.messages[1].text.startsWith(QString::fromUtf8(c.stop)))
+            << b.responder.messages[1].text.toStdString();
+        EXPECT_EQ(b.responder.messages[1].text == QString::fromUtf8(c.stop), !c.failingSave); // a failure says why
+        EXPECT_EQ(fileBytes(b.folder.file("ClsVot.xml")), before);
+        EXPECT_TRUE(g.Modificato());
+    } else {
+        EXPECT_EQ(b.responder.messages[1].text,
+                  QStringLiteral("Attenzione!\r\rI voti già presenti saranno sostituiti.\r\rContinuare?"));
+        EXPECT_EQ(b.folder.stored("ClsVot.xml").join(' '),
+                  QStringLiteral("123/11/1=6 123/11/2=6 5/11/1=8 7/11/1=7 7/11/2=6 7/12/2=8 7/13/2@99=4"));
+        EXPECT_FALSE(g.Modificato());
+    }
+    EXPECT_EQ(g.Cells(kItaS, kVerdi), QStringLiteral("8"));
+    EXPECT_EQ(g.Cells(kItaO, kRossi), QStringLiteral("6"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ClassBoard, ClassBoardPassage,
+    ::testing::Values(
+        UnsavedGrades{"SavedFirst", false, mrYes, nullptr},
+        UnsavedGrades{"NotSaved", false, mrNo, "Impossibile eseguire il passaggio dei dati!\r\rI voti non sono stati salvati."},
+        UnsavedGrades{"SaveFails", true, mrYes, "Impossibile eseguire il passaggio dei dati!\r\rI voti non sono stati salvati.\r\r"}),
+    [](const testing::TestParamInfo<UnsavedGrades>& p) { return std::string(p.param.name); });
+
+TEST(ClassBoardProposals, AProposalOutsideItsScaleLeavesTheGradeAndIsReported) {
+    ClassBoard b(false, [](ClassBoardFolder& f) {
+        f.write("ClsVtp.xml", {ClassBoardFolder::value(1, 7, 11, 1, 307, "7", 7),
+                               ClassBoardFolder::value(2, 7, 11, 2, 399, "?", 9)});
+    });
+    b.responder.answers = {mrYes};
+    b.page(P::pgVot).aPass->trigger();
+    ASSERT_EQ(b.responder.messages.size(), 2);
+    EXPECT_EQ(b.responder.messages[1].text,
+              QStringLiteral("Attenzione!\r\r1 voto proposto non trovato nella scala:\rRossi Mario - Materia ITA / "
+                             "Componente O\r\rIl voto di questa cella non è stato cambiato."));
+    EXPECT_EQ(b.folder.stored("ClsVot.xml").join(' '),
+              QStringLiteral("123/11/1=5 5/11/1=9 7/11/1=7 7/11/2=7 7/12/2=8 7/13/2@99=4"));
+    EXPECT_EQ(texts(b.grid(P::pgVot), kRossi), (QStringList{"7", "7", "8", ""}));
 }
 
 // --- Pages and closing ---------------------------------------------------------------------

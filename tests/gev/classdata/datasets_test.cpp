@@ -213,11 +213,12 @@ protected:
 };
 
 TEST_F(CopyProposals, ForTheWholeSession) {
-    ds.CopyProposalsToGrades(TdmdunDataSets::WholeSession);
+    const QStringList notFound = ds.CopyProposalsToGrades(TdmdunDataSets::WholeSession);
     // The grades that proposals replace go, the new ones are numbered on from the largest
-    // key; a grade without proposal and the grade of session 99 stay; a proposal level that
-    // is not found leaves the level data empty.
-    EXPECT_EQ(grades(), list({"2:123/12/2=6 6", "3:7/12/2=7 7", "10:7/11/1=6.5 6½", "11:123/11/1=4.5 4½", "12:7/11/2= ", "13:7/12/2=6.5 6½"}));
+    // key; a grade without proposal and the grade of session 99 stay; a proposal whose level
+    // is not a level of its component's scale is not copied but reported.
+    EXPECT_EQ(grades(), list({"2:123/12/2=6 6", "3:7/12/2=7 7", "10:7/11/1=6.5 6½", "11:123/11/1=4.5 4½"}));
+    EXPECT_EQ(notFound, list({"Rossi Mario - Materia ITA / Componente O", "Rossi Mario - Materia MAT / Componente O"}));
     dpk::Table t;
     t.open(f.path + QStringLiteral("ClsVot.xml"));
     ASSERT_TRUE(t.locate(QStringLiteral("iPKId"), 10));
@@ -227,8 +228,59 @@ TEST_F(CopyProposals, ForTheWholeSession) {
     EXPECT_EQ(t.field(u"iClsId").asInt(), 5);
     EXPECT_EQ(t.field(u"dInsert").asDateTime(), QDateTime(QDate(2025, 6, 10), QTime(9, 0)));
     EXPECT_EQ(t.field(u"dStart").asDate(), QDate(2024, 9, 1));
-    ASSERT_TRUE(t.locate(QStringLiteral("iPKId"), 12));
-    EXPECT_TRUE(t.field(u"iValId").isNull());
+}
+
+struct LevelCase {
+    const char* name;
+    int component; // of the proposal and of the grade it may replace
+    int level;     // of the proposal
+    const char* grade; // afterwards
+};
+
+class ProposalLevels : public CopyProposals, public ::testing::WithParamInterface<LevelCase> {};
+
+// A proposal's level is looked up by level id among the levels of its own component, and the
+// grade level it stands for in that component's grade scale; when either is missing the
+// grade stays as it was.
+TEST_P(ProposalLevels, AreLookedUpInTheComponentsOwnScale) {
+    const LevelCase c = GetParam();
+    fixture::writeTable(f.path, QStringLiteral("ClsVot.xml"), {ClassFolder::grade(4, 7, 11, c.component, 5)});
+    fixture::writeTable(f.path, QStringLiteral("ClsVtp.xml"),
+                        {{{"iPKId", 1}, {"iSitId", 7}, {"iClsSesMatId", 11}, {"iCmpScaId", c.component},
+                          {"iValId", c.level}, {"iClsSesId", 100}}});
+    auto level = [](int cmp, int id, int gradeLevel, const char* code) {
+        return Row{{"iValId", id}, {"iCmpScaId", cmp}, {"iScaLivId", gradeLevel}, {"sLivSDesc", code}};
+    };
+    fixture::writeTable(f.path, QStringLiteral("LivVtp.xml"),
+                        {level(1, 601, 65, "6½"), level(1, 603, 77, "?"), level(1, 604, 65, "6½"), level(2, 604, 45, "4½")});
+    fixture::writeTable(f.path, QStringLiteral("LivVot_Tas.xml"),
+                        {{{"iCmpScaId", 1}, {"iValId", 65}, {"iValDato", 6.5}}, {{"iCmpScaId", 2}, {"iValId", 45}, {"iValDato", 4.5}}});
+    const QStringList notFound = ds.CopyProposalsToGrades(TdmdunDataSets::WholeSession);
+    ASSERT_EQ(grades().size(), 1);
+    EXPECT_EQ(grades()[0].section(QLatin1Char(':'), 1), QString::fromUtf8(c.grade));
+    const bool copied = grades()[0].startsWith(QStringLiteral("5:"));
+    EXPECT_EQ(notFound.size(), copied ? 0 : 1);
+    if (!copied) {
+        EXPECT_TRUE(notFound[0].startsWith(QStringLiteral("Rossi Mario - Materia ITA / Componente "))) << notFound[0].toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CopyProposals, ProposalLevels,
+    ::testing::Values(LevelCase{"InItsScale", 1, 601, "7/11/1=6.5 6½"}, LevelCase{"UnknownLevel", 1, 999, "7/11/1=5 5"},
+                      LevelCase{"LevelOfAnotherComponent", 2, 601, "7/11/2=5 5"},
+                      LevelCase{"NoGradeLevelBehind", 1, 603, "7/11/1=5 5"},
+                      LevelCase{"SameIdInTwoScales", 2, 604, "7/11/2=4.5 4½"}),
+    [](const testing::TestParamInfo<LevelCase>& p) { return std::string(p.param.name); });
+
+TEST(CopyProposalsReport, ListsTheCellsNotCopied) {
+    EXPECT_EQ(TdmdunDataSets::ProposalsNotFoundMessage({}), QString());
+    EXPECT_EQ(TdmdunDataSets::ProposalsNotFoundMessage({QStringLiteral("Rossi Mario - Materia ITA / Componente S")}),
+              QStringLiteral("Attenzione!\r\r1 voto proposto non trovato nella scala:\rRossi Mario - Materia ITA / "
+                             "Componente S\r\rIl voto di questa cella non è stato cambiato."));
+    EXPECT_EQ(TdmdunDataSets::ProposalsNotFoundMessage({QStringLiteral("A - B / C"), QStringLiteral("D - E / F")}),
+              QStringLiteral("Attenzione!\r\r2 voti proposti non trovati nella scala:\rA - B / C\rD - E / F\r\rI voti "
+                             "di queste celle non sono stati cambiati."));
 }
 
 TEST_F(CopyProposals, ForOneStudentLeavesTheOthersAlone) {
@@ -236,6 +288,12 @@ TEST_F(CopyProposals, ForOneStudentLeavesTheOthersAlone) {
     ds.SitId = 123;
     ds.CopyProposalsToGrades(TdmdunDataSets::SelectedStudent);
     EXPECT_EQ(grades(), list({"4:7/11/1=5 5", "2:123/12/2=6 6", "3:7/12/2=7 7", "10:123/11/1=4.5 4½"}));
+}
+
+TEST_F(CopyProposals, AMissingGradesFileIsMade) {
+    ASSERT_TRUE(QFile::remove(f.path + QStringLiteral("ClsVot.xml")));
+    ds.CopyProposalsToGrades(TdmdunDataSets::WholeSession);
+    EXPECT_EQ(grades(), list({"1:7/11/1=6.5 6½", "2:123/11/1=4.5 4½"}));
 }
 
 TEST_F(CopyProposals, AFailureHalfwayLeavesTheGradesFileAsItWas) {
