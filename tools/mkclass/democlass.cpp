@@ -558,6 +558,9 @@ struct DemoClass {
     std::vector<Student> students;
     std::vector<Teacher> teachers;
     std::vector<Teacher> otherTeachers;
+    // A first-term shortfall (register number, subject) whose March check failed although the
+    // June proposals are sufficient: there is always one failed check in the final meeting.
+    std::pair<int, int> failedInMarch{0, 0};
 
     bool final() const { return options.session == Session::Finale; }
     int courseYear() const { return options.courseYear; }
@@ -643,6 +646,8 @@ int firstTermOutcome(const DemoClass& c, const Student& st, int subjectNo) {
         return 0;
     if (st.reg == kRegFractionalProposal)
         return kPartly;
+    if (c.failedInMarch == std::pair{st.reg, subjectNo})
+        return kFailed;
     return recoveredInFinal(c, st, subjectNo) ? kPassed : kFailed;
 }
 
@@ -1002,6 +1007,36 @@ DemoClass buildClass(const Options& options) {
     if (std::none_of(c.students.begin(), c.students.end(),
                      [](const Student& st) { return st.schoolItemNow || st.trainingItemNow; }))
         c.students[std::size_t(kRegFractionalProposal - 1)].schoolItemNow = 1;
+
+    // When every first-term debt that June left standing was made good, the one with the
+    // lowest June proposals failed its March check (if there is another to stay passed).
+    if (c.final()) {
+        bool anyFailed = false;
+        int checked = 0;
+        double lowest = 1e9;
+        std::pair<int, int> candidate{0, 0};
+        for (const Student& st : c.students)
+            for (const CurrentDebt& d : currentDebts(c, st)) {
+                const int outcome = firstTermOutcome(c, st, d.subject);
+                if (d.june || outcome == kPartly || outcome == 0)
+                    continue;
+                anyFailed = anyFailed || outcome == kFailed;
+                ++checked;
+                double sum = 0;
+                int n = 0;
+                for (const Mark& m : st.final)
+                    if (m.subject == d.subject) {
+                        sum += c.scales.proposalScale(m.comp)[std::size_t(m.proposal)].value;
+                        ++n;
+                    }
+                if (n && sum / n < lowest) {
+                    lowest = sum / n;
+                    candidate = {st.reg, d.subject};
+                }
+            }
+        if (!anyFailed && checked > 1)
+            c.failedInMarch = candidate;
+    }
     return c;
 }
 

@@ -467,10 +467,11 @@ TEST_P(DemoClass, CarriesTheCasesTheWindowsNeed) {
                  return esi.lookup(QStringLiteral("iPosFinId"), {t.field(u"iPosFinId").variant()}, QStringLiteral("iStaFinId")).toInt() == 11;
              });
              EXPECT_EQ(suspended.size(), suspensions() ? 3u : 0u);
-             if (!suspensions())
+             if (!suspensions()) {
                  EXPECT_TRUE(column(rec, u"iRecId", [](const dpk::Table& t) {
                                  return t.field(u"iAnsFreDwgId").asInt() == mkclass::kPhaseSummer;
                              }).empty());
+             }
              for (const QString& sit : suspended) {
                  // The subjects (iMatId) of the student's insufficient grades, religion and conduct apart.
                  std::set<QString> failed;
@@ -620,8 +621,9 @@ TEST_P(DemoClass, CarriesTheCasesTheWindowsNeed) {
              filter(gdz, QStringLiteral("iClsSesId = %1").arg(clsSesId()));
              EXPECT_GE(distinct(column(gdz, u"iSitId", anyRow)).size(), 4u);
              filter(gdz, QStringLiteral("iClsSesId = %1").arg(mkclass::classSessionId(Session::Intermedia, courseYear())));
-             if (final())
+             if (final()) {
                  EXPECT_EQ(column(gdz, u"iSitId", anyRow), std::vector<QString>{sitOf(mkclass::kRegInsufficient)});
+             }
          }},
         {"lo storico di ogni alunno: una pagina ben formata con i voti e i crediti degli anni precedenti",
          [&] {
