@@ -109,7 +109,8 @@ std::vector<WorkFile> buildCatalog() {
          "iClsSesVtp, iClsSesTas, iClsSesAss, iClsSesAiu, iClsSesNot, iClsSesDeb, iClsSesEsi, "
          "iClsSesCre, iClsSesGdz, iAnsFreDwgId, sPstLDesc"},
         {"ClsAlu.xml",
-         "iSitPosReg, sAnaCognome, sAnaNome, iAnaId, iSitId, iPstId, iClsId, sSexSDesc"},
+         "iSitPosReg, sAnaCognome, sAnaNome, iAnaId, iSitId, iPstId, iClsId, sSexSDesc, "
+         "sAbtIndirizzo:s100, sCapValue:s5, sComDesc, sProSigla:s2"},
         {"ClsMat.xml",
          "iClsSesMatId, iMatRmaPstOrdine, iMatId, sMatLDesc, sMatSDesc, sMatCodUser, "
          "sMatCodMin:s20, sMatCodCorvex:s20, iCmpScaId, iScaId, iCmpScaTass, iCmpScaInMedia, "

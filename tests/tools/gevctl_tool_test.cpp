@@ -12,21 +12,22 @@ namespace {
 
 ToolResult gevctl(const QStringList& args) { return runTool(QStringLiteral(GEVCTL_PATH), args); }
 
-// The demo class of seed 1, final session. The expected averages were worked out apart,
-// from the XML files, by a separate reading of the average rules (student 2 by hand:
+// The demo class of seed 1, final session of the fifth year. The expected averages were worked
+// out apart, from the XML files, by a separate reading of the average rules (student 2 by hand:
 // ITA (2·8+7.5)/3, LAT 6, ING 8, STO 6, FIL 7, MAT (2·5+5.5)/3, FIS (2·7+6)/3, SCI 7, DIS 7.25,
 // MOT 7.5, CIV 7.75 → 76.1667 / 11 = 6.92; student 4 has only RELIGIONE and CONDOTTA, so no
-// average at all).
+// average at all; student 5 is "NC" in MOT, a grade without a value that does not count: the
+// other ten subjects give 90.1667 / 10 = 9.02, in grades and in proposals).
 const char* const kDemoGrades[] = {
     "1\tCaruso Stefano\t8,90",      "2\tConte Samuele\t6,92",      "3\tCoppola Tommaso\t7,94",
-    "4\tCosta Nicole\t",        "5\tDe Angelis Beatrice\t9,06", "6\tFerrari Simone\t6,26",
+    "4\tCosta Nicole\t",            "5\tD'Angelo Maria Vittoria\t9,02", "6\tFerrari Simone\t6,26",
     "7\tFontana Matteo\t9,27",      "8\tGreco Giorgia\t7,30",      "9\tLombardi Sofia\t6,94",
     "10\tMarchetti Nicole\t8,51",   "11\tMariani Chiara\t6,70",    "12\tMarini Francesco\t7,11",
     "13\tMarino Matilde\t9,30",     "14\tMartinelli Marco\t6,69",  "15\tMessina Luca\t6,50",
     "16\tMoretti Elena\t6,52",      "17\tOrlando Arianna\t7,52",   "18\tPalumbo Giovanni\t8,13",
     "19\tParisi Elena\t7,43",       "20\tRicci Elisa\t6,23",       "21\tRizzo Francesca\t6,24",
     "22\tSala Stefano\t8,14"};
-const char* const kDemoProposals[] = {"8,93", "6,95", "8,00", "",     "9,06", "6,06", "9,33", "7,33",
+const char* const kDemoProposals[] = {"8,93", "6,95", "8,00", "",     "9,02", "6,06", "9,33", "7,33",
                                       "6,97", "8,54", "6,70", "7,12", "9,31", "6,64", "6,56", "6,41",
                                       "7,57", "8,17", "7,45", "5,99", "6,09", "8,17"};
 
@@ -169,6 +170,49 @@ TEST(GevctlTool, AveragesCountOnlyGradesOfTheSessionByTheStudentsOwnPlan) {
     EXPECT_EQ(r.out, QStringLiteral("1\tRossi Mario\t7,83\n"
                                     "2\tBianchi Anna\t6,67\n"
                                     "3\tVerdi Luca\t\n"));
+}
+
+// gevctl on the demo class of every course year and session: the class it names and an average
+// per student, in register order. The averages of students 2 (insufficient in mathematics, and
+// in latin where the judgement is suspended) and 3 (insufficient only in religion) were worked
+// out apart from the XML files, as above.
+TEST(GevctlTool, ReadsTheDemoClassOfEveryYearAndSession) {
+    const struct {
+        int year;
+        mkclass::Session session;
+        const char* sessionName;
+        const char* second;
+        const char* third;
+    } cases[] = {
+        {3, mkclass::Session::Intermedia, "Primo quadrimestre", "6,65", "7,56"},
+        {3, mkclass::Session::Finale, "Scrutinio finale", "6,79", "7,82"},
+        {4, mkclass::Session::Intermedia, "Primo quadrimestre", "6,63", "7,66"},
+        {4, mkclass::Session::Finale, "Scrutinio finale", "6,78", "7,90"},
+        {5, mkclass::Session::Intermedia, "Primo quadrimestre", "6,66", "7,30"},
+        {5, mkclass::Session::Finale, "Scrutinio finale", "6,92", "7,94"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.year);
+        SCOPED_TRACE(c.sessionName);
+        QTemporaryDir dir;
+        mkclass::Options options;
+        options.courseYear = c.year;
+        options.session = c.session;
+        mkclass::writeDemoClass(dir.path(), options);
+        ToolResult r = gevctl({QStringLiteral("verifica"), dir.path()});
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, QStringLiteral("Classe: %1B  Sessione: %2  A.S.: 2024/2025\n").arg(c.year).arg(QString::fromUtf8(c.sessionName)));
+        r = gevctl({QStringLiteral("medie"), dir.path()});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 22);
+        for (int i = 0; i < 22; ++i)
+            EXPECT_TRUE(lines[i].startsWith(QStringLiteral("%1\t").arg(i + 1))) << lines[i].toStdString();
+        EXPECT_EQ(lines[1], QStringLiteral("2\tConte Samuele\t") + QString::fromLatin1(c.second));
+        EXPECT_EQ(lines[2], QStringLiteral("3\tCoppola Tommaso\t") + QString::fromLatin1(c.third));
+        EXPECT_EQ(lines[3], QStringLiteral("4\tCosta Nicole\t"));
+        EXPECT_TRUE(lines[4].startsWith(QStringLiteral("5\tD'Angelo Maria Vittoria\t"))) << lines[4].toStdString();
+    }
 }
 
 TEST(GevctlTool, CopiesProposalsForTheWholeClass) {

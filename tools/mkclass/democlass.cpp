@@ -6,6 +6,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QVariant>
 
@@ -13,7 +16,7 @@
 #include <array>
 #include <cmath>
 #include <map>
-#include <optional>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -43,22 +46,33 @@ private:
 // ---------------------------------------------------------------------------------------
 // School years, sessions and components.
 
+// One school year of the class's history: the current one and the two before it.
 struct Year {
     int ansId;
     int firstYear;
-    int acsId;
-    int courseYear;
+    int courseYear; // 1…5, also the course-year id iAcsId
     int clsId;
-    const char* cls;
-    const char* acsDesc;
+    QString cls;
 };
 
-const Year kYears[] = {
-    {22, 2022, 13, 3, 310, "3B", "Terzo anno"},
-    {23, 2023, 14, 4, 411, "4B", "Quarto anno"},
-    {kAnsId, 2024, 15, 5, kClsId, "5B", "Quinto anno"},
-};
-const Year& kThisYear = kYears[2];
+constexpr int kEarlierYears = 2; // indexes 0 and 1 of the history; 2 is the current year
+constexpr int kPrevious = 1;
+constexpr int kCurrent = 2;
+
+std::array<Year, 3> historyOf(int courseYear) {
+    std::array<Year, 3> out;
+    for (int i = 0; i < 3; ++i) {
+        const int first = 2022 + i;
+        const int cy = courseYear - 2 + i;
+        out[std::size_t(i)] = {22 + i, first, cy, cy * 100 + first - 2012, QStringLiteral("%1B").arg(cy)};
+    }
+    return out;
+}
+
+const char* courseYearDesc(int courseYear) {
+    static const char* const names[] = {"", "Primo anno", "Secondo anno", "Terzo anno", "Quarto anno", "Quinto anno"};
+    return names[courseYear];
+}
 
 QString schoolYearText(const Year& y) { return QStringLiteral("%1/%2").arg(y.firstYear).arg(y.firstYear + 1); }
 QDate yearStart(const Year& y) { return QDate(y.firstYear, 9, 1); }
@@ -73,6 +87,7 @@ const QDate kFirstTermMeeting(2025, 1, 28);
 const QDate kFinalMeeting(2025, 6, 10);
 const QDate kRemedialAssigned(2025, 2, 3);
 const QDate kRemedialChecked(2025, 3, 14);
+const QDate kSummerRemedialAssigned(2025, 6, 16);
 
 enum Comp {
     CmpScritto = 1,
@@ -128,13 +143,24 @@ const char* scaleDesc(int scaId) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Subjects of the fifth year. `plan` lists the study plans holding the subject (bit 1 the
-// ordinary plan, bit 2 the plan without religion); 0 = outside every study plan.
+// Subjects of the five course years. `plan` lists the study plans holding the subject (bit 1
+// the ordinary plan, bit 2 the plan without religion); 0 = outside every study plan. `years`
+// has bit n set when the subject is taught in course year n.
 
 enum Plan { InPlan7 = 1, InPlan8 = 2, InBoth = 3 };
 
+constexpr int courseYears(int from, int to) {
+    int mask = 0;
+    for (int y = from; y <= to; ++y)
+        mask |= 1 << y;
+    return mask;
+}
+constexpr int kEveryYear = courseYears(1, 5);
+constexpr int kFirstTwo = courseYears(1, 2);
+constexpr int kLastThree = courseYears(3, 5);
+
 struct Subject {
-    int no; // 1…15: iMatId = 100 + no, iMatRmaId = 500 + no
+    int no; // 1…18: iMatId = 100 + no (conduct: kMatIdConduct), iMatRmaId = 500 + no
     const char* code;
     const char* sdesc;
     const char* ldesc;
@@ -145,33 +171,52 @@ struct Subject {
     bool inAverage;
     int plan;
     int teacher; // index into the teachers
+    int years;
 };
 
 const Subject kSubjects[] = {
-    {1, "ITA", "Italiano", "Lingua e letteratura italiana", "LI01", "ITALIANO", {CmpScritto, CmpOrale}, 1, true, InBoth, 0},
-    {2, "LAT", "Latino", "Lingua e cultura latina", "LC01", "LATINO", {CmpScritto, CmpOrale}, 2, true, InBoth, 0},
-    {3, "ING", "Inglese", "Lingua e cultura straniera (inglese)", "LS01", "INGLESE", {CmpScritto, CmpOrale}, 3, true, InBoth, 1},
-    {4, "STO", "Storia", "Storia", "ST01", "STORIA", {CmpOrale, 0}, 4, true, InBoth, 2},
-    {5, "FIL", "Filosofia", "Filosofia", "FI01", "FILOSOFIA", {CmpOrale, 0}, 5, true, InBoth, 2},
-    {6, "MAT", "Matematica", "Matematica", "MA01", "MATEMATICA", {CmpScritto, CmpOrale}, 6, true, InBoth, 3},
-    {7, "FIS", "Fisica", "Fisica", "FS01", "FISICA", {CmpScritto, CmpOrale}, 7, true, InBoth, 3},
-    {8, "SCI", "Scienze", "Scienze naturali (biologia, chimica, scienze della Terra)", "SN01", "SCIENZE", {CmpOrale, CmpPratico}, 8, true, InBoth, 4},
-    {9, "DIS", "Disegno e arte", "Disegno e storia dell'arte", "DS01", "DISEGNO", {CmpPratico, CmpOrale}, 9, true, InBoth, 5},
-    {10, "MOT", "Sc. motorie", "Scienze motorie e sportive", "SM01", "SCIENZE MOTORIE", {CmpPratico, 0}, 10, true, InBoth, 6},
-    {11, "CIV", "Ed. civica", "Educazione civica", "EC01", "EDUCAZIONE CIVICA", {CmpUnico, 0}, 11, true, InBoth, 2},
-    {12, "REL", "Religione", "Religione cattolica", "RC01", "RELIGIONE", {CmpGiudizio, 0}, 12, false, InPlan7, 7},
-    {13, "ALT", "Att. alternativa", "Attività alternativa all'insegnamento della religione cattolica", "AA01", "ALTERNATIVA", {CmpGiudizio, 0}, 12, false, InPlan8, 8},
-    {14, "CON", "Comportamento", "Comportamento", "CO01", "CONDOTTA", {CmpCondotta, 0}, 13, true, InBoth, -1},
-    {15, "POT", "Potenz. mat.", "Potenziamento di matematica", "PM01", "POTENZIAMENTO", {CmpOrale, 0}, 0, false, 0, 3},
+    {1, "ITA", "Italiano", "Lingua e letteratura italiana", "LI01", "ITALIANO", {CmpScritto, CmpOrale}, 1, true, InBoth, 0, kEveryYear},
+    {2, "LAT", "Latino", "Lingua e cultura latina", "LC01", "LATINO", {CmpScritto, CmpOrale}, 2, true, InBoth, 0, kEveryYear},
+    {3, "ING", "Inglese", "Lingua e cultura straniera (inglese)", "LS01", "INGLESE", {CmpScritto, CmpOrale}, 3, true, InBoth, 1, kEveryYear},
+    {4, "STO", "Storia", "Storia", "ST01", "STORIA", {CmpOrale, 0}, 4, true, InBoth, 2, kLastThree},
+    {5, "FIL", "Filosofia", "Filosofia", "FI01", "FILOSOFIA", {CmpOrale, 0}, 5, true, InBoth, 2, kLastThree},
+    {6, "MAT", "Matematica", "Matematica", "MA01", "MATEMATICA", {CmpScritto, CmpOrale}, 6, true, InBoth, 3, kEveryYear},
+    {7, "FIS", "Fisica", "Fisica", "FS01", "FISICA", {CmpScritto, CmpOrale}, 7, true, InBoth, 3, kEveryYear},
+    {8, "SCI", "Scienze", "Scienze naturali (biologia, chimica, scienze della Terra)", "SN01", "SCIENZE", {CmpOrale, CmpPratico}, 8, true, InBoth, 4, kEveryYear},
+    {9, "DIS", "Disegno e arte", "Disegno e storia dell'arte", "DS01", "DISEGNO", {CmpPratico, CmpOrale}, 10, true, InBoth, 5, kEveryYear},
+    {10, "MOT", "Sc. motorie", "Scienze motorie e sportive", "SM01", "SCIENZE MOTORIE", {CmpPratico, 0}, 11, true, InBoth, 6, kEveryYear},
+    {11, "CIV", "Ed. civica", "Educazione civica", "EC01", "EDUCAZIONE CIVICA", {CmpUnico, 0}, 12, true, InBoth, 2, kEveryYear},
+    {12, "REL", "Religione", "Religione cattolica", "RC01", "RELIGIONE", {CmpGiudizio, 0}, 13, false, InPlan7, 7, kEveryYear},
+    {13, "ALT", "Att. alternativa", "Attività alternativa all'insegnamento della religione cattolica", "AA01", "ALTERNATIVA", {CmpGiudizio, 0}, 13, false, InPlan8, 8, kEveryYear},
+    {14, "CON", "Comportamento", "Comportamento", "CO01", "CONDOTTA", {CmpCondotta, 0}, 14, true, InBoth, -1, kEveryYear},
+    {15, "POT", "Potenz. mat.", "Potenziamento di matematica", "PM01", "POTENZIAMENTO", {CmpOrale, 0}, 0, false, 0, 3, kLastThree},
+    {16, "GEO", "Geostoria", "Storia e geografia", "GS01", "GEOSTORIA", {CmpOrale, 0}, 4, true, InBoth, 2, kFirstTwo},
+    {17, "LCH", "Lab. chimica", "Laboratorio di chimica", "LB01", "LAB CHIMICA", {CmpPratico, CmpOrale}, 9, true, InBoth, 4, courseYears(3, 3)},
+    {18, "LFI", "Lab. fisica", "Laboratorio di fisica", "LB02", "LAB FISICA", {CmpPratico, CmpOrale}, 9, true, InBoth, 3, courseYears(4, 4)},
 };
-constexpr int kSubjectCount = int(std::size(kSubjects));
-constexpr int kSubjRel = 12, kSubjAlt = 13, kSubjCon = 14, kSubjPot = 15, kSubjIta = 1, kSubjMat = 6;
+constexpr int kSubjIta = 1, kSubjLat = 2, kSubjIng = 3, kSubjSto = 4, kSubjMat = 6, kSubjFis = 7, kSubjSci = 8,
+              kSubjMot = 10, kSubjRel = 12, kSubjAlt = 13, kSubjCon = 14, kSubjPot = 15, kSubjGeo = 16,
+              kSubjLch = 17, kSubjLfi = 18;
+// The subjects whose offsets are drawn for every student; the later ones borrow the offset
+// of a related subject.
+constexpr int kDrawnOffsets = 16;
 
 const Subject& subject(int no) { return kSubjects[no - 1]; }
-int matId(const Subject& s) { return 100 + s.no; }
+int matId(const Subject& s) { return s.no == kSubjCon ? kMatIdConduct : 100 + s.no; }
 int matRmaId(const Subject& s) { return 500 + s.no; }
-// Ordinary subjects carry the taxonomy components too.
-bool hasTaxonomies(const Subject& s) { return s.no <= 11; }
+bool taughtIn(const Subject& s, int courseYear) { return ((s.years >> courseYear) & 1) != 0; }
+// The subjects that make the average; they carry the taxonomy components too.
+bool countsInAverage(const Subject& s) { return s.inAverage && s.no != kSubjCon; }
+bool hasTaxonomies(const Subject& s) { return countsInAverage(s); }
+bool judgedApart(int subjectNo) { return subjectNo == kSubjCon || subjectNo == kSubjRel || subjectNo == kSubjAlt; }
+
+// The subject of the study plan taught in a course year and no more in the next one.
+int subjectEndingIn(int courseYear) {
+    for (const Subject& s : kSubjects)
+        if (s.order > 0 && taughtIn(s, courseYear) && !taughtIn(s, courseYear + 1))
+            return s.no;
+    return 0;
+}
 
 std::vector<int> componentsOf(const Subject& s, bool withTaxonomies) {
     std::vector<int> out;
@@ -192,7 +237,9 @@ struct Level {
     QString ldesc;
     double value;
     bool sufficient;
-    int gradeIndex = -1; // proposals: the grade level they stand for
+    int gradeIndex = -1;    // proposals: the grade level they stand for
+    bool valued = true;     // false: the level has no numeric value ("NC")
+    bool inAverage = true;
 };
 
 std::vector<Level> makeGradeLevels() {
@@ -214,6 +261,8 @@ std::vector<Level> makeGradeLevels() {
     int id = 1001;
     for (const auto& e : t)
         out.push_back({id++, QString::fromUtf8(e.s), QString::fromUtf8(e.l), e.v, e.v >= 6});
+    // Not classified: no value, not sufficient, never in an average.
+    out.push_back({id++, QStringLiteral("NC"), QStringLiteral("non classificato"), 0, false, -1, false, false});
     return out;
 }
 
@@ -227,7 +276,7 @@ std::vector<Level> makeProposalLevels(const std::vector<Level>& grades) {
         p.gradeIndex = int(i);
         out.push_back(p);
         const double v = grades[i].value;
-        if (v >= 4 && v <= 9 && v == std::floor(v)) {
+        if (grades[i].valued && v >= 4 && v <= 9 && v == std::floor(v)) {
             Level plus{id++, grades[i].sdesc + QLatin1Char('+'), grades[i].ldesc + QStringLiteral(" più"),
                        v + 0.25, v >= 6, int(i)};
             out.push_back(plus);
@@ -293,17 +342,20 @@ const DebtKind kDebtTypes[] = {
     {2, "Carenza grave", "Grave"},
     {3, "Sospensione del giudizio", "Sospensione"},
 };
+constexpr int kDebtMild = 1, kDebtSerious = 2, kDebtSuspension = 3;
+// Outcomes of debts and of remedial work share their codes.
 const DebtKind kDebtOutcomes[] = {
     {1, "Superato", "Sup."},
     {2, "Non superato", "Non sup."},
     {3, "Parzialmente superato", "Parz."},
 };
+constexpr int kPassed = 1, kFailed = 2, kPartly = 3;
 
 // What an insufficient proposal implies: (debt type, remedial type), or (0, 0).
 std::pair<int, int> implications(const Level& proposal) {
-    if (proposal.sufficient)
+    if (proposal.sufficient || !proposal.valued)
         return {0, 0};
-    return proposal.value < 5 ? std::pair{2, kTreCourse} : std::pair{1, kTreStudy};
+    return proposal.value < 5 ? std::pair{kDebtSerious, kTreCourse} : std::pair{kDebtMild, kTreStudy};
 }
 
 struct Scales {
@@ -352,7 +404,7 @@ struct Scales {
         double bestDist = 1e9;
         for (std::size_t i = 0; i < proposals.size(); ++i) {
             const double pv = proposals[i].value;
-            if (wholeOnly && pv != std::floor(pv))
+            if (!proposals[i].valued || (wholeOnly && pv != std::floor(pv)))
                 continue;
             const double dist = std::abs(pv - v);
             if (dist < bestDist - 1e-9) {
@@ -363,6 +415,9 @@ struct Scales {
         return best;
     }
 };
+
+// Levels a component may take: conduct is always classified.
+bool levelAllowed(int comp, const Level& l) { return l.valued || comp != CmpCondotta; }
 
 // ---------------------------------------------------------------------------------------
 // People.
@@ -386,6 +441,22 @@ const char* const kMaleNames[] = {
 const char* const kTeacherSurnames[] = {
     "Albertini", "Bellini", "Carrara", "Donati", "Ferretti", "Guidi", "Lazzari", "Morelli",
     "Negri", "Pagano", "Quaranta", "Sartori", "Tosi", "Vergani", "Zanetti", "Bassi"};
+// The student with the long name and the apostrophe that every class has.
+const char* const kLongSurname = "D'Angelo";
+const char* const kLongName = "Maria Vittoria";
+
+const char* const kStreets[] = {
+    "Via Roma", "Via Giuseppe Garibaldi", "Via Giuseppe Mazzini", "Corso Vittorio Emanuele II",
+    "Via Dante Alighieri", "Viale Monza", "Via Alessandro Manzoni", "Piazza della Repubblica",
+    "Via Giuseppe Verdi", "Via dei Mille", "Via Camillo Benso Conte di Cavour", "Viale Lombardia"};
+const struct Town {
+    const char* name;
+    const char* postcode;
+    const char* province;
+} kTowns[] = {{"Milano", "20131", "MI"},          {"Milano", "20157", "MI"},
+              {"Sesto San Giovanni", "20099", "MI"}, {"Cinisello Balsamo", "20092", "MI"},
+              {"Cologno Monzese", "20093", "MI"},    {"Monza", "20900", "MB"},
+              {"Bresso", "20091", "MI"},             {"Cusano Milanino", "20095", "MI"}};
 
 struct Teacher {
     int anaId;
@@ -406,6 +477,16 @@ struct TaxMark {
     int level; // index into the component's scale
 };
 
+// A debt of the previous school year.
+struct EarlierDebt {
+    int subject = 0; // 0 = none
+    int type = 0;
+    int outcome = 0; // 0 = not checked yet
+    QDate assigned;
+    QDate checked;
+    const char* note = "";
+};
+
 struct Student {
     int reg = 0;
     QString surname;
@@ -414,20 +495,55 @@ struct Student {
     int pst = kPstId;
     bool outsidePlanSubject = false;
     double ability = 7;
-    std::array<double, kSubjectCount + 1> offset{};
+    std::array<double, kDrawnOffsets> offset{};
     std::vector<Mark> first, final; // grades and proposals of the two terms
     std::vector<TaxMark> firstTax, finalTax;
-    std::map<int, int> absences;        // subject → hours in the current term
-    std::map<int, std::vector<int>> earlier; // year index (0, 1) → whole grade per subject 1…11
-    int earlierDebtSubject = 0;         // subject of a debt of the fourth year (0 = none)
-    std::array<int, 2> schoolItems{}, trainingItems{}; // per earlier year: activity ids (0 = none)
+    std::map<int, int> absences; // subject → hours in the current term
+    // Earlier years (index 0, 1): the whole grade of each of the subjects 1…11 and of the
+    // year's laboratory.
+    std::array<std::vector<int>, kEarlierYears> earlier;
+    std::array<int, kEarlierYears> labGrade{};
+    EarlierDebt earlierDebt;
+    std::array<int, kEarlierYears> schoolItems{}, trainingItems{}; // activity ids (0 = none)
+    int schoolItemNow = 0, trainingItemNow = 0;                     // the same this year
+    bool suspended = false;         // judgement suspended in June (third and fourth years)
+    std::vector<int> juneFailures;  // subjects a suspended student fails in June
+    QString street, postcode, town, province;
 
     int sitId(int yearIndex) const { return (7 + yearIndex) * 10000 + reg; }
     int anaId() const { return studentAnaId(reg); }
-    bool takes(const Subject& s) const {
+    QString fullName() const { return surname + QLatin1Char(' ') + name; }
+    double offsetOf(int no) const {
+        switch (no) {
+        case kSubjGeo: return offset[kSubjSto];
+        case kSubjLch: return offset[kSubjSci];
+        case kSubjLfi: return offset[kSubjFis];
+        default: return offset[std::size_t(no)];
+        }
+    }
+    // Whether the student takes the subject in a course year; the subject outside the
+    // study plans only this year.
+    bool takes(const Subject& s, int courseYear, bool thisYear) const {
+        if (!taughtIn(s, courseYear))
+            return false;
         if (s.no == kSubjPot)
-            return outsidePlanSubject;
+            return thisYear && outsidePlanSubject;
         return (s.plan & (pst == kPstId ? InPlan7 : InPlan8)) != 0;
+    }
+    int earlierGrade(int y, int subjectNo) const {
+        if (subjectNo == kSubjGeo)
+            return earlier[std::size_t(y)][kSubjSto - 1];
+        if (subjectNo == kSubjLch || subjectNo == kSubjLfi)
+            return labGrade[std::size_t(y)];
+        return earlier[std::size_t(y)][std::size_t(subjectNo - 1)];
+    }
+    void setEarlierGrade(int y, int subjectNo, int grade) {
+        if (subjectNo == kSubjGeo)
+            earlier[std::size_t(y)][kSubjSto - 1] = grade;
+        else if (subjectNo == kSubjLch || subjectNo == kSubjLfi)
+            labGrade[std::size_t(y)] = grade;
+        else
+            earlier[std::size_t(y)][std::size_t(subjectNo - 1)] = grade;
     }
 };
 
@@ -437,15 +553,23 @@ struct Student {
 
 struct DemoClass {
     Options options;
+    std::array<Year, 3> years;
     Scales scales;
     std::vector<Student> students;
     std::vector<Teacher> teachers;
     std::vector<Teacher> otherTeachers;
+    // A first-term shortfall (register number, subject) whose March check failed although the
+    // June proposals are sufficient: there is always one failed check in the final meeting.
+    std::pair<int, int> failedInMarch{0, 0};
 
     bool final() const { return options.session == Session::Finale; }
+    int courseYear() const { return options.courseYear; }
+    const Year& thisYear() const { return years[kCurrent]; }
+    // In June of the third and fourth years the council may suspend its judgement.
+    bool suspensions() const { return final() && courseYear() < kMaxCourseYear; }
     int sessionNo() const { return final() ? 2 : 1; }
-    int clsSesId() const { return classSessionIdOf(kThisYear, sessionNo()); }
-    int sesOfYearId() const { return sessionOfYearId(kThisYear, sessionNo()); }
+    int clsSesId() const { return classSessionIdOf(thisYear(), sessionNo()); }
+    int sesOfYearId() const { return sessionOfYearId(thisYear(), sessionNo()); }
     const std::vector<Mark>& marks(const Student& s) const { return final() ? s.final : s.first; }
     QDateTime inserted() const {
         return QDateTime(final() ? kFinalMeeting.addDays(-1) : kFirstTermMeeting.addDays(-1), QTime(18, 30));
@@ -453,14 +577,33 @@ struct DemoClass {
     const Teacher* teacherOf(const Subject& s) const {
         return s.teacher >= 0 ? &teachers[std::size_t(s.teacher)] : nullptr;
     }
+    // The class coordinator, who writes the conduct notes.
+    const Teacher& coordinator() const { return teachers[0]; }
+    bool suspended(const Student& st) const { return suspensions() && st.suspended; }
+    bool admitted(const Student& st) const {
+        return final() && st.reg != kRegOnlyReligionConduct && !suspended(st);
+    }
+    // The subjects of an earlier year that make its average, in study-plan order.
+    std::vector<int> earlierSubjects(const Student& st, int y) const {
+        std::vector<const Subject*> list;
+        for (const Subject& s : kSubjects)
+            if (countsInAverage(s) && st.takes(s, years[std::size_t(y)].courseYear, false))
+                list.push_back(&s);
+        std::stable_sort(list.begin(), list.end(), [](const Subject* a, const Subject* b) { return a->order < b->order; });
+        std::vector<int> out;
+        for (const Subject* s : list)
+            out.push_back(s->no);
+        return out;
+    }
 };
 
-// A student's first-term insufficient subjects with their worst proposal.
-std::vector<std::pair<int, const Level*>> firstTermShortfalls(const DemoClass& c, const Student& st) {
+// The insufficient subjects of a term (conduct, religion and the alternative activity are
+// judged apart; a grade that was not classified is no shortfall) with their worst proposal.
+std::vector<std::pair<int, const Level*>> shortfalls(const DemoClass& c, const std::vector<Mark>& marks) {
     std::map<int, const Level*> worst;
-    for (const Mark& m : st.first) {
+    for (const Mark& m : marks) {
         const Level& g = c.scales.gradeScale(m.comp)[std::size_t(m.grade)];
-        if (g.sufficient || m.subject == kSubjCon || m.subject == kSubjRel || m.subject == kSubjAlt)
+        if (g.sufficient || !g.valued || judgedApart(m.subject))
             continue;
         const Level* p = &c.scales.proposalScale(m.comp)[std::size_t(m.proposal)];
         auto it = worst.find(m.subject);
@@ -470,17 +613,107 @@ std::vector<std::pair<int, const Level*>> firstTermShortfalls(const DemoClass& c
     return {worst.begin(), worst.end()};
 }
 
-// Whether the final-term grades of a subject are all sufficient.
+std::vector<std::pair<int, const Level*>> firstTermShortfalls(const DemoClass& c, const Student& st) {
+    return shortfalls(c, st.first);
+}
+
+// The subjects of a student whose judgement is suspended in June.
+std::vector<std::pair<int, const Level*>> juneShortfalls(const DemoClass& c, const Student& st) {
+    if (!c.suspended(st))
+        return {};
+    return shortfalls(c, st.final);
+}
+
+// Whether the teachers' June proposals of a subject are all sufficient: a shortfall the
+// council only lifts with its aid has not been made good.
 bool recoveredInFinal(const DemoClass& c, const Student& st, int subjectNo) {
     bool any = false;
     for (const Mark& m : st.final) {
         if (m.subject != subjectNo)
             continue;
         any = true;
-        if (!c.scales.gradeScale(m.comp)[std::size_t(m.grade)].sufficient)
+        const Level& p = c.scales.proposalScale(m.comp)[std::size_t(m.proposal)];
+        if (!c.scales.gradeScale(m.comp)[std::size_t(p.gradeIndex)].sufficient)
             return false;
     }
     return any;
+}
+
+// The outcome of the remedial work and of the debt of a first-term shortfall: known only by
+// the final meeting, and even then not yet entered for two students.
+int firstTermOutcome(const DemoClass& c, const Student& st, int subjectNo) {
+    if (!c.final() || st.reg == kRegWeak || st.reg == kRegOutsidePlan)
+        return 0;
+    if (st.reg == kRegFractionalProposal)
+        return kPartly;
+    if (c.failedInMarch == std::pair{st.reg, subjectNo})
+        return kFailed;
+    return recoveredInFinal(c, st, subjectNo) ? kPassed : kFailed;
+}
+
+// A debt of the current year.
+struct CurrentDebt {
+    int subject;
+    int type;
+    int outcome; // 0 = not checked yet
+    QDate assigned;
+    QDate checked;
+    bool june; // a suspended judgement
+};
+
+// The debts of the current year: the first-term shortfalls, except those that became a
+// suspended judgement in June (one debt per subject and year).
+std::vector<CurrentDebt> currentDebts(const DemoClass& c, const Student& st) {
+    std::vector<CurrentDebt> out;
+    const auto june = juneShortfalls(c, st);
+    std::set<int> suspendedIn;
+    for (const auto& [subj, worst] : june)
+        suspendedIn.insert(subj);
+    for (const auto& [subj, worst] : firstTermShortfalls(c, st)) {
+        if (suspendedIn.count(subj))
+            continue;
+        const int outcome = firstTermOutcome(c, st, subj);
+        out.push_back({subj, implications(*worst).first, outcome, kFirstTermMeeting,
+                       outcome ? kRemedialChecked : QDate(), false});
+    }
+    for (const auto& [subj, worst] : june)
+        out.push_back({subj, kDebtSuspension, 0, kFinalMeeting, QDate(), true});
+    std::sort(out.begin(), out.end(), [](const CurrentDebt& a, const CurrentDebt& b) { return a.subject < b.subject; });
+    return out;
+}
+
+// The debt state the credits read: 0 no debts, 1 one not made good, 2 all made good.
+int debtState(const std::vector<CurrentDebt>& debts) {
+    if (debts.empty())
+        return 0;
+    for (const CurrentDebt& d : debts)
+        if (d.outcome != kPassed)
+            return 1;
+    return 2;
+}
+
+// The student's grade average of the current term: per subject the mean of the classified
+// grades weighted by their components, over the subjects of the study plan that count
+// (religion and conduct apart).
+double currentAverage(const DemoClass& c, const Student& st) {
+    std::map<int, std::pair<double, double>> bySubject; // subject → (Σ value × weight, Σ weight)
+    for (const Mark& m : c.marks(st)) {
+        const Subject& s = subject(m.subject);
+        const Level& g = c.scales.gradeScale(m.comp)[std::size_t(m.grade)];
+        if (!countsInAverage(s) || s.order == 0 || !g.valued)
+            continue;
+        const double w = component(m.comp).weight;
+        bySubject[m.subject].first += g.value * w;
+        bySubject[m.subject].second += w;
+    }
+    double total = 0;
+    int n = 0;
+    for (const auto& [subj, sums] : bySubject)
+        if (sums.second > 0) {
+            total += sums.first / sums.second;
+            ++n;
+        }
+    return n ? total / n : 0.0;
 }
 
 void makeMarks(DemoClass& c, Student& st, Rng& rng, bool finalTerm) {
@@ -488,7 +721,7 @@ void makeMarks(DemoClass& c, Student& st, Rng& rng, bool finalTerm) {
     const double ability = st.ability + (finalTerm ? 0.3 : 0.0);
     const Scales& sc = c.scales;
     for (const Subject& s : kSubjects) {
-        if (!st.takes(s))
+        if (!st.takes(s, c.courseYear(), true))
             continue;
         if (st.reg == kRegOnlyReligionConduct && s.no != kSubjRel && s.no != kSubjAlt && s.no != kSubjCon)
             continue;
@@ -502,11 +735,11 @@ void makeMarks(DemoClass& c, Student& st, Rng& rng, bool finalTerm) {
                 const double v = std::clamp(std::round(ability + 0.6 + (rng.real() - 0.5)), 7.0, 10.0);
                 m.proposal = sc.nearestProposal(v, true);
             } else {
-                double v = ability + st.offset[std::size_t(s.no)] + (rng.real() - 0.5);
+                double v = ability + st.offsetOf(s.no) + (rng.real() - 0.5);
                 if (finalTerm)
                     v = std::max(v, 5.4); // by June the council's students are near the line
-                if (st.reg == kRegInsufficient)
-                    v = std::max(v, 6.0); // only mathematics stays below
+                if (st.reg == kRegInsufficient || st.reg == kRegOnlyReligion)
+                    v = std::max(v, 6.0); // only mathematics (or religion) stays below
                 v = std::clamp(v, 3.0, 10.0);
                 m.proposal = sc.nearestProposal(v, rng.chance(0.45));
             }
@@ -521,10 +754,18 @@ void makeMarks(DemoClass& c, Student& st, Rng& rng, bool finalTerm) {
             if (m.subject == subj && m.comp == comp)
                 m.proposal = sc.proposalIndex(comp, QString::fromUtf8(proposal));
     };
+    force(kRegOnlyReligion, kSubjRel, CmpGiudizio, "INS");
+    force(kRegNotClassified, kSubjMot, CmpPratico, "NC");
     if (!finalTerm) {
         force(kRegInsufficient, kSubjMat, CmpScritto, "4½");
         force(kRegInsufficient, kSubjMat, CmpOrale, "5+");
         force(kRegFractionalProposal, kSubjIta, CmpScritto, "6+");
+        force(kRegFractionalProposal, kSubjFis, CmpOrale, "5");
+        force(kRegNotClassified, kSubjSci, CmpOrale, "5");
+        force(kRegWeak, kSubjLat, CmpScritto, "4½");
+        force(kRegWeak, kSubjLat, CmpOrale, "5");
+        force(kRegWeak, kSubjFis, CmpScritto, "5");
+        force(kRegOutsidePlan, kSubjIng, CmpOrale, "5");
         force(kRegOutsidePlan, kSubjPot, CmpOrale, "7");
     } else {
         force(kRegInsufficient, kSubjMat, CmpScritto, "5");
@@ -532,13 +773,27 @@ void makeMarks(DemoClass& c, Student& st, Rng& rng, bool finalTerm) {
         force(kRegFractionalProposal, kSubjIta, CmpScritto, "6+");
         force(kRegFractionalProposal, kSubjIta, CmpOrale, "7-");
         force(kRegOutsidePlan, kSubjPot, CmpOrale, "8");
+        if (c.suspended(st)) {
+            force(kRegWeak, kSubjLat, CmpScritto, "5");
+            force(kRegWeak, kSubjFis, CmpScritto, "4½");
+            // Every component of a failed subject below the line.
+            for (Mark& m : out)
+                if (std::find(st.juneFailures.begin(), st.juneFailures.end(), m.subject) != st.juneFailures.end() &&
+                    sc.proposals[std::size_t(m.proposal)].sufficient)
+                    m.proposal = sc.proposalIndex(m.comp, QStringLiteral("5"));
+        }
     }
     // Grades: the level each proposal stands for; in June the council lifts an isolated
-    // shortfall to a pass ("aiuto"), except for the student kept insufficient on purpose.
+    // shortfall to a pass ("aiuto"), except for the student kept insufficient on purpose and
+    // in the subjects whose judgement it suspends. A grade not classified stays so.
+    const auto kept = [&](int subj) {
+        return st.reg == kRegInsufficient ||
+               (c.suspended(st) && std::find(st.juneFailures.begin(), st.juneFailures.end(), subj) != st.juneFailures.end());
+    };
     for (Mark& m : out) {
         m.grade = sc.proposalScale(m.comp)[std::size_t(m.proposal)].gradeIndex;
-        if (finalTerm && st.reg != kRegInsufficient && m.comp != CmpGiudizio &&
-            !sc.grades[std::size_t(m.grade)].sufficient) {
+        const Level& g = sc.gradeScale(m.comp)[std::size_t(m.grade)];
+        if (finalTerm && !kept(m.subject) && m.comp != CmpGiudizio && g.valued && !g.sufficient) {
             m.grade = sc.gradeIndex(m.comp, QStringLiteral("6"));
             m.aid = true;
         }
@@ -551,10 +806,10 @@ void makeTaxonomies(DemoClass& c, Student& st, Rng& rng) {
     for (int term = 0; term < 2; ++term) {
         std::vector<TaxMark>& out = term ? st.finalTax : st.firstTax;
         for (const Subject& s : kSubjects) {
-            if (!st.takes(s) || !hasTaxonomies(s))
+            if (!st.takes(s, c.courseYear(), true) || !hasTaxonomies(s))
                 continue;
             for (int comp : {CmpImpegno, CmpPartecipazione}) {
-                const double v = (st.ability + st.offset[std::size_t(s.no)] - 5.0) / 1.3 + (rng.real() - 0.5);
+                const double v = (st.ability + st.offsetOf(s.no) - 5.0) / 1.3 + (rng.real() - 0.5);
                 out.push_back({s.no, comp, std::clamp(int(std::lround(v)), 0, 3)});
             }
         }
@@ -571,9 +826,27 @@ void makeTaxonomies(DemoClass& c, Student& st, Rng& rng) {
     }
 }
 
+// Gives the long name with the apostrophe to one student, keeping the register order: the
+// student already called D'Angelo, or the one whose place in the order D'Angelo would take.
+void placeLongName(std::vector<Student>& students) {
+    const QString surname = QString::fromUtf8(kLongSurname);
+    auto it = std::find_if(students.begin(), students.end(), [&](const Student& s) { return s.surname == surname; });
+    if (it == students.end()) {
+        it = std::find_if(students.begin(), students.end(), [&](const Student& s) {
+            return s.surname.compare(surname, Qt::CaseInsensitive) > 0;
+        });
+        if (it == students.end())
+            --it;
+    }
+    it->surname = surname;
+    it->name = QString::fromUtf8(kLongName);
+    it->female = true;
+}
+
 DemoClass buildClass(const Options& options) {
     DemoClass c;
     c.options = options;
+    c.years = historyOf(options.courseYear);
     Rng rng(options.seed);
 
     // Teachers: one per chair, then a few more of the school.
@@ -607,10 +880,13 @@ DemoClass buildClass(const Options& options) {
             o = rng.real() * 2.0 - 1.1;
         c.students.push_back(std::move(st));
     }
-    std::sort(c.students.begin(), c.students.end(), [](const Student& a, const Student& b) {
+    auto registerOrder = [](const Student& a, const Student& b) {
         const int bySurname = a.surname.compare(b.surname, Qt::CaseInsensitive);
         return bySurname != 0 ? bySurname < 0 : a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-    });
+    };
+    std::sort(c.students.begin(), c.students.end(), registerOrder);
+    placeLongName(c.students);
+    std::stable_sort(c.students.begin(), c.students.end(), registerOrder);
     const int otherPlanReg2 = options.students >= 16 ? 15 : 0;
     for (std::size_t i = 0; i < c.students.size(); ++i) {
         Student& st = c.students[i];
@@ -620,21 +896,44 @@ DemoClass buildClass(const Options& options) {
         st.outsidePlanSubject = st.reg == kRegOutsidePlan;
     }
 
+    // Judgement suspended in June (where the course year allows it): the two students
+    // weak on purpose and the weakest of the others, each in two subjects at least.
+    if (c.suspensions()) {
+        c.students[std::size_t(kRegInsufficient - 1)].juneFailures = {kSubjMat, kSubjLat};
+        c.students[std::size_t(kRegWeak - 1)].juneFailures = {kSubjLat, kSubjFis};
+        Student* weakest = nullptr;
+        for (std::size_t i = kRegOutsidePlan; i < c.students.size(); ++i)
+            if (!weakest || c.students[i].ability < weakest->ability)
+                weakest = &c.students[i];
+        if (weakest) {
+            std::vector<const Subject*> own; // the subjects with a written test
+            for (const Subject& s : kSubjects)
+                if (s.comps[0] == CmpScritto && weakest->takes(s, c.courseYear(), true))
+                    own.push_back(&s);
+            std::stable_sort(own.begin(), own.end(), [&](const Subject* a, const Subject* b) {
+                return weakest->offsetOf(a->no) < weakest->offsetOf(b->no);
+            });
+            weakest->juneFailures = {own[0]->no, own[1]->no};
+        }
+        for (Student& st : c.students)
+            st.suspended = !st.juneFailures.empty();
+    }
+
     for (Student& st : c.students) {
         makeMarks(c, st, rng, false);
         makeMarks(c, st, rng, true);
         makeTaxonomies(c, st, rng);
         for (const Subject& s : kSubjects) {
-            if (!st.takes(s) || s.no == kSubjCon)
+            if (!st.takes(s, c.courseYear(), true) || s.no == kSubjCon)
                 continue;
             const int hours = st.reg == kRegOnlyReligionConduct ? 30 + rng.below(30)
                                                                  : (rng.chance(0.7) ? rng.below(9) : 0);
             if (hours > 0)
                 st.absences[s.no] = hours;
         }
-        // Earlier years: whole grades 6…10 in the subjects that count.
-        for (int y = 0; y < 2; ++y) {
-            std::vector<int>& g = st.earlier[y];
+        // Earlier years: whole grades 6…10 in the subjects 1…11.
+        for (int y = 0; y < kEarlierYears; ++y) {
+            std::vector<int>& g = st.earlier[std::size_t(y)];
             for (int no = 1; no <= 11; ++no) {
                 const double v = st.ability - 0.2 * (1 - y) + st.offset[std::size_t(no)] * 0.7 + (rng.real() - 0.5);
                 g.push_back(std::clamp(int(std::lround(v)), 6, 10));
@@ -645,41 +944,204 @@ DemoClass buildClass(const Options& options) {
                 st.trainingItems[std::size_t(y)] = 1 + rng.below(5);
         }
     }
-    // Debts of the fourth year (judgement suspended in June, made good in August): the
-    // insufficient student in mathematics and two more.
-    c.students[std::size_t(kRegInsufficient - 1)].earlierDebtSubject = kSubjMat;
-    for (int picked = 0; picked < 2;) {
-        Student& st = c.students[std::size_t(rng.below(options.students))];
-        if (st.earlierDebtSubject || st.reg == kRegOnlyReligionConduct)
-            continue;
-        const int subjects[] = {2, 3, 7};
-        st.earlierDebtSubject = subjects[rng.below(3)];
-        ++picked;
+
+    // Debts of the previous year: the insufficient student's mathematics, suspended in June
+    // and made good in August; two shortfalls admitted with a debt, one checked and failed
+    // in November, one still to check; and a debt in the subject the previous year had and
+    // this one has not, made good in September.
+    const Year& previous = c.years[kPrevious];
+    const int june = previous.firstYear + 1;
+    c.students[std::size_t(kRegInsufficient - 1)].earlierDebt = {
+        kSubjMat, kDebtSuspension, kPassed, QDate(june, 6, 12), QDate(june, 8, 30), "Prova di verifica di fine agosto superata."};
+    auto pick = [&]() -> Student& {
+        for (;;) {
+            Student& st = c.students[std::size_t(rng.below(options.students))];
+            if (!st.earlierDebt.subject && st.reg != kRegOnlyReligionConduct)
+                return st;
+        }
+    };
+    const int debtSubjects[] = {kSubjLat, kSubjIng, kSubjFis};
+    {
+        Student& st = pick();
+        st.earlierDebt = {debtSubjects[rng.below(3)], kDebtMild, kFailed, QDate(june, 6, 12), QDate(june, 11, 15),
+                          "Verifica di novembre non superata: lacune ancora presenti."};
     }
+    {
+        Student& st = pick();
+        st.earlierDebt = {debtSubjects[rng.below(3)], kDebtSerious, 0, QDate(june, 6, 12), QDate(),
+                          "Verifica da programmare."};
+    }
+    {
+        Student& st = pick();
+        st.earlierDebt = {subjectEndingIn(previous.courseYear), kDebtMild, kPassed, QDate(june, 6, 12), QDate(june, 9, 12),
+                          "Materia non più prevista quest'anno: verifica svolta a settembre."};
+    }
+    for (Student& st : c.students)
+        for (int y = 0; y < kEarlierYears; ++y) {
+            const double v = st.ability - 0.2 * (1 - y) + st.offsetOf(kSubjLfi) * 0.7 + (rng.real() - 0.5);
+            st.labGrade[std::size_t(y)] = std::clamp(int(std::lround(v)), 6, 10);
+        }
     for (Student& st : c.students) {
-        if (!st.earlierDebtSubject)
+        if (!st.earlierDebt.subject)
             continue;
-        st.earlier[1][std::size_t(st.earlierDebtSubject - 1)] = 6; // the grade given in August
-        st.schoolItems[1] = st.trainingItems[1] = 0;
+        st.setEarlierGrade(kPrevious, st.earlierDebt.subject, 6); // the grade of the admission
+        st.schoolItems[kPrevious] = st.trainingItems[kPrevious] = 0;
+    }
+
+    // This year's school and training activities, and the addresses the letters go to.
+    for (Student& st : c.students) {
+        if (rng.chance(0.3))
+            st.schoolItemNow = 1 + rng.below(5);
+        if (rng.chance(0.25))
+            st.trainingItemNow = 1 + rng.below(5);
+        const Town& town = kTowns[rng.below(int(std::size(kTowns)))];
+        const char* street = kStreets[rng.below(int(std::size(kStreets)))];
+        const int number = 1 + rng.below(120);
+        if (st.reg == kRegOtherStudyPlan)
+            continue; // not on file
+        st.street = QStringLiteral("%1, %2").arg(QString::fromUtf8(street)).arg(number);
+        st.postcode = QString::fromLatin1(town.postcode);
+        st.town = QString::fromUtf8(town.name);
+        st.province = QString::fromLatin1(town.province);
+    }
+    if (std::none_of(c.students.begin(), c.students.end(),
+                     [](const Student& st) { return st.schoolItemNow || st.trainingItemNow; }))
+        c.students[std::size_t(kRegFractionalProposal - 1)].schoolItemNow = 1;
+
+    // When every first-term debt that June left standing was made good, the one with the
+    // lowest June proposals failed its March check (if there is another to stay passed).
+    if (c.final()) {
+        bool anyFailed = false;
+        int checked = 0;
+        double lowest = 1e9;
+        std::pair<int, int> candidate{0, 0};
+        for (const Student& st : c.students)
+            for (const CurrentDebt& d : currentDebts(c, st)) {
+                const int outcome = firstTermOutcome(c, st, d.subject);
+                if (d.june || outcome == kPartly || outcome == 0)
+                    continue;
+                anyFailed = anyFailed || outcome == kFailed;
+                ++checked;
+                double sum = 0;
+                int n = 0;
+                for (const Mark& m : st.final)
+                    if (m.subject == d.subject) {
+                        sum += c.scales.proposalScale(m.comp)[std::size_t(m.proposal)].value;
+                        ++n;
+                    }
+                if (n && sum / n < lowest) {
+                    lowest = sum / n;
+                    candidate = {st.reg, d.subject};
+                }
+            }
+        if (!anyFailed && checked > 1)
+            c.failedInMarch = candidate;
     }
     return c;
 }
 
 // ---------------------------------------------------------------------------------------
+// Credits.
+
+struct Band {
+    int id;
+    int acsId;
+    int medMin, medMax, creMin, creMax;
+};
+
+const std::vector<Band>& bands() {
+    // Bands by average: M < 6, M = 6, 6 < M ≤ 7, 7 < M ≤ 8, 8 < M ≤ 9, 9 < M ≤ 10, for the
+    // third, fourth and fifth years.
+    static const std::vector<Band> all = [] {
+        const int credits[3][6][2] = {
+            {{0, 0}, {7, 8}, {8, 9}, {9, 10}, {10, 11}, {11, 12}},
+            {{0, 0}, {8, 9}, {9, 10}, {10, 11}, {11, 12}, {12, 13}},
+            {{7, 8}, {9, 10}, {10, 11}, {11, 12}, {13, 14}, {14, 15}},
+        };
+        const int med[6][2] = {{0, 6}, {6, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}};
+        std::vector<Band> out;
+        int id = 3001; // thousands: the number of school years with a credit
+        for (int y = 0; y < 3; ++y)
+            for (int b = 0; b < 6; ++b) {
+                if (credits[y][b][1] == 0)
+                    continue; // no credit below 6 in the third and fourth years
+                out.push_back({id++, 3 + y, med[b][0], med[b][1], credits[y][b][0], credits[y][b][1]});
+            }
+        return out;
+    }();
+    return all;
+}
+
+QString bandDesc(const Band& b) {
+    if (b.medMax == 6 && b.medMin == 0)
+        return QStringLiteral("M < 6");
+    if (b.medMin == b.medMax)
+        return QStringLiteral("M = %1").arg(b.medMin);
+    return QStringLiteral("%1 < M ≤ %2").arg(b.medMin).arg(b.medMax);
+}
+QString bandMed(const Band& b) { return QStringLiteral("%1-%2").arg(b.medMin).arg(b.medMax); }
+QString bandCre(const Band& b) { return QStringLiteral("%1-%2").arg(b.creMin).arg(b.creMax); }
+
+const Band* bandFor(int acsId, double avg) {
+    const Band* found = nullptr;
+    for (const Band& b : bands())
+        if (b.acsId == acsId && avg == std::floor(avg) && b.medMin == int(avg) && b.medMax == int(avg))
+            return &b;
+    for (const Band& b : bands())
+        if (b.acsId == acsId && b.medMin < avg && avg <= b.medMax)
+            found = &b;
+    return found;
+}
+
+double round2(double v) { return std::nearbyint(v / 0.01) / 100.0; }
+
+QString decimal(double v) { return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
+
+// The credit of an earlier year (course years three and four), from its final grades.
+struct EarlierCredit {
+    double average = 0;
+    const Band* band = nullptr;
+    int byAverage = 0;
+    bool extra = false;
+    int credit = 0;
+};
+
+bool hasCredit(const Year& y) { return y.courseYear >= 3; }
+
+EarlierCredit earlierCredit(const DemoClass& c, const Student& st, int y) {
+    EarlierCredit out;
+    const std::vector<int> subjects = c.earlierSubjects(st, y);
+    double sum = 0;
+    for (int no : subjects)
+        sum += st.earlierGrade(y, no);
+    out.average = round2(sum / double(subjects.size()));
+    out.band = bandFor(c.years[std::size_t(y)].courseYear, out.average);
+    out.extra = (st.schoolItems[std::size_t(y)] || st.trainingItems[std::size_t(y)]) && out.band &&
+                out.band->creMax > out.band->creMin;
+    out.byAverage = out.band ? out.band->creMin : 0;
+    out.credit = out.byAverage + (out.extra ? 1 : 0);
+    return out;
+}
+
+int creditId(const Year& y, const Student& st) { return 1000000 + y.courseYear * 1000 + st.reg; }
+
+// ---------------------------------------------------------------------------------------
 // Writing.
 
 using Row = std::initializer_list<std::pair<const char*, QVariant>>;
+using Fields = std::vector<std::pair<const char*, QVariant>>;
 
-void add(dpk::Table& t, Row row) {
+template <typename Values> void addRow(dpk::Table& t, const Values& row) {
     t.append();
     for (const auto& [name, value] : row)
         t.field(QString::fromLatin1(name)).setVariant(value);
     t.post();
 }
+void add(dpk::Table& t, Row row) { addRow(t, row); }
 
 QVariant nullable(int v) { return v ? QVariant(v) : QVariant(); }
-
-double round2(double v) { return std::nearbyint(v / 0.01) * 0.01; }
+QVariant nullable(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); }
+QVariant nullable(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 
 class FolderWriter {
 public:
@@ -702,9 +1164,13 @@ public:
         writeSchool();
         writeEmpty({"Ricog.xml", "DocClsOrdinati.xml"});
         writeInfoIni();
+        writeHistories();
     }
 
 private:
+    const Year& thisYear() const { return c.thisYear(); }
+    int clsId() const { return thisYear().clsId; }
+
     dpk::Table table(const char* name) const { return classdata::emptyWorkTable(QString::fromLatin1(name)); }
     void save(dpk::Table& t, const char* name) const {
         t.saveToFile(classdata::workFilePath(m_dir, QString::fromLatin1(name)));
@@ -718,21 +1184,25 @@ private:
 
     void writeSession() const {
         const bool fin = c.final();
+        QString note;
+        if (fin)
+            note = c.courseYear() == kMaxCourseYear ? QStringLiteral("Ammissione all'Esame di Stato")
+                                                    : QStringLiteral("Ammissione alla classe successiva");
         dpk::Table ses = table("ClsSes.xml");
         add(ses, {{"iClsSesId", c.clsSesId()},
                   {"iAnsSesDwgId", c.sesOfYearId()},
-                  {"iClsId", kClsId},
-                  {"sClsDesc", QStringLiteral("5B")},
+                  {"iClsId", clsId()},
+                  {"sClsDesc", thisYear().cls},
                   {"iSesId", c.sessionNo()},
                   {"sSesDesc", fin ? QStringLiteral("Scrutinio finale") : QStringLiteral("Primo quadrimestre")},
-                  {"sSesNote", fin ? QStringLiteral("Ammissione all'Esame di Stato") : QString()},
+                  {"sSesNote", nullable(note)},
                   {"iSfiId", c.sessionNo()},
                   {"sSfiLDesc", fin ? QStringLiteral("Scrutinio finale") : QStringLiteral("Scrutinio intermedio")},
                   {"sSfiSDesc", fin ? QStringLiteral("Finale") : QStringLiteral("Intermedio")},
                   {"iAnsId", kAnsId},
-                  {"sAnnoScol", schoolYearText(kThisYear)},
-                  {"iAcsId", kThisYear.acsId},
-                  {"iAcsAnnoCorso", kThisYear.courseYear},
+                  {"sAnnoScol", schoolYearText(thisYear())},
+                  {"iAcsId", c.courseYear()},
+                  {"iAcsAnnoCorso", c.courseYear()},
                   {"iClsSesVot", 1},
                   {"iClsSesVtp", 1},
                   {"iClsSesTas", 1},
@@ -748,7 +1218,7 @@ private:
         save(ses, "ClsSes.xml");
 
         dpk::Table ans = table("Ans.xml");
-        for (const Year& y : kYears)
+        for (const Year& y : c.years)
             add(ans, {{"iAnsId", y.ansId},
                       {"sAnnoScol", schoolYearText(y)},
                       {"dAnsCorvexInizio", yearStart(y)},
@@ -763,10 +1233,14 @@ private:
                     {"sAnaCognome", st.surname},
                     {"sAnaNome", st.name},
                     {"iAnaId", st.anaId()},
-                    {"iSitId", st.sitId(2)},
+                    {"iSitId", st.sitId(kCurrent)},
                     {"iPstId", st.pst},
-                    {"iClsId", kClsId},
-                    {"sSexSDesc", st.female ? QStringLiteral("F") : QStringLiteral("M")}});
+                    {"iClsId", clsId()},
+                    {"sSexSDesc", st.female ? QStringLiteral("F") : QStringLiteral("M")},
+                    {"sAbtIndirizzo", nullable(st.street)},
+                    {"sCapValue", nullable(st.postcode)},
+                    {"sComDesc", nullable(st.town)},
+                    {"sProSigla", nullable(st.province)}});
         save(t, "ClsAlu.xml");
     }
 
@@ -777,15 +1251,17 @@ private:
         dpk::Table clsMat = table("ClsMat.xml");
         dpk::Table matCls = table("MatCls.xml");
         for (int ses : sessionsSoFar()) {
-            const int clsSesId = classSessionIdOf(kThisYear, ses);
+            const int clsSesId = classSessionIdOf(thisYear(), ses);
             for (const Subject& s : kSubjects) {
+                if (!taughtIn(s, c.courseYear()))
+                    continue;
                 const int clsSesMatId = classSessionSubjectId(clsSesId, s.no);
                 add(matCls, {{"iClsSesMatId", clsSesMatId},
                              {"sMatLDesc", QString::fromUtf8(s.ldesc)},
                              {"sMatSDesc", QString::fromUtf8(s.sdesc)},
                              {"sMatCodUser", QString::fromUtf8(s.code)},
                              {"sMatCodMin", QString::fromUtf8(s.codMin)},
-                             {"iClsId", kClsId}});
+                             {"iClsId", clsId()}});
                 for (int comp : componentsOf(s, true)) {
                     const Component& k = component(comp);
                     add(clsMat, {{"iClsSesMatId", clsSesMatId},
@@ -803,8 +1279,8 @@ private:
                                  {"sCmpLDesc", QString::fromUtf8(k.ldesc)},
                                  {"sCmpSDesc", QString::fromUtf8(k.sdesc)},
                                  {"sScaDesc", QString::fromUtf8(scaleDesc(k.scaId))},
-                                 {"iAnsSesDwgId", sessionOfYearId(kThisYear, ses)},
-                                 {"iClsId", kClsId},
+                                 {"iAnsSesDwgId", sessionOfYearId(thisYear(), ses)},
+                                 {"iClsId", clsId()},
                                  {"iClsSesId", clsSesId},
                                  {"iMatRmaId", matRmaId(s)},
                                  {"iMatInMedia", s.inAverage ? 1 : 0},
@@ -818,7 +1294,7 @@ private:
         dpk::Table plans = table("MatRmaPst.xml");
         for (int pst : {kPstId, kPstIdAlternative})
             for (const Subject& s : kSubjects)
-                if (s.plan & (pst == kPstId ? InPlan7 : InPlan8))
+                if ((s.plan & (pst == kPstId ? InPlan7 : InPlan8)) && taughtIn(s, c.courseYear()))
                     add(plans, {{"iMatRmaId", matRmaId(s)},
                                 {"iPstId", pst},
                                 {"iMatRmaPstInMedia", s.inAverage ? 1 : 0},
@@ -838,19 +1314,19 @@ private:
             int yearIndex;
             int ses;
         };
-        std::vector<Ses> sessions{{0, 2}, {1, 2}};
+        std::vector<Ses> sessions{{0, 2}, {kPrevious, 2}};
         for (int ses : sessionsSoFar())
-            sessions.push_back({2, ses});
+            sessions.push_back({kCurrent, ses});
         dpk::Table t = table("AluMat.xml");
         for (const Student& st : c.students) {
             for (const Ses& ss : sessions) {
-                const Year& y = kYears[ss.yearIndex];
-                const bool thisYear = ss.yearIndex == 2;
+                const Year& y = c.years[std::size_t(ss.yearIndex)];
+                const bool current = ss.yearIndex == kCurrent;
                 const int clsSesId = classSessionIdOf(y, ss.ses);
                 for (const Subject& s : kSubjects) {
-                    if (!st.takes(s) || (s.no == kSubjPot && !thisYear))
+                    if (!st.takes(s, y.courseYear, current))
                         continue;
-                    for (int comp : componentsOf(s, thisYear)) {
+                    for (int comp : componentsOf(s, current)) {
                         const Component& k = component(comp);
                         add(t, {{"iClsSesMatId", classSessionSubjectId(clsSesId, s.no)},
                                 {"iMatId", matId(s)},
@@ -881,18 +1357,21 @@ private:
         save(t, "AluMat.xml");
     }
 
+    static QVariant valueOf(const Level& l) { return l.valued ? QVariant(l.value) : QVariant(); }
+
     void writeScales() const {
         dpk::Table lv = table("LivVot_Tas.xml");
         for (const Component& k : kComponents)
             for (const Level& l : c.scales.gradeScale(k.id))
-                add(lv, {{"iCmpScaId", k.id},
-                         {"iCmpScaTass", k.tass},
-                         {"iValId", l.id},
-                         {"sValSDesc", l.sdesc},
-                         {"sValLDesc", l.ldesc},
-                         {"iValDato", l.value},
-                         {"bValSuff", l.sufficient ? 1 : 0},
-                         {"bValInMed", 1}});
+                if (levelAllowed(k.id, l))
+                    add(lv, {{"iCmpScaId", k.id},
+                             {"iCmpScaTass", k.tass},
+                             {"iValId", l.id},
+                             {"sValSDesc", l.sdesc},
+                             {"sValLDesc", l.ldesc},
+                             {"iValDato", valueOf(l)},
+                             {"bValSuff", l.sufficient ? 1 : 0},
+                             {"bValInMed", l.inAverage ? 1 : 0}});
         save(lv, "LivVot_Tas.xml");
 
         dpk::Table lp = table("LivVtp.xml");
@@ -901,6 +1380,8 @@ private:
                 continue;
             const std::vector<Level>& grades = c.scales.gradeScale(k.id);
             for (const Level& p : c.scales.proposalScale(k.id)) {
+                if (!levelAllowed(k.id, p))
+                    continue;
                 const Level& g = grades[std::size_t(p.gradeIndex)];
                 const auto [debt, type] = k.scaId == 1 ? implications(p) : std::pair{0, 0};
                 const Coded* tre = type ? &kRemedialTypes[type - 1] : nullptr;
@@ -909,12 +1390,12 @@ private:
                          {"iValId", p.id},
                          {"sValSDesc", p.sdesc},
                          {"sValLDesc", p.ldesc},
-                         {"iValDato", p.value},
+                         {"iValDato", valueOf(p)},
                          {"bValSuff", g.sufficient ? 1 : 0},
                          {"iScaLivId", g.id},
                          {"sLivSDesc", g.sdesc},
                          {"sLivLDesc", g.ldesc},
-                         {"bValInMed", 1},
+                         {"bValInMed", p.inAverage ? 1 : 0},
                          {"iDtpId", nullable(debt)},
                          {"sDtdLDesc", debt ? QString::fromUtf8(kDebtTypes[debt - 1].ldesc) : QVariant()},
                          {"iTreId", nullable(type)},
@@ -926,28 +1407,30 @@ private:
         save(lp, "LivVtp.xml");
     }
 
-    // The common tail of a grade-like row.
+    // One grade-like row of the current session. `level` gives its sufficiency, value and
+    // averaging; `sufficient` overrides the level's own (a proposal is as sufficient as the
+    // grade it stands for).
     void addValue(dpk::Table& t, const Student& st, int subj, int pk, int valId, const QString& s,
-                  const QString& l, std::optional<std::tuple<bool, double, int>> level) const {
+                  const QString& l, const Level* level = nullptr, int comp = 0, bool sufficient = false) const {
         t.append();
-        t.field(u"iSitId").setInt(st.sitId(2));
+        t.field(u"iSitId").setInt(st.sitId(kCurrent));
         t.field(u"iPKId").setInt(pk);
         t.field(u"iValId").setInt(valId);
         t.field(u"sValSDesc").setString(s);
         t.field(u"sValLDesc").setString(l);
         if (level) {
-            const auto [suff, value, comp] = *level;
-            t.field(u"bValSuff").setInt(suff ? 1 : 0);
-            t.field(u"iValDato").setFloat(value);
-            t.field(u"bValInMed").setInt(1);
+            t.field(u"bValSuff").setInt(sufficient ? 1 : 0);
+            if (level->valued)
+                t.field(u"iValDato").setFloat(level->value);
+            t.field(u"bValInMed").setInt(level->inAverage ? 1 : 0);
             t.field(u"iCmpScaId").setInt(comp);
         }
-        t.field(u"iClsId").setInt(kClsId);
+        t.field(u"iClsId").setInt(clsId());
         t.field(u"iClsSesMatId").setInt(classSessionSubjectId(c.clsSesId(), subj));
         t.field(u"iClsSesId").setInt(c.clsSesId());
         t.field(u"dInsert").setDateTime(c.inserted());
-        t.field(u"dStart").setDate(yearStart(kThisYear));
-        t.field(u"dEnd").setDate(yearEnd(kThisYear));
+        t.field(u"dStart").setDate(yearStart(thisYear()));
+        t.field(u"dEnd").setDate(yearEnd(thisYear()));
         t.post();
     }
 
@@ -961,8 +1444,8 @@ private:
                 const Level& p = c.scales.proposalScale(m.comp)[std::size_t(m.proposal)];
                 const Level& behind = c.scales.gradeScale(m.comp)[std::size_t(p.gradeIndex)];
                 const Level& g = c.scales.gradeScale(m.comp)[std::size_t(m.grade)];
-                addValue(vot, st, m.subject, pk, g.id, g.sdesc, g.ldesc, std::tuple{g.sufficient, g.value, m.comp});
-                addValue(vtp, st, m.subject, pk, p.id, p.sdesc, p.ldesc, std::tuple{behind.sufficient, p.value, m.comp});
+                addValue(vot, st, m.subject, pk, g.id, g.sdesc, g.ldesc, &g, m.comp, g.sufficient);
+                addValue(vtp, st, m.subject, pk, p.id, p.sdesc, p.ldesc, &p, m.comp, behind.sufficient);
             }
         }
         save(vot, "ClsVot.xml");
@@ -980,10 +1463,10 @@ private:
         for (const Student& st : c.students) {
             for (const TaxMark& m : c.final() ? st.finalTax : st.firstTax) {
                 const Level& l = c.scales.gradeScale(m.comp)[std::size_t(m.level)];
-                addValue(tas, st, m.subject, ++pkTas, l.id, l.sdesc, l.ldesc, std::tuple{l.sufficient, l.value, m.comp});
+                addValue(tas, st, m.subject, ++pkTas, l.id, l.sdesc, l.ldesc, &l, m.comp, l.sufficient);
             }
             for (const auto& [subj, hours] : st.absences)
-                addValue(ass, st, subj, ++pkAss, hours, QString::number(hours), QString::number(hours), std::nullopt);
+                addValue(ass, st, subj, ++pkAss, hours, QString::number(hours), QString::number(hours));
             if (!c.final())
                 continue;
             std::vector<int> aided;
@@ -991,62 +1474,133 @@ private:
                 if (m.aid && std::find(aided.begin(), aided.end(), m.subject) == aided.end())
                     aided.push_back(m.subject);
             for (int subj : aided)
-                addValue(aiu, st, subj, ++pkAiu, 0, QStringLiteral("A"), QStringLiteral("A"), std::nullopt);
+                addValue(aiu, st, subj, ++pkAiu, 0, QStringLiteral("A"), QStringLiteral("A"));
         }
         save(tas, "ClsTas.xml");
         save(ass, "ClsAss.xml");
         save(aiu, "ClsAiu.xml");
     }
 
+    const Student& student(int reg) const { return c.students[std::size_t(reg - 1)]; }
+
+    // The subjects' names joined for a sentence: "latino e fisica".
+    static QString subjectList(const std::vector<std::pair<int, const Level*>>& subjects) {
+        QStringList names;
+        for (const auto& [subj, worst] : subjects)
+            names << QString::fromUtf8(subject(subj).sdesc).toLower();
+        if (names.size() < 2)
+            return names.join(QString());
+        const QString last = names.takeLast();
+        return names.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
+    }
+
+    // The judgements of the current session, for the students the council discusses at
+    // length.
+    std::vector<std::pair<const Student*, QString>> judgements() const {
+        std::vector<std::pair<const Student*, QString>> out;
+        const bool lastYear = c.courseYear() == kMaxCourseYear;
+        for (const Student& st : c.students) {
+            QString text;
+            if (c.suspended(st)) {
+                text = QStringLiteral("Il Consiglio di classe sospende il giudizio: permangono carenze in %1, da colmare con "
+                                      "le attività di recupero estive e da verificare entro l'inizio del prossimo anno "
+                                      "scolastico.")
+                           .arg(subjectList(juneShortfalls(c, st)));
+            } else if (st.reg == kRegInsufficient) {
+                text = c.final() ? QStringLiteral("Il Consiglio di classe, pur in presenza di un'insufficienza in "
+                                                  "matematica, delibera l'ammissione considerato il percorso "
+                                                  "complessivo e l'impegno del secondo quadrimestre.")
+                                 : QStringLiteral("L'alunno ha mostrato impegno discontinuo; permangono lacune in matematica.");
+            } else if (st.reg == kRegOnlyReligion) {
+                text = QStringLiteral("Preparazione buona in tutte le discipline; scarsi l'interesse e la partecipazione "
+                                      "alle lezioni di religione cattolica.");
+            } else if (st.reg == kRegOnlyReligionConduct) {
+                text = !c.final() ? QStringLiteral("Lunghe assenze per motivi di salute: gli elementi di valutazione sono "
+                                                   "insufficienti in quasi tutte le discipline.")
+                       : lastYear ? QStringLiteral("Il Consiglio di classe, considerate le numerose assenze e la mancanza "
+                                                   "di elementi di valutazione, delibera la non ammissione all'Esame di Stato.")
+                                  : QStringLiteral("Il Consiglio di classe, considerate le numerose assenze e la mancanza "
+                                                   "di elementi di valutazione, delibera la non ammissione alla classe "
+                                                   "successiva.");
+            } else if (st.reg == kRegWeak) {
+                text = c.final() ? QStringLiteral("Impegno non sempre costante; le carenze del primo quadrimestre sono state "
+                                                  "colmate solo in parte.")
+                                 : QStringLiteral("Carenze in latino e fisica; si consiglia la frequenza dei corsi di recupero.");
+            }
+            if (!text.isEmpty())
+                out.push_back({&st, text});
+        }
+        return out;
+    }
+
     void writeNotesAndJudgements() const {
         dpk::Table notes = table("ClsNot.xml");
         int id = 0;
-        auto note = [&](const Student& st, int subj, const QString& text) {
-            const Teacher* t = c.teacherOf(subject(subj));
+        auto note = [&](const Student& st, int subj, const Teacher* t, const QString& text) {
             add(notes, {{"iNotId", ++id},
-                        {"iSitId", st.sitId(2)},
+                        {"iSitId", st.sitId(kCurrent)},
                         {"iClsSesMatId", classSessionSubjectId(c.clsSesId(), subj)},
                         {"bNotNota", text},
                         {"dNotData", c.inserted().date()},
                         {"iAnaId", t ? QVariant(t->anaId) : QVariant()},
                         {"sDocNome", t ? QVariant(t->name) : QVariant()},
-                        {"iClsId", kClsId},
+                        {"iClsId", clsId()},
                         {"iClsSesId", c.clsSesId()},
                         {"dInsert", c.inserted()},
-                        {"dStart", yearStart(kThisYear)},
-                        {"dEnd", yearEnd(kThisYear)}});
+                        {"dStart", yearStart(thisYear())},
+                        {"dEnd", yearEnd(thisYear())}});
         };
-        const Student& weak = c.students[std::size_t(kRegInsufficient - 1)];
-        note(weak, kSubjMat,
-             QStringLiteral("Lacune nel calcolo differenziale e integrale.\r\nStudio discontinuo; si consiglia la frequenza dello sportello didattico."));
-        const Student& absent = c.students[std::size_t(kRegOnlyReligionConduct - 1)];
-        for (int subj : {kSubjIta, kSubjMat, 3})
-            note(absent, subj, QStringLiteral("Assente per un lungo periodo per motivi di salute: elementi di valutazione insufficienti."));
-        note(c.students[std::size_t(kRegFractionalProposal - 1)], kSubjIta,
-             QStringLiteral("Elaborati scritti corretti ma poco approfonditi; buona l'esposizione orale."));
+        auto teacherNote = [&](const Student& st, int subj, const QString& text) {
+            note(st, subj, c.teacherOf(subject(subj)), text);
+        };
+        teacherNote(student(kRegInsufficient), kSubjMat,
+                    QStringLiteral("Lacune nel calcolo differenziale e integrale.\r\nStudio discontinuo; si consiglia la "
+                                   "frequenza dello sportello didattico."));
+        for (int subj : {kSubjIta, kSubjMat, kSubjIng})
+            teacherNote(student(kRegOnlyReligionConduct), subj,
+                        QStringLiteral("Assente per un lungo periodo per motivi di salute: elementi di valutazione insufficienti."));
+        teacherNote(student(kRegFractionalProposal), kSubjIta,
+                    QStringLiteral("Elaborati scritti corretti ma poco approfonditi; buona l'esposizione orale."));
+        teacherNote(student(kRegNotClassified), kSubjMot,
+                    QStringLiteral("Esonerato dalle attività pratiche per un infortunio: non classificato per mancanza di "
+                                   "elementi di valutazione."));
+        // Conduct: the coordinator's notes.
+        note(student(kRegWeak), kSubjCon, &c.coordinator(),
+             QStringLiteral("Frequenti ritardi all'ingresso e due note disciplinari sul registro di classe."));
+        note(student(kRegOutsidePlan), kSubjCon, &c.coordinator(),
+             QStringLiteral("Uso ripetuto del telefono cellulare durante le lezioni, nonostante i richiami."));
         save(notes, "ClsNot.xml");
 
         dpk::Table cno = table("Cno_ClassiNoteOre.xml");
         add(cno, {{"iClsSesMatId", classSessionSubjectId(c.clsSesId(), kSubjIta)},
-                  {"bCnoNota", QStringLiteral("Programma svolto fino al Novecento; lettura integrale di due romanzi.")}});
+                  {"bCnoNota", QStringLiteral("Programma svolto secondo la programmazione di dipartimento; lettura integrale di due romanzi.")}});
         add(cno, {{"iClsSesMatId", classSessionSubjectId(c.clsSesId(), kSubjMat)},
-                  {"bCnoNota", QStringLiteral("Svolti limiti, derivate e studio di funzione; gli integrali saranno completati entro maggio.")}});
-        add(cno, {{"iClsSesMatId", classSessionSubjectId(c.clsSesId(), 3)},
+                  {"bCnoNota", QStringLiteral("Programma svolto regolarmente; l'ultimo modulo sarà completato entro maggio.")}});
+        add(cno, {{"iClsSesMatId", classSessionSubjectId(c.clsSesId(), kSubjIng)},
                   {"bCnoNota", QStringLiteral("Un'ora settimanale in compresenza con il docente di conversazione.")}});
         save(cno, "Cno_ClassiNoteOre.xml");
 
-        // The meeting writes the judgements; the export carries last term's for one student.
+        // The export carries the judgements written so far: last term's for one student (in
+        // the final meeting) and the current session's for a few.
         dpk::Table gdz = table("ClsGdz.xml");
+        int gid = 0;
+        auto judgement = [&](const Student& st, int ses, const QString& text, const QDateTime& when) {
+            add(gdz, {{"iGdzId", ++gid},
+                      {"iSitId", st.sitId(kCurrent)},
+                      {"iClsSesId", classSessionIdOf(thisYear(), ses)},
+                      {"iAnsSesDwgId", sessionOfYearId(thisYear(), ses)},
+                      {"bGdzGiudizio", text},
+                      {"dInsert", when},
+                      {"dStart", yearStart(thisYear())},
+                      {"dEnd", yearEnd(thisYear())},
+                      {"iClsId", clsId()}});
+        };
         if (c.final())
-            add(gdz, {{"iGdzId", 1},
-                      {"iSitId", weak.sitId(2)},
-                      {"iClsSesId", classSessionIdOf(kThisYear, 1)},
-                      {"iAnsSesDwgId", sessionOfYearId(kThisYear, 1)},
-                      {"bGdzGiudizio", QStringLiteral("L'alunno ha mostrato impegno discontinuo; permangono lacune in matematica.")},
-                      {"dInsert", QDateTime(kFirstTermMeeting, QTime(17, 0))},
-                      {"dStart", yearStart(kThisYear)},
-                      {"dEnd", yearEnd(kThisYear)},
-                      {"iClsId", kClsId}});
+            judgement(student(kRegInsufficient), 1,
+                      QStringLiteral("L'alunno ha mostrato impegno discontinuo; permangono lacune in matematica."),
+                      QDateTime(kFirstTermMeeting, QTime(17, 0)));
+        for (const auto& [st, text] : judgements())
+            judgement(*st, c.sessionNo(), text, c.inserted());
         save(gdz, "ClsGdz.xml");
 
         dpk::Table gdt = table("Gdt_GdzTemplate.xml");
@@ -1055,12 +1609,13 @@ private:
             {"Profitto buono", "L'alunno/a ha mostrato impegno costante e ha conseguito una buona preparazione complessiva."},
             {"Profitto sufficiente", "L'alunno/a ha raggiunto gli obiettivi minimi nelle diverse discipline, con un impegno non sempre regolare."},
             {"Carenze nel primo quadrimestre", "L'alunno/a presenta carenze nelle discipline indicate, che dovrà colmare con le attività di recupero proposte."},
-            {"Ammissione con delibera motivata", "Il Consiglio di classe, pur in presenza di una insufficienza, delibera l'ammissione all'Esame di Stato considerato il percorso complessivo."},
+            {"Ammissione con delibera motivata", "Il Consiglio di classe, pur in presenza di una insufficienza, delibera l'ammissione considerato il percorso complessivo."},
+            {"Sospensione del giudizio", "Il Consiglio di classe sospende il giudizio: l'alunno/a dovrà colmare le carenze indicate con le attività di recupero estive."},
             {"Non ammissione", "Il Consiglio di classe, considerate le numerose assenze e la mancanza di elementi di valutazione, delibera la non ammissione."},
         };
-        int gid = 0;
+        int tid = 0;
         for (const auto& [title, text] : templates)
-            add(gdt, {{"iGdtId", ++gid}, {"sGdtTitolo", QString::fromUtf8(title)}, {"bGdtGiudizio", QString::fromUtf8(text)}});
+            add(gdt, {{"iGdtId", ++tid}, {"sGdtTitolo", QString::fromUtf8(title)}, {"bGdtGiudizio", QString::fromUtf8(text)}});
         save(gdt, "Gdt_GdzTemplate.xml");
     }
 
@@ -1081,76 +1636,51 @@ private:
                       {"iStaFinId", e.value}});
         save(esi, "Esi_Esito.xml");
 
+        const bool lastYear = c.courseYear() == kMaxCourseYear;
         dpk::Table fin = table("ClsFin.xml");
         if (c.final())
             for (const Student& st : c.students) {
-                const Coded& e = esiti[st.reg == kRegOnlyReligionConduct ? 4 : 3];
-                add(fin, {{"iSitId", st.sitId(2)},
+                const int outcome = c.suspended(st) ? 3 : st.reg == kRegOnlyReligionConduct ? (lastYear ? 5 : 2)
+                                                                                            : (lastYear ? 4 : 1);
+                const Coded& e = esiti[outcome - 1];
+                add(fin, {{"iSitId", st.sitId(kCurrent)},
                           {"iPosFinId", e.id},
                           {"sStaFinDettSDesc", QString::fromUtf8(e.sdesc)},
-                          {"iClsId", kClsId}});
+                          {"iClsId", clsId()}});
             }
         save(fin, "ClsFin.xml");
     }
 
-    struct Band {
-        int id;
-        int acsId;
-        int medMin, medMax, creMin, creMax;
-    };
-
-    std::vector<Band> bands() const {
-        // Bands by average: M < 6, M = 6, 6 < M ≤ 7, 7 < M ≤ 8, 8 < M ≤ 9, 9 < M ≤ 10.
-        const int credits[3][6][2] = {
-            {{0, 0}, {7, 8}, {8, 9}, {9, 10}, {10, 11}, {11, 12}},
-            {{0, 0}, {8, 9}, {9, 10}, {10, 11}, {11, 12}, {12, 13}},
-            {{7, 8}, {9, 10}, {10, 11}, {11, 12}, {13, 14}, {14, 15}},
-        };
-        const int med[6][2] = {{0, 6}, {6, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}};
-        std::vector<Band> out;
-        int id = 3001; // thousands: the number of school years with a credit
-        for (int y = 0; y < 3; ++y)
-            for (int b = 0; b < 6; ++b) {
-                if (credits[y][b][1] == 0)
-                    continue; // no credit below 6 in the third and fourth years
-                out.push_back({id++, kYears[y].acsId, med[b][0], med[b][1], credits[y][b][0], credits[y][b][1]});
+    // The admitted student with the best average (the note's student apart), whose credit the
+    // council puts above the band.
+    const Student* outOfBandStudent() const {
+        const Student* best = nullptr;
+        double bestAverage = -1;
+        for (const Student& st : c.students) {
+            if (!c.admitted(st) || st.reg == kRegFractionalProposal)
+                continue;
+            const double avg = round2(currentAverage(c, st));
+            if (avg > bestAverage) {
+                best = &st;
+                bestAverage = avg;
             }
-        return out;
+        }
+        return best;
     }
 
-    static QString bandDesc(const Band& b) {
-        if (b.medMax == 6 && b.medMin == 0)
-            return QStringLiteral("M < 6");
-        if (b.medMin == b.medMax)
-            return QStringLiteral("M = %1").arg(b.medMin);
-        return QStringLiteral("%1 < M ≤ %2").arg(b.medMin).arg(b.medMax);
-    }
-
-    const Band* bandFor(int acsId, double avg) const {
-        static const std::vector<Band> all = bands();
-        const Band* found = nullptr;
-        for (const Band& b : all)
-            if (b.acsId == acsId && avg == std::floor(avg) && b.medMin == int(avg) && b.medMax == int(avg))
-                return &b;
-        for (const Band& b : all)
-            if (b.acsId == acsId && b.medMin < avg && avg <= b.medMax)
-                found = &b;
-        return found;
-    }
-
-    void writeCredits() const {
+    void writeCatalogues() const {
         dpk::Table bnd = table("Bnd_Bande.xml");
         for (const Band& b : bands())
             add(bnd, {{"iBndId", b.id},
                       {"iAcsId", b.acsId},
-                      {"sAcsLDesc", QString::fromUtf8(kYears[b.acsId - kYears[0].acsId].acsDesc)},
+                      {"sAcsLDesc", QString::fromUtf8(courseYearDesc(b.acsId))},
                       {"sBndDesc", bandDesc(b)},
                       {"iBndMedMin", b.medMin},
                       {"iBndMedMax", b.medMax},
                       {"iBndCreMin", b.creMin},
                       {"iBndCreMax", b.creMax},
-                      {"sBndMed", QStringLiteral("%1-%2").arg(b.medMin).arg(b.medMax)},
-                      {"sBndCre", QStringLiteral("%1-%2").arg(b.creMin).arg(b.creMax)},
+                      {"sBndMed", bandMed(b)},
+                      {"sBndCre", bandCre(b)},
                       {"iLocked", 1}});
         save(bnd, "Bnd_Bande.xml");
 
@@ -1179,60 +1709,109 @@ private:
         add(enc, {{"iEncId", 1}, {"sEncLDesc", QStringLiteral("Encomio per il profitto")}, {"sEncSDesc", QStringLiteral("Profitto")}});
         add(enc, {{"iEncId", 2}, {"sEncLDesc", QStringLiteral("Encomio per il comportamento")}, {"sEncSDesc", QStringLiteral("Comportamento")}});
         save(enc, "Enc_Encomio.xml");
+    }
 
-        // Credits of the third and fourth years, from the final grades of those years.
+    void writeCredits() const {
+        writeCatalogues();
         dpk::Table cre = table("ClsCre.xml");
         dpk::Table creSco = table("ClsCreSco.xml");
         dpk::Table creFrm = table("ClsCreFrm.xml");
         dpk::Table med = table("AluMed.xml");
         int linkId = 1000000;
+        auto links = [&](const Year& yr, int creId, int school, int training, const QDateTime& when) {
+            if (school)
+                add(creSco, {{"iCreScoId", ++linkId}, {"iCreId", creId}, {"iScoId", school},
+                             {"dInsert", when}, {"dStart", yearStart(yr)}, {"dEnd", yearEnd(yr)}});
+            if (training)
+                add(creFrm, {{"iCreFrmId", ++linkId}, {"iCreId", creId}, {"iFrmId", training},
+                             {"dInsert", when}, {"dStart", yearStart(yr)}, {"dEnd", yearEnd(yr)}, {"iClsId", yr.clsId}});
+        };
+        const Student* aboveBand = outOfBandStudent();
         for (const Student& st : c.students) {
-            for (int y = 0; y < 2; ++y) {
-                const Year& yr = kYears[y];
-                const std::vector<int>& grades = st.earlier.at(y);
-                double sum = 0;
-                for (int g : grades) {
-                    sum += g;
-                    add(med, {{"iScaLivValore", double(g)}, {"iSitId", st.sitId(y)}});
-                }
-                const double avg = round2(sum / double(grades.size()));
-                const Band* b = bandFor(yr.acsId, avg);
-                const int creId = 1000000 + (y + 3) * 1000 + st.reg;
-                const bool extra = (st.schoolItems[std::size_t(y)] || st.trainingItems[std::size_t(y)]) && b &&
-                                   b->creMax > b->creMin;
-                const int base = b ? b->creMin : 0;
+            // Earlier years of the last three: the credit given from the final grades.
+            for (int y = 0; y < kEarlierYears; ++y) {
+                const Year& yr = c.years[std::size_t(y)];
+                if (!hasCredit(yr))
+                    continue;
+                for (int no : c.earlierSubjects(st, y))
+                    add(med, {{"iScaLivValore", double(st.earlierGrade(y, no))}, {"iSitId", st.sitId(y)}});
+                const EarlierCredit ec = earlierCredit(c, st, y);
+                const Band* b = ec.band;
+                const int creId = creditId(yr, st);
                 const QDateTime when(QDate(yr.firstYear + 1, 6, 12), QTime(16, 0));
+                const bool afterAugust = y == kPrevious && st.earlierDebt.type == kDebtSuspension;
                 add(cre, {{"iSitId", st.sitId(y)},
                           {"iCreId", creId},
-                          {"sClsSDesc", QString::fromUtf8(yr.cls)},
+                          {"sClsSDesc", yr.cls},
                           {"sAnnoScol", schoolYearText(yr)},
-                          {"fCreMediaVoti", avg},
+                          {"fCreMediaVoti", ec.average},
                           {"iBndId", b ? QVariant(b->id) : QVariant()},
-                          {"sBndMed", b ? QVariant(QStringLiteral("%1-%2").arg(b->medMin).arg(b->medMax)) : QVariant()},
+                          {"sBndMed", b ? QVariant(bandMed(*b)) : QVariant()},
                           {"sBndDesc", b ? QVariant(bandDesc(*b)) : QVariant()},
-                          {"sBndCre", b ? QVariant(QStringLiteral("%1-%2").arg(b->creMin).arg(b->creMax)) : QVariant()},
-                          {"iCrePerMedia", base},
+                          {"sBndCre", b ? QVariant(bandCre(*b)) : QVariant()},
+                          {"iCrePerMedia", ec.byAverage},
                           {"iCreOutBanda", 0},
-                          {"iCreFrmSco", extra ? 1 : 0},
+                          {"iCreFrmSco", ec.extra ? 1 : 0},
                           {"iCreSosp", 0},
                           {"iCreRecup", 0},
-                          {"iCreCredito", base + (extra ? 1 : 0)},
-                          {"bCreNota", y == 1 && st.earlierDebtSubject
-                                           ? QVariant(QStringLiteral("Credito attribuito dopo la verifica di fine agosto."))
-                                           : QVariant()},
-                          {"iAcsId", yr.acsId},
+                          {"iCreCredito", ec.credit},
+                          {"bCreNota", afterAugust ? QVariant(QStringLiteral("Credito attribuito dopo la verifica di fine agosto."))
+                                                   : QVariant()},
+                          {"iAcsId", yr.courseYear},
                           {"iAnsId", yr.ansId},
                           {"iAnaId", st.anaId()},
                           {"dInsert", when},
                           {"dStart", yearStart(yr)},
                           {"dEnd", yearEnd(yr)}});
-                if (const int item = st.schoolItems[std::size_t(y)])
-                    add(creSco, {{"iCreScoId", ++linkId}, {"iCreId", creId}, {"iScoId", item},
-                                 {"dInsert", when}, {"dStart", yearStart(yr)}, {"dEnd", yearEnd(yr)}});
-                if (const int item = st.trainingItems[std::size_t(y)])
-                    add(creFrm, {{"iCreFrmId", ++linkId}, {"iCreId", creId}, {"iFrmId", item},
-                                 {"dInsert", when}, {"dStart", yearStart(yr)}, {"dEnd", yearEnd(yr)}, {"iClsId", yr.clsId}});
+                links(yr, creId, st.schoolItems[std::size_t(y)], st.trainingItems[std::size_t(y)], when);
             }
+
+            // This year: a row per student with its situation. It has no id until the board
+            // first saves it, unless the school office has already recorded the student's
+            // activities against it. The final meeting's export carries the credit as the
+            // averages give it (nothing for a suspended judgement, zero when not admitted).
+            const Year& yr = thisYear();
+            const bool activities = st.schoolItemNow || st.trainingItemNow;
+            const int creId = activities ? creditId(yr, st) : 0;
+            const QDateTime when(QDate(yr.firstYear, 12, 10), QTime(12, 0));
+            Fields row{{"iSitId", st.sitId(kCurrent)},
+                       {"iCreId", nullable(creId)},
+                       {"sClsSDesc", yr.cls},
+                       {"sAnnoScol", schoolYearText(yr)},
+                       {"iAcsId", yr.courseYear},
+                       {"iAnsId", yr.ansId},
+                       {"iAnaId", st.anaId()},
+                       {"dInsert", c.inserted()},
+                       {"dStart", yearStart(yr)},
+                       {"dEnd", yearEnd(yr)}};
+            if (c.admitted(st)) {
+                const double avg = round2(currentAverage(c, st));
+                const Band* b = bandFor(yr.courseYear, avg);
+                const int byAverage = b ? b->creMin : 0;
+                const bool unremedied = debtState(currentDebts(c, st)) == 1;
+                const int extra = activities && b && !unremedied ? 1 : 0;
+                const bool above = &st == aboveBand && b;
+                row.insert(row.end(), {{"fCreMediaVoti", avg},
+                                       {"iCrePerMedia", byAverage},
+                                       {"iCreOutBanda", above ? 1 : 0},
+                                       {"iCreFrmSco", extra},
+                                       {"iCreSosp", activities && b && unremedied ? 1 : 0},
+                                       {"iCreRecup", 0},
+                                       {"iCreCredito", above ? b->creMax + 1 : byAverage + extra}});
+                if (b)
+                    row.insert(row.end(), {{"iBndId", b->id}, {"sBndMed", bandMed(*b)}, {"sBndDesc", bandDesc(*b)},
+                                           {"sBndCre", bandCre(*b)}});
+                if (st.reg == kRegFractionalProposal)
+                    row.push_back({"bCreNota", QStringLiteral("Partecipazione alla fase nazionale delle Olimpiadi di "
+                                                              "matematica, documentata dalla scuola.")});
+            } else if (c.final() && !c.suspended(st)) {
+                for (const char* f : {"fCreMediaVoti", "iCrePerMedia", "iCreOutBanda", "iCreFrmSco", "iCreSosp", "iCreRecup",
+                                      "iCreCredito"})
+                    row.push_back({f, 0});
+            }
+            addRow(cre, row);
+            if (creId)
+                links(yr, creId, st.schoolItemNow, st.trainingItemNow, when);
         }
         save(cre, "ClsCre.xml");
         save(creSco, "ClsCreSco.xml");
@@ -1265,16 +1844,16 @@ private:
         auto debt = [&](const Student& st, int yearIndex, int subj, int type, int outcome, QDate assigned,
                         QDate checked, const QString& note) {
             const Subject& s = subject(subj);
-            const Year& yr = kYears[yearIndex];
+            const Year& yr = c.years[std::size_t(yearIndex)];
             const Teacher* t = c.teacherOf(s);
             add(deb, {{"iDebId", ++id},
                       {"iMatId", matId(s)},
                       {"sMatSDesc", QString::fromUtf8(s.sdesc)},
                       {"sMatLDesc", QString::fromUtf8(s.ldesc)},
                       {"sMatCodUser", QString::fromUtf8(s.code)},
-                      {"iDesSufficiente", outcome == 1 ? QVariant(1) : QVariant()},
+                      {"iDesSufficiente", outcome == kPassed ? QVariant(1) : QVariant()},
                       {"dDebAttr", assigned},
-                      {"dDebVer", checked.isValid() ? QVariant(checked) : QVariant()},
+                      {"dDebVer", nullable(checked)},
                       {"iDesDedId", nullable(outcome)},
                       {"sDedLDesc", outcome ? QVariant(QString::fromUtf8(kDebtOutcomes[outcome - 1].ldesc)) : QVariant()},
                       {"sDedSDesc", outcome ? QVariant(QString::fromUtf8(kDebtOutcomes[outcome - 1].sdesc)) : QVariant()},
@@ -1285,7 +1864,7 @@ private:
                       {"sDocAttr", t->name},
                       {"iAnaId_Ver", checked.isValid() ? QVariant(t->anaId) : QVariant()},
                       {"sDocVer", checked.isValid() ? QVariant(t->name) : QVariant()},
-                      {"bDebNota", note.isEmpty() ? QVariant() : QVariant(note)},
+                      {"bDebNota", nullable(note)},
                       {"dInsert", QDateTime(assigned, QTime(17, 30))},
                       {"dStart", yearStart(yr)},
                       {"dEnd", yearEnd(yr)},
@@ -1301,22 +1880,20 @@ private:
                        {"iCmpScaId", comp}, {"fPrpScaLivValore", proposal}});
         };
         for (const Student& st : c.students) {
-            // Fourth year: judgement suspended in June, made good at the end of August.
-            if (const int subj = st.earlierDebtSubject) {
-                debt(st, 1, subj, 3, 1, QDate(2024, 6, 12), QDate(2024, 8, 30),
-                     QStringLiteral("Prova di verifica di fine agosto superata."));
-                for (int comp : subject(subj).comps)
+            // The previous year's debt, with the June values that gave it.
+            if (const EarlierDebt& d = st.earlierDebt; d.subject) {
+                debt(st, kPrevious, d.subject, d.type, d.outcome, d.assigned, d.checked, QString::fromUtf8(d.note));
+                for (int comp : subject(d.subject).comps)
                     if (comp)
-                        values(st, kYears[1].ansId, subj, comp, 5, comp == CmpScritto ? 4.5 : 5);
+                        values(st, c.years[kPrevious].ansId, d.subject, comp, 5, comp == CmpScritto ? 4.5 : 5);
             }
-            // This year: the shortfalls of the first term, checked in March.
-            for (const auto& [subj, worst] : firstTermShortfalls(c, st)) {
-                const int type = implications(*worst).first;
-                const int outcome = c.final() ? (recoveredInFinal(c, st, subj) ? 1 : 2) : 0;
-                debt(st, 2, subj, type, outcome, kFirstTermMeeting, c.final() ? kRemedialChecked : QDate(), QString());
-                for (const Mark& m : st.first)
-                    if (m.subject == subj)
-                        values(st, kAnsId, subj, m.comp, c.scales.gradeScale(m.comp)[std::size_t(m.grade)].value,
+            // This year: the first-term shortfalls, checked in March, and the suspended
+            // judgements of June.
+            for (const CurrentDebt& d : currentDebts(c, st)) {
+                debt(st, kCurrent, d.subject, d.type, d.outcome, d.assigned, d.checked, QString());
+                for (const Mark& m : d.june ? st.final : st.first)
+                    if (m.subject == d.subject)
+                        values(st, kAnsId, d.subject, m.comp, c.scales.gradeScale(m.comp)[std::size_t(m.grade)].value,
                                c.scales.proposalScale(m.comp)[std::size_t(m.proposal)].value);
             }
         }
@@ -1328,8 +1905,8 @@ private:
     void writeTeachers() const {
         dpk::Table doc = table("DocCls.xml");
         for (const Subject& s : kSubjects)
-            if (const Teacher* t = c.teacherOf(s))
-                add(doc, {{"iAnaId", t->anaId}, {"sDocNome", t->name}, {"iClsId", kClsId}, {"iMatId", matId(s)}});
+            if (const Teacher* t = c.teacherOf(s); t && taughtIn(s, c.courseYear()))
+                add(doc, {{"iAnaId", t->anaId}, {"sDocNome", t->name}, {"iClsId", clsId()}, {"iMatId", matId(s)}});
         save(doc, "DocCls.xml");
         dpk::Table ist = table("DocIst.xml");
         for (const auto* list : {&c.teachers, &c.otherTeachers})
@@ -1363,24 +1940,38 @@ private:
                    {"sFreLDesc", QStringLiteral("Attività di recupero dopo lo scrutinio finale")}, {"iAnsId", kAnsId}});
         save(fasi, "FasiRec.xml");
 
-        // Remedial work of the first term; records of the school office are numbered from
-        // 1000000 up, so the numbers gev gives its own records stay below.
+        // Remedial work of the first term, and in June the summer's for the suspended
+        // judgements (one subject of each still without it). Records of the school office
+        // are numbered from 1000000 up, so the numbers gev gives its own records stay below.
         dpk::Table rec = table("Rec.xml");
         int id = 1000000;
-        for (const Student& st : c.students)
+        auto record = [&](const Student& st, int subj, int type, int outcome, int phase, QDate assigned, QDate checked) {
+            add(rec, {{"iRecId", ++id},
+                      {"iTreId", nullable(type)},
+                      {"iEreId", nullable(outcome)},
+                      {"iMatId", matId(subject(subj))},
+                      {"iSitId", st.sitId(kCurrent)},
+                      {"iAnsFreDwgId", phase},
+                      {"dRecAttr", assigned},
+                      {"dRecVer", nullable(checked)},
+                      {"iPvrId", subject(subj).comps[0] == CmpScritto ? 3 : 2}});
+        };
+        for (const Student& st : c.students) {
+            bool untyped = st.reg == kRegNotClassified; // its first record: no type chosen yet
             for (const auto& [subj, worst] : firstTermShortfalls(c, st)) {
-                const bool written = subject(subj).comps[0] == CmpScritto;
-                const int outcome = c.final() ? (recoveredInFinal(c, st, subj) ? 1 : 2) : 0;
-                add(rec, {{"iRecId", ++id},
-                          {"iTreId", implications(*worst).second},
-                          {"iEreId", nullable(outcome)},
-                          {"iMatId", matId(subject(subj))},
-                          {"iSitId", st.sitId(2)},
-                          {"iAnsFreDwgId", kPhaseFirstTerm},
-                          {"dRecAttr", kRemedialAssigned},
-                          {"dRecVer", c.final() ? QVariant(kRemedialChecked) : QVariant()},
-                          {"iPvrId", written ? 3 : 2}});
+                const int outcome = firstTermOutcome(c, st, subj);
+                record(st, subj, untyped ? 0 : implications(*worst).second, outcome, kPhaseFirstTerm, kRemedialAssigned,
+                       outcome ? kRemedialChecked : QDate());
+                untyped = false;
             }
+        }
+        for (const Student& st : c.students) {
+            auto june = juneShortfalls(c, st);
+            if (!june.empty())
+                june.pop_back();
+            for (const auto& [subj, worst] : june)
+                record(st, subj, implications(*worst).second, 0, kPhaseSummer, kSummerRemedialAssigned, QDate());
+        }
         save(rec, "Rec.xml");
     }
 
@@ -1406,11 +1997,67 @@ private:
 
     void writeInfoIni() const {
         const QString when = c.inserted().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-        const QString text = QStringLiteral("[Esportazione]\r\nClasse=5B\r\nSessione=%1\r\nAnnoScolastico=%2\r\nData=%3\r\n"
+        const QString text = QStringLiteral("[Esportazione]\r\nClasse=%1\r\nSessione=%2\r\nAnnoScolastico=%3\r\nData=%4\r\n"
                                             "\r\n[DebDef]\r\niDtpDtdId=1\r\n")
-                                 .arg(c.final() ? QStringLiteral("Scrutinio finale") : QStringLiteral("Primo quadrimestre"),
-                                      schoolYearText(kThisYear), when);
+                                 .arg(thisYear().cls,
+                                      c.final() ? QStringLiteral("Scrutinio finale") : QStringLiteral("Primo quadrimestre"),
+                                      schoolYearText(thisYear()), when);
         files::writeFileAtomically(classdata::workFilePath(m_dir, QStringLiteral("Info.ini")), text.toUtf8());
+    }
+
+    // "storico/<iSitId>/main.html": the student's earlier years as the school office keeps
+    // them, a small XHTML page.
+    QByteArray historyPage(const Student& st) const {
+        auto esc = [](const QString& s) { return s.toHtmlEscaped(); };
+        QString h;
+        h += QStringLiteral("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"it\" xml:lang=\"it\">\n<head>\n"
+                            "<meta charset=\"utf-8\"/>\n<title>Storico di %1</title>\n"
+                            "<style>body{font-family:sans-serif;margin:2em}table{border-collapse:collapse}"
+                            "th,td{border:1px solid #999;padding:2px 8px}td.voto{text-align:center}</style>\n"
+                            "</head>\n<body>\n")
+                 .arg(esc(st.fullName()));
+        h += QStringLiteral("<h1>%1</h1>\n<p>Classe %2, anno scolastico %3: il percorso degli anni precedenti.</p>\n")
+                 .arg(esc(st.fullName()), esc(thisYear().cls), schoolYearText(thisYear()));
+        int total = 0;
+        bool anyCredit = false;
+        for (int y = 0; y < kEarlierYears; ++y) {
+            const Year& yr = c.years[std::size_t(y)];
+            h += QStringLiteral("<h2>Classe %1 (%2), anno scolastico %3</h2>\n<table>\n"
+                                "<tr><th>Materia</th><th>Voto finale</th></tr>\n")
+                     .arg(esc(yr.cls), QString::fromUtf8(courseYearDesc(yr.courseYear)).toLower(), schoolYearText(yr));
+            for (int no : c.earlierSubjects(st, y))
+                h += QStringLiteral("<tr><td>%1</td><td class=\"voto\">%2</td></tr>\n")
+                         .arg(esc(QString::fromUtf8(subject(no).ldesc)))
+                         .arg(st.earlierGrade(y, no));
+            h += QStringLiteral("</table>\n");
+            if (y == kPrevious && st.earlierDebt.subject)
+                h += QStringLiteral("<p>Debito formativo in %1.</p>\n").arg(esc(QString::fromUtf8(subject(st.earlierDebt.subject).ldesc).toLower()));
+            if (hasCredit(yr)) {
+                const EarlierCredit ec = earlierCredit(c, st, y);
+                h += QStringLiteral("<p>Media dei voti: %1. Credito scolastico: %2").arg(decimal(ec.average)).arg(ec.credit);
+                if (ec.band)
+                    h += QStringLiteral(" (fascia %1, da %2 a %3)").arg(esc(bandDesc(*ec.band))).arg(ec.band->creMin).arg(ec.band->creMax);
+                h += QStringLiteral(".</p>\n");
+                total += ec.credit;
+                anyCredit = true;
+            } else {
+                h += QStringLiteral("<p>Nessun credito scolastico nel %1.</p>\n").arg(QString::fromUtf8(courseYearDesc(yr.courseYear)).toLower());
+            }
+        }
+        if (anyCredit)
+            h += QStringLiteral("<p><strong>Credito scolastico degli anni precedenti: %1.</strong></p>\n").arg(total);
+        h += QStringLiteral("</body>\n</html>\n");
+        return h.toUtf8();
+    }
+
+    void writeHistories() const {
+        for (const Student& st : c.students) {
+            const QString path = classdata::workFilePath(
+                m_dir, QStringLiteral("storico/%1/main.html").arg(st.sitId(kCurrent)));
+            if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+                throw files::WriteError(QStringLiteral("Impossibile creare la cartella \"%1\".").arg(QFileInfo(path).absolutePath()));
+            files::writeFileAtomically(path, historyPage(st));
+        }
     }
 
     QString m_dir;
@@ -1419,13 +2066,35 @@ private:
 
 } // namespace
 
-int classSessionId(Session s) { return classSessionIdOf(kThisYear, s == Session::Finale ? 2 : 1); }
+int classId(int courseYear) { return historyOf(courseYear)[kCurrent].clsId; }
+int classSessionId(Session s, int courseYear) {
+    return classSessionIdOf(historyOf(courseYear)[kCurrent], s == Session::Finale ? 2 : 1);
+}
 int studentSitId(int reg) { return 90000 + reg; }
 int studentAnaId(int reg) { return 15000 + reg; }
 
 void writeDemoClass(const QString& dir, const Options& options) {
     const DemoClass c = buildClass(options);
     FolderWriter(dir, c).writeAll();
+}
+
+void emptyOwnedSubfolders(const QString& dir) {
+    for (const char* name : {"out", "outfin", "storico"}) {
+        const QString path = classdata::workFilePath(dir, QString::fromLatin1(name));
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        if (!info.isDir() || info.isSymLink())
+            throw files::WriteError(QStringLiteral("\"%1\" non è una cartella: impossibile svuotarla.").arg(path));
+        const QDir folder(path);
+        for (const QFileInfo& entry :
+             folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
+                                                                     : QFile::remove(entry.filePath());
+            if (!removed)
+                throw files::WriteError(QStringLiteral("Impossibile cancellare \"%1\".").arg(entry.filePath()));
+        }
+    }
 }
 
 } // namespace mkclass

@@ -13,13 +13,15 @@ namespace {
 
 const char* const kUsage =
     "Uso:\n"
-    "  mkclass CARTELLA [--sessione intermedia|finale] [--alunni N] [--seme S] [--sovrascrivi]\n"
-    "      scrive nella CARTELLA (nuova o vuota) una classe quinta di liceo scientifico\n"
-    "      completa di tutti i file della cartella di lavoro.\n"
+    "  mkclass CARTELLA [--anno 3|4|5] [--sessione intermedia|finale] [--alunni N] [--seme S] [--sovrascrivi]\n"
+    "      scrive nella CARTELLA (nuova o vuota) una classe terza, quarta o quinta di liceo\n"
+    "      scientifico completa di tutti i file della cartella di lavoro e dello storico degli alunni.\n"
+    "      --anno         anno di corso della classe (predefinito: 5)\n"
     "      --sessione     scrutinio intermedio (primo quadrimestre) o finale (predefinito: finale)\n"
     "      --alunni       numero di alunni, da 8 a 35 (predefinito: 22)\n"
     "      --seme         numero intero non negativo: lo stesso seme dà gli stessi file (predefinito: 1)\n"
-    "      --sovrascrivi  scrive anche in una cartella che contiene già dei file\n";
+    "      --sovrascrivi  scrive anche in una cartella che contiene già dei file e ne svuota\n"
+    "                     le sottocartelle out, outfin e storico\n";
 
 QTextStream& err() {
     static QTextStream s(stderr);
@@ -65,6 +67,14 @@ int main(int argc, char** argv) {
                 options.session = mkclass::Session::Finale;
             else
                 return usage(QStringLiteral("sessione \"%1\" non valida: usare \"intermedia\" o \"finale\".").arg(v));
+        } else if (a == QLatin1String("--anno")) {
+            if (!value(&v))
+                return usage(QStringLiteral("manca il valore di --anno."));
+            bool ok = false;
+            const int year = v.toInt(&ok);
+            if (!ok || year < mkclass::kMinCourseYear || year > mkclass::kMaxCourseYear)
+                return usage(QStringLiteral("anno di corso \"%1\" non valido: usare 3, 4 o 5.").arg(v));
+            options.courseYear = year;
         } else if (a == QLatin1String("--alunni")) {
             if (!value(&v))
                 return usage(QStringLiteral("manca il valore di --alunni."));
@@ -107,6 +117,8 @@ int main(int argc, char** argv) {
         return failure(QStringLiteral("impossibile creare la cartella \"%1\".").arg(dir));
 
     try {
+        if (overwrite)
+            mkclass::emptyOwnedSubfolders(dir);
         mkclass::writeDemoClass(dir, options);
     } catch (const dpk::Error& e) {
         return failure(e.message());
@@ -114,7 +126,8 @@ int main(int argc, char** argv) {
         return failure(e.message());
     }
     QTextStream out(stdout);
-    out << QStringLiteral("Classe 5B, %1, a.s. 2024/2025: %2 alunni scritti in %3\n")
+    out << QStringLiteral("Classe %1B, %2, a.s. 2024/2025: %3 alunni scritti in %4\n")
+               .arg(options.courseYear)
                .arg(options.session == mkclass::Session::Finale ? QStringLiteral("scrutinio finale")
                                                                 : QStringLiteral("primo quadrimestre"))
                .arg(options.students)

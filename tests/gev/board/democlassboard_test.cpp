@@ -36,10 +36,10 @@ namespace {
 struct DemoFolders {
     QTemporaryDir dir;
     QString folder;
-    DemoFolders() {
-        folder = dir.filePath(QStringLiteral("5B"));
+    explicit DemoFolders(const mkclass::Options& options = {}) {
+        folder = dir.filePath(QStringLiteral("%1B").arg(options.courseYear));
         QDir().mkpath(folder);
-        mkclass::writeDemoClass(folder, {});
+        mkclass::writeDemoClass(folder, options);
         const QString root = dir.filePath(QStringLiteral("root/"));
         QDir().mkpath(root + QStringLiteral("ETC"));
         QFile settings(root + QStringLiteral("ETC/gevParVis.ini"));
@@ -157,6 +157,40 @@ TEST_F(DemoBoard, EveryPageOfTheSessionIsLoadedAndTheEdgeCasesShow) {
         EXPECT_TRUE(settingsDialog->grab().save(
             QString::fromLocal8Bit(file).replace(QStringLiteral(".png"), QStringLiteral("-settings.png"))));
         settingsDialog->close();
+    }
+}
+
+// The board takes the final year from the course year of the class: the demo's fifth year is
+// one, its third and fourth are not.
+struct CourseYearBoard : WithKrApp, DemoFolders {
+    ScriptedResponder responder;
+    TdmdunDataSets ds;
+    TdmdunActivations act;
+    QPointer<TfmdunCarCls> board;
+
+    static mkclass::Options optionsFor(int courseYear) {
+        mkclass::Options options;
+        options.courseYear = courseYear;
+        return options;
+    }
+    explicit CourseYearBoard(int courseYear) : DemoFolders(optionsFor(courseYear)) {
+        board = boardtest::openClassBoard(ds, act, folder, QSize(1280, 720));
+    }
+    ~CourseYearBoard() {
+        delete board.data();
+        KrSetRegistryFile(dir.filePath(QStringLiteral("nessuno.ini")));
+    }
+};
+
+TEST(DemoBoardCourseYears, OnlyTheFifthYearIsTheFinalYear) {
+    for (int year : {3, 4, 5}) {
+        CourseYearBoard b(year);
+        ASSERT_TRUE(b.board);
+        EXPECT_TRUE(b.board->Caricato()) << year;
+        EXPECT_EQ(b.ds.AcsId, year);
+        EXPECT_EQ(b.act.FinalYear, year == 5) << year;
+        EXPECT_EQ(b.board->windowTitle(),
+                  QStringLiteral("Anno: 2024/2025  Sessione: Scrutinio finale  Classe: %1B").arg(year));
     }
 }
 
