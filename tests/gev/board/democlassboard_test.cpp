@@ -188,7 +188,7 @@ TEST(DemoBoardCourseYears, OnlyTheFifthYearIsTheFinalYear) {
         ASSERT_TRUE(b.board);
         EXPECT_TRUE(b.board->Caricato()) << year;
         EXPECT_EQ(b.ds.AcsId, year);
-        EXPECT_EQ(b.act.FinalYear, year == 5) << year;
+        EXPECT_EQ(b.ds.FinalYear, year == 5) << year;
         EXPECT_EQ(b.board->windowTitle(),
                   QStringLiteral("Anno: 2024/2025  Sessione: Scrutinio finale  Classe: %1B").arg(year));
     }

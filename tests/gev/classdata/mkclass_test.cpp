@@ -667,14 +667,20 @@ TEST(DemoClassAverages, TheGradeNotClassifiedDoesNotMoveTheAverage) {
     ASSERT_TRUE(dir.isValid());
     mkclass::writeDemoClass(dir.path(), {});
     const int sit = mkclass::studentSitId(mkclass::kRegNotClassified);
+    dpk::Table students = load(dir.path(), QStringLiteral("ClsAlu.xml"));
+    ASSERT_TRUE(students.locate(QStringLiteral("iSitId"), QVariant(sit)));
+    const dpk::Table session = load(dir.path(), QStringLiteral("ClsSes.xml"));
+    const classdata::AverageScope scope{.iSitId = sit,
+                                        .iPstId = int(students.field(u"iPstId").asInt()),
+                                        .iClsSesId = int(session.field(u"iClsSesId").asInt())};
     for (const char* file : {"ClsVot.xml", "ClsVtp.xml"}) {
         dpk::Table marks = load(dir.path(), QString::fromLatin1(file));
-        const double with = classdata::StudentAverage(sit, marks, dir.path());
-        marks.setFiltered(false);
+        const std::optional<double> with = classdata::StudentAverage(scope, marks, dir.path());
         ASSERT_TRUE(marks.locate(QStringLiteral("iSitId;sValSDesc"), {sit, QStringLiteral("NC")})) << file;
         marks.remove();
-        EXPECT_GT(with, 0.0) << file;
-        EXPECT_EQ(with, classdata::StudentAverage(sit, marks, dir.path())) << file;
+        ASSERT_TRUE(with.has_value()) << file;
+        EXPECT_GT(*with, 0.0) << file;
+        EXPECT_EQ(with, classdata::StudentAverage(scope, marks, dir.path())) << file;
     }
 }
 
