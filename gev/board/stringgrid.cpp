@@ -781,9 +781,8 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void StringGrid::keyReleaseEvent(QKeyEvent* event) {
-    // The editor's own releases are reported by the event filter; one that it ignored arrives
-    // here too and must not be reported twice.
-    if (!event->isAutoRepeat() && OnKeyUp && !(m_editorOpen && m_editor->hasFocus()))
+    // The editor takes its own releases (the event filter reports them): they never come here.
+    if (!event->isAutoRepeat() && OnKeyUp)
         OnKeyUp(event->key(), event->modifiers());
     QAbstractScrollArea::keyReleaseEvent(event);
 }

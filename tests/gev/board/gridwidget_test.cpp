@@ -144,6 +144,14 @@ TEST_F(Typing, BackspaceEmptiesTheCellAndTheBoardSeesItOnRelease) {
     EXPECT_EQ(events, (QStringList{"edit 1,1 ", "backspace up, text ''"}));
 }
 
+TEST_F(Typing, AKeyReleasedInTheOpenEditorReachesTheBoardOnce) {
+    b.grid.SetCells(1, 1, QStringLiteral("7"));
+    key(Qt::Key_F2); // the text is selected: Backspace deletes it
+    ASSERT_TRUE(b.grid.EditorMode());
+    QTest::keyClick(b.grid.InplaceEditor(), Qt::Key_Backspace);
+    EXPECT_EQ(events, (QStringList{"edit 1,1 ", "backspace up, text ''"}));
+}
+
 TEST_F(Typing, ClicksSelectCellsAndADoubleClickEdits) {
     int doubleClicks = 0;
     QPoint released;
