@@ -78,7 +78,9 @@ void StringGrid::reshape(int cols, int rows) {
         for (int c = 0; c < std::min(cols, m_colCount); ++c)
             cells[std::size_t(r) * std::size_t(cols) + std::size_t(c)] = std::move(*cell(c, r));
     m_cells = std::move(cells);
-    m_colWidths.resize(std::size_t(cols), m_defaultColWidth);
+    m_colWidths.resize(std::size_t(cols));
+    for (int c = m_colCount; c < cols; ++c)
+        m_colWidths[std::size_t(c)] = NewColWidth(c);
     m_rowHeights.resize(std::size_t(rows), m_defaultRowHeight);
     m_colCount = cols;
     m_rowCount = rows;
@@ -88,6 +90,8 @@ void StringGrid::reshape(int cols, int rows) {
     updateScrollBars();
     viewport()->update();
 }
+
+int StringGrid::NewColWidth(int) const { return m_defaultColWidth; }
 
 void StringGrid::SetColCount(int count) { reshape(count, m_rowCount); }
 void StringGrid::SetRowCount(int count) { reshape(m_colCount, count); }

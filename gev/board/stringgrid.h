@@ -158,6 +158,8 @@ public:
     std::function<void()> OnDblClick;
 
 protected:
+    // The width a column takes when it comes into being: the default width.
+    virtual int NewColWidth(int col) const;
     // Asks OnSelectCell; true when the move may happen.
     virtual bool SelectCell(int col, int row);
     // Stores an edited text and raises OnSetEditText.
