@@ -74,9 +74,18 @@ TfrdunCarBs::TfrdunCarBs(TdmdunDataSets& dataSets, TdmdunActivations& activation
     aFormSel->setEnabled(false);
     aSingolo->setEnabled(false);
 
-    connect(aSave, &QAction::triggered, this, [this] { SalvaGriglia(); });
-    connect(aParVis, &QAction::triggered, this, [this] { ParametriVisualizzazione(); });
-    connect(aStorico, &QAction::triggered, this, [this] { Storico(); });
+    connect(aSave, &QAction::triggered, this, [this] {
+        SalvaGriglia();
+        FocusGrid();
+    });
+    connect(aParVis, &QAction::triggered, this, [this] {
+        ParametriVisualizzazione();
+        FocusGrid();
+    });
+    connect(aStorico, &QAction::triggered, this, [this] {
+        Storico();
+        FocusGrid();
+    });
 
     // Name caption and summary label above the grid, help line below it.
     auto* top = new QWidget;
@@ -390,6 +399,11 @@ void TfrdunCarBs::ParametriVisualizzazione() {
     dialog.SetFreeOnClose(false);
     if (dialog.exec() == QDialog::Accepted && OnParametriApplicati)
         OnParametriApplicati(dialog);
+}
+
+void TfrdunCarBs::FocusGrid() {
+    if (grGrid->isVisible())
+        grGrid->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrdunCarBs::aggiornaNome(int row) {
