@@ -717,8 +717,12 @@ bool StringGrid::navigate(int key, Qt::KeyboardModifiers modifiers) {
         if (ctrl)
             row = m_rowCount - 1;
         break;
-    case Qt::Key_PageUp: row = std::max(m_fixedRows, row - page); break;
-    case Qt::Key_PageDown: row = std::min(m_rowCount - 1, row + page); break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (ctrl)
+            return false; // Ctrl+PgUp and Ctrl+PgDn turn the pages of the window
+        row = key == Qt::Key_PageUp ? std::max(m_fixedRows, row - page) : std::min(m_rowCount - 1, row + page);
+        break;
     default: return false;
     }
     MoveTo(col, row);
@@ -806,7 +810,7 @@ bool StringGrid::editorKeyPress(QKeyEvent* event) {
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
-    case Qt::Key_PageDown: navigate(key, event->modifiers()); return true;
+    case Qt::Key_PageDown: return navigate(key, event->modifiers());
     case Qt::Key_Left:
     case Qt::Key_Right: {
         const bool atEdge = !m_editor->hasSelectedText() &&
