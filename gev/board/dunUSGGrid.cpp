@@ -249,10 +249,17 @@ void TvikStringGrid::showHelp(int col, int row) {
         return; // judgements and outcomes have no help line
     rememberRecords(col, row);
     if (m_panelHlp)
-        m_panelHlp->setText(HelpLine(col, row));
+        m_panelHlp->setText(HelpLine(col, row) + m_refusal);
+}
+
+void TvikStringGrid::ShowRefusal(const QString& reason) {
+    m_refusal = reason;
+    if (IsValidCell(Col(), Row()) && IsDataCell(Col(), Row()))
+        showHelp(Col(), Row());
 }
 
 void TvikStringGrid::ShowCurrentHelp() {
+    m_refusal.clear();
     m_recVot = nullptr;
     m_recNot = nullptr;
     m_recDeb = nullptr;
@@ -306,6 +313,10 @@ bool TvikStringGrid::viewportEvent(QEvent* event) {
                 tip = OnCellTip(col, row);
             if (tip.isEmpty())
                 tip = HeadingTip(col, row);
+            // A value too wide for its cell shows in full.
+            const QString text = Cells(col, row);
+            if (tip.isEmpty() && IsDataCell(col, row) && fontMetrics().horizontalAdvance(text) > ColWidths(col) - 2)
+                tip = text;
         }
         if (tip.isEmpty())
             QToolTip::hideText();
@@ -319,6 +330,7 @@ bool TvikStringGrid::viewportEvent(QEvent* event) {
 // --- Selection, editing, keys --------------------------------------------------------------
 
 bool TvikStringGrid::SelectCell(int col, int row) {
+    m_refusal.clear();
     const bool dataCell = IsDataCell(col, row);
     if (dataCell)
         showHelp(col, row);

@@ -101,6 +101,9 @@ public:
     // Composes the help line and takes the records of the current cell again, for when the
     // cells were filled anew under a selection that did not move.
     void ShowCurrentHelp();
+    // Says on the help line of the current cell why its value was refused; the reason stays
+    // until the next selection.
+    void ShowRefusal(const QString& reason);
     // The tool tip of a heading cell: the subject and component of a data column or row, the
     // student of a row; empty elsewhere.
     QString HeadingTip(int col, int row) const;
@@ -164,6 +167,7 @@ private:
     bool m_evInsuff = false;
     bool m_modificato = false;
 
+    QString m_refusal; // why the current cell's value was refused
     int m_lastCol = -1;
     int m_lastRow = -1;
     TRecVot* m_recVot = nullptr;

@@ -503,7 +503,16 @@ void StringGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect,
         } else {
             canvas.save();
             canvas.setClipRect(rect);
-            canvas.drawStaticText(origin, c->shown);
+            if (size.width() > rect.width() - 2 && !IsFixed(col, row)) {
+                // A value cut at the cell's edge could read as another one ("999" for "9999"):
+                // what does not fit ends in an ellipsis.
+                QString text = canvas.fontMetrics().elidedText(c->text, Qt::ElideRight, rect.width() - 2);
+                if (text.isEmpty())
+                    text = QStringLiteral("…");
+                canvas.drawText(QRect(origin, rect.bottomRight()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+            } else {
+                canvas.drawStaticText(origin, c->shown);
+            }
             canvas.restore();
         }
     }
