@@ -148,8 +148,9 @@ TEST_P(KeysWhileTyping, LeaveTheBoardUpAndTheCellAsExpected) {
         EXPECT_EQ(b.current(c.page), cell);
         EXPECT_EQ(g.Cells(c.col, c.row), text);
         EXPECT_EQ(rec.sValSDesc, checked ? value : QString());
-        if (page == c.page && cell == QPoint(c.col, c.row))
+        if (page == c.page && cell == QPoint(c.col, c.row)) {
             EXPECT_EQ(g.EditorMode(), editing);
+        }
 
         // Ready for the next page: a text that is no value is given up.
         if (g.EditorMode() && !checked)
