@@ -79,6 +79,7 @@ TfrdunCarVot::TfrdunCarVot(TdmdunDataSets& dataSets, TdmdunActivations& activati
 
     grGrid->OnSetEditText = [this](int col, int row, const QString& text) { testoModificato(col, row, text); };
     grGrid->OnKeyUp = [this](int key, Qt::KeyboardModifiers) { tastoRilasciato(key); };
+    frdunEsMeCr1->OnAlunnoScelto = [this](int row) { scegliAlunno(row); };
 }
 
 TfrdunCarVot::~TfrdunCarVot() = default;
@@ -554,6 +555,14 @@ void TfrdunCarVot::AggiornaRiepilogo(int row) {
 void TfrdunCarVot::AggiornaRiepiloghi() {
     for (int r = grGrid->nRowIntest(); r < grGrid->RowCount(); ++r)
         AggiornaRiepilogo(r);
+}
+
+// A click on a row of the side summary selects its student in the grid, in the same column.
+void TfrdunCarVot::scegliAlunno(int summaryRow) {
+    const int row = summaryRow + 1; // the summary has one heading row, the grid two
+    if (row >= grGrid->nRowIntest() && row < grGrid->RowCount())
+        grGrid->MoveTo(std::max(grGrid->Col(), grGrid->nColIntest()), row);
+    FocusGrid();
 }
 
 void TfrdunCarVot::cambiaTracciabilita(bool on) {

@@ -96,6 +96,7 @@ private:
     bool sincronizzaCopia(int col, int row);
     void tastoRilasciato(int key);
     void cambiaTracciabilita(bool on);
+    void scegliAlunno(int summaryRow);
 
     std::deque<TRecVot> m_records;
     QHash<int, QList<Livello>> m_livelli;           // each component's levels, in the file's order

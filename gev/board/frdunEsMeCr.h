@@ -10,6 +10,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class TdmdunDataSets;
 
 class TfrdunEsMeCr : public TfrKrVuoto {
@@ -38,6 +40,11 @@ public:
 
     // On the proposals page the summary only shows: every selection is refused.
     bool SoloVisione = false;
+    // A click on a student's row (its summary row), for the page to select the student.
+    std::function<void(int row)> OnAlunnoScelto;
+
+    // The tool tip of a row: the student with the whole outcome, average and credit.
+    QString Suggerimento(int row) const;
 
 private:
     void disegna(int col, int row, board::CellLook& look) const;

@@ -1,5 +1,5 @@
 // Editing cells of the class board: every way of emptying a cell, undoing an edit, the ways of
-// typing a level, what a refusal says, the limits of absences and aids.
+// typing a level, what a refusal says, the limits of absences and aids, the side summary.
 #include "classboard.h"
 
 #include <QApplication>
@@ -325,4 +325,23 @@ TEST(ClassBoardLimits, AValueTooWideForItsCellIsNeverShownCut) {
     QApplication::sendEvent(g.viewport(), &tip);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("9999"));
     QToolTip::hideText();
+}
+
+// --- Side summary --------------------------------------------------------------------------
+
+TEST(ClassBoardSummary, AClickOnARowSelectsItsStudentAndItsTipTellsTheWholeOutcome) {
+    ClassBoard b(false, [](ClassBoardFolder& f) {
+        f.write("ClsFin.xml", {{{"iSitId", 123}, {"iPosFinId", 1}, {"sStaFinDettSDesc", "Ammesso alla classe successiva"}}});
+    });
+    TfrdunEsMeCr& side = *b.page(P::pgVot).frdunEsMeCr1;
+    TvikStringGrid& rows = *side.grDettaglio;
+    ASSERT_TRUE(b.select(P::pgVot, kItaO, kRossi));
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.CellRect(TfrdunEsMeCr::colMedia, 2).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b.current(P::pgVot), QPoint(kItaO, kBianchi));
+    EXPECT_EQ(rows.Row(), 2);
+    EXPECT_EQ(b.page(P::pgVot).laNameCaption->text(), QStringLiteral("Bianchi Anna"));
+
+    EXPECT_EQ(side.Suggerimento(2), QStringLiteral("Bianchi Anna\nEsito: Ammesso alla classe successiva\nMedia: 5"));
+    EXPECT_EQ(side.Suggerimento(0), QString());
 }
