@@ -3,8 +3,11 @@
 #include "framework/params/KrColor.h"
 #include "platform/datapacket/daynumber.h"
 
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,6 +22,9 @@ QString dateText(double day) {
 
 TvikStringGrid::TvikStringGrid(QWidget* parent) : board::StringGrid(parent) {
     SetEditing(true);
+    // The cells have the sizes the properties report from the start.
+    SetDefaultColWidth(m_nColDim);
+    applyRowHeight();
 }
 
 // --- Properties ----------------------------------------------------------------------------
@@ -62,9 +68,29 @@ void TvikStringGrid::SetnColDim(int width) {
 
 void TvikStringGrid::SetnRowDim(int height) {
     m_nRowDim = height;
+    applyRowHeight();
+}
+
+int TvikStringGrid::ShownRowHeight() const {
+    // The text stands 2 pixels below the top of its cell.
+    return std::max(m_nRowDim, fontMetrics().height() + 2);
+}
+
+void TvikStringGrid::applyRowHeight() {
+    const int height = ShownRowHeight();
     SetDefaultRowHeight(height);
     for (int r = 0; r < RowCount(); ++r)
         SetRowHeights(r, height);
+}
+
+void TvikStringGrid::changeEvent(QEvent* event) {
+    board::StringGrid::changeEvent(event);
+    if (event->type() == QEvent::FontChange && ShownRowHeight() != DefaultRowHeight())
+        applyRowHeight();
+}
+
+int TvikStringGrid::NewColWidth(int col) const {
+    return col == 0 ? m_nNomeDim : board::StringGrid::NewColWidth(col);
 }
 
 void TvikStringGrid::SetnNomeDim(int width) {
@@ -228,10 +254,17 @@ void TvikStringGrid::showHelp(int col, int row) {
         return; // judgements and outcomes have no help line
     rememberRecords(col, row);
     if (m_panelHlp)
-        m_panelHlp->setText(HelpLine(col, row));
+        m_panelHlp->setText(HelpLine(col, row) + m_refusal);
+}
+
+void TvikStringGrid::ShowRefusal(const QString& reason) {
+    m_refusal = reason;
+    if (IsValidCell(Col(), Row()) && IsDataCell(Col(), Row()))
+        showHelp(Col(), Row());
 }
 
 void TvikStringGrid::ShowCurrentHelp() {
+    m_refusal.clear();
     m_recVot = nullptr;
     m_recNot = nullptr;
     m_recDeb = nullptr;
@@ -243,9 +276,66 @@ void TvikStringGrid::ShowCurrentHelp() {
         m_panelHlp->clear();
 }
 
+// --- Tool tips -----------------------------------------------------------------------------
+
+QString TvikStringGrid::HeadingTip(int col, int row) const {
+    if (!IsValidCell(col, row) || IsDataCell(col, row))
+        return {};
+    const bool dataCol = col >= m_nColIntest;
+    const bool dataRow = row >= m_nRowIntest;
+    const TRecMat* subject = nullptr;
+    const TRecCmp* component = nullptr;
+    if (m_tipoCar == tcClasse) {
+        if (dataCol) {
+            subject = ObjectAs<const TRecMat>(col, 0);
+            component = m_nRowIntest > 1 ? ObjectAs<const TRecCmp>(col, 1) : nullptr;
+        } else if (dataRow) {
+            const TRecAna* a = ObjectAs<const TRecAna>(0, row);
+            return a ? a->sAnaCognome + QLatin1Char(' ') + a->sAnaNome : QString();
+        }
+    } else {
+        if (dataRow && !dataCol)
+            subject = ObjectAs<const TRecMat>(0, row);
+        else if (dataCol && !dataRow)
+            component = ObjectAs<const TRecCmp>(col, 0);
+    }
+    QStringList lines;
+    if (subject)
+        lines << QStringLiteral("Materia: ") + subject->sMatLDesc;
+    if (component)
+        lines << QStringLiteral("Componente: ") + component->sCmpLDesc;
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool TvikStringGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        int col = 0;
+        int row = 0;
+        QString tip;
+        if (CellAt(help->pos(), col, row)) {
+            if (OnCellTip)
+                tip = OnCellTip(col, row);
+            if (tip.isEmpty())
+                tip = HeadingTip(col, row);
+            // A value too wide for its cell shows in full.
+            const QString text = Cells(col, row);
+            if (tip.isEmpty() && IsDataCell(col, row) && fontMetrics().horizontalAdvance(text) > ColWidths(col) - 2)
+                tip = text;
+        }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport(), CellRect(col, row));
+        return true;
+    }
+    return board::StringGrid::viewportEvent(event);
+}
+
 // --- Selection, editing, keys --------------------------------------------------------------
 
 bool TvikStringGrid::SelectCell(int col, int row) {
+    m_refusal.clear();
     const bool dataCell = IsDataCell(col, row);
     if (dataCell)
         showHelp(col, row);
@@ -286,10 +376,14 @@ void TvikStringGrid::KeyPress(QChar& key) {
         }
         return;
     default:
-        if (enter || (key.isPrint() && IsReadOnlyCell(Col(), Row())))
+        if (enter) {
+            // Enter moves; it does not open the editor on the new cell. With no other cell
+            // to go to, it is the grid's own Enter: the editor closes, or opens.
+            if (moveSkippingReadOnly(Step::Next))
+                key = QChar();
+        } else if (key.isPrint() && IsReadOnlyCell(Col(), Row())) {
             CellaSuccessiva();
-        if (enter)
-            key = QChar(); // Enter moves; it does not open the editor on the new cell
+        }
         return;
     }
 }
@@ -337,7 +431,8 @@ bool TvikStringGrid::stepFrom(int& col, int& row, Step step) const {
 }
 
 // Steps until a cell that is not read-only; after a full round without one, stays put.
-void TvikStringGrid::moveSkippingReadOnly(Step step) {
+// False when there was no other cell to go to; true otherwise, also when the move was refused.
+bool TvikStringGrid::moveSkippingReadOnly(Step step) {
     const int startCol = Col();
     const int startRow = Row();
     const long long cells = static_cast<long long>(ColCount() - m_nColIntest) * (RowCount() - m_nRowIntest);
@@ -345,14 +440,15 @@ void TvikStringGrid::moveSkippingReadOnly(Step step) {
     int row = startRow;
     for (long long i = 0; i <= cells; ++i) {
         if (!stepFrom(col, row, step))
-            return;
+            return false;
         if (col == startCol && row == startRow)
-            return;
+            return false;
         if (!IsReadOnlyCell(col, row)) {
             MoveTo(col, row);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void TvikStringGrid::CellaSuccessiva() { moveSkippingReadOnly(Step::Next); }

@@ -69,9 +69,11 @@ public:
     // Width of every column from 1 on; ignored on judgement grids, which size their own.
     int nColDim() const { return m_nColDim; }
     void SetnColDim(int width);
-    // Height of every row, headings included.
+    // Height of every row, headings included; rows grow when the font needs more room.
     int nRowDim() const { return m_nRowDim; }
     void SetnRowDim(int height);
+    // The height the rows have: nRowDim, or more when the font is taller.
+    int ShownRowHeight() const;
     // Width of column 0.
     int nNomeDim() const { return m_nNomeDim; }
     void SetnNomeDim(int width);
@@ -103,6 +105,14 @@ public:
     // Composes the help line and takes the records of the current cell again, for when the
     // cells were filled anew under a selection that did not move.
     void ShowCurrentHelp();
+    // Says on the help line of the current cell why its value was refused; the reason stays
+    // until the next selection.
+    void ShowRefusal(const QString& reason);
+    // The tool tip of a heading cell: the subject and component of a data column or row, the
+    // student of a row; empty elsewhere.
+    QString HeadingTip(int col, int row) const;
+    // A tool tip of the window that holds the grid, before the heading's (empty: none).
+    std::function<QString(int col, int row)> OnCellTip;
     // The selected row and column as last accepted (framed by EvRowCol); the current cell
     // before the first move.
     int LastCol() const { return m_lastCol >= 0 ? m_lastCol : Col(); }
@@ -127,15 +137,19 @@ public:
     std::function<void(int col, int row, board::CellLook& look)> OnCellLook;
 
 protected:
+    int NewColWidth(int col) const override;
     bool SelectCell(int col, int row) override;
     void SetEditText(int col, int row, const QString& value) override;
     bool CanEditCell(int col, int row) const override;
     void KeyPress(QChar& key) override;
+    bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     enum class Step { Next, Previous };
     bool stepFrom(int& col, int& row, Step step) const;
-    void moveSkippingReadOnly(Step step);
+    bool moveSkippingReadOnly(Step step);
+    void applyRowHeight();
     void showHelp(int col, int row);
     template <typename Rec> Rec* rowRecord(int col, int row) const;
     const TRecMat* subjectOf(int col, int row) const;
@@ -158,6 +172,7 @@ private:
     TdunColori m_colori;
     bool m_modificato = false;
 
+    QString m_refusal; // why the current cell's value was refused
     int m_lastCol = -1;
     int m_lastRow = -1;
     TRecVot* m_recVot = nullptr;

@@ -122,7 +122,10 @@ TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activati
     m_act.FirstActivation = true;
 
     frdunCarClsVot->grGrid->OnCellLook = [this](int col, int row, board::CellLook& look) { disegnaVoti(col, row, look); };
-    connect(frdunCarClsVot->aPass, &QAction::triggered, this, [this] { PassaggioVotiProposti(); });
+    connect(frdunCarClsVot->aPass, &QAction::triggered, this, [this] {
+        PassaggioVotiProposti();
+        frdunCarClsVot->FocusGrid();
+    });
     pcMain->OnChanging = [this](int newIndex, bool& allow) { cambioPagina(newIndex, allow); };
     pcMain->OnChange = [this] { paginaCambiata(); };
     connect(this, &TfmKrChildGen::Activated, this, [this] { attivazione(); });
@@ -181,7 +184,9 @@ void TfmdunCarCls::CaricaDati() {
         throw;
     }
     m_caricato = true;
-    // The board is enabled again: the page shown takes the keyboard.
+    // The board is enabled again and its window, which the wait window left, active again:
+    // the page shown takes the keyboard.
+    activateWindow();
     if (TfrdunCarBs* frame = Frame(pcMain->currentIndex()))
         frame->grGrid->setFocus();
 }
@@ -249,6 +254,9 @@ void TfmdunCarCls::cambioPagina(int, bool& allow) {
 
 void TfmdunCarCls::paginaCambiata() {
     const int page = pcMain->currentIndex();
+    // The page shown takes the keyboard, whatever turned it.
+    if (TfrdunCarBs* frame = Frame(page))
+        frame->grGrid->setFocus(Qt::OtherFocusReason);
     if (page == pgVot)
         m_act.FirstActivation = false;
     else if (page == pgVtp && PaginaVisibile(pgVot))

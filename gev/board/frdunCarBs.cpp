@@ -75,9 +75,18 @@ TfrdunCarBs::TfrdunCarBs(TdmdunDataSets& dataSets, TdmdunActivations& activation
     aFormSel->setEnabled(false);
     aSingolo->setEnabled(false);
 
-    connect(aSave, &QAction::triggered, this, [this] { SalvaGriglia(); });
-    connect(aParVis, &QAction::triggered, this, [this] { ParametriVisualizzazione(); });
-    connect(aStorico, &QAction::triggered, this, [this] { Storico(); });
+    connect(aSave, &QAction::triggered, this, [this] {
+        SalvaGriglia();
+        FocusGrid();
+    });
+    connect(aParVis, &QAction::triggered, this, [this] {
+        ParametriVisualizzazione();
+        FocusGrid();
+    });
+    connect(aStorico, &QAction::triggered, this, [this] {
+        Storico();
+        FocusGrid();
+    });
 
     // Name caption and summary label above the grid, help line below it.
     auto* top = new QWidget;
@@ -410,6 +419,11 @@ void TfrdunCarBs::ParametriVisualizzazione() {
             OnParametriApplicati(*dialog);
     });
     dialog->show();
+}
+
+void TfrdunCarBs::FocusGrid() {
+    if (grGrid->isVisible())
+        grGrid->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrdunCarBs::aggiornaNome(int row) {

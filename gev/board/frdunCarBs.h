@@ -87,6 +87,8 @@ public:
     void Storico();
     // "Parametri visualizzazione": the settings dialog for this grid, modally.
     void ParametriVisualizzazione();
+    // The grid takes the keyboard back (after a tool-bar action and its dialogs).
+    void FocusGrid();
 
     // The student of a grid row (nullptr on heading rows and rows without one).
     const TRecAna* StudenteRiga(int row) const;

@@ -6,6 +6,7 @@
 #include "framework/forms/KrWaitCursor.h"
 #include "gev/board/dmdunParVis.h"
 #include "gev/board/frdunEsMeCr.h"
+#include "gev/board/levelcodes.h"
 #include "gev/classdata/averages.h"
 #include "gev/classdata/dmdunActivations.h"
 #include "gev/classdata/workfolder.h"
@@ -14,6 +15,7 @@
 #include "platform/files/paths.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -109,6 +111,11 @@ QString pageCaption(int kind) {
     }
 }
 
+bool isEmptyValue(const TRecVot& r) { return r.iValId == 0 && r.sValSDesc.isEmpty() && r.iValDato == 0; }
+
+// A blank cell counts for nothing: no level, no text, no value, not in the average.
+void clearValue(TRecVot& r) { levelOf(r) = std::make_tuple(0, QString(), QString(), 0.0, false, false); }
+
 } // namespace
 
 TfrdunCarVot::TfrdunCarVot(TdmdunDataSets& dataSets, TdmdunActivations& activations, QWidget* parent)
@@ -138,8 +145,9 @@ TfrdunCarVot::TfrdunCarVot(TdmdunDataSets& dataSets, TdmdunActivations& activati
             frdunEsMeCr1->grDettaglio->SetTopRow(grGrid->TopRow() - 1);
     });
 
-    grGrid->OnSetEditText = [this](int col, int row, const QString&) { dopoModifica(col, row); };
+    grGrid->OnSetEditText = [this](int col, int row, const QString& text) { testoModificato(col, row, text); };
     grGrid->OnKeyUp = [this](int key, Qt::KeyboardModifiers) { tastoRilasciato(key); };
+    frdunEsMeCr1->OnAlunnoScelto = [this](int row) { scegliAlunno(row); };
 }
 
 TfrdunCarVot::~TfrdunCarVot() = default;
@@ -234,18 +242,31 @@ void TfrdunCarVot::caricaLivelli() {
     for (levels.first(); !levels.eof(); levels.next()) {
         if (!proposals && fTass >= 0 && asInt(levels, fTass) != taxonomy)
             continue;
-        const QPair<int, QString> key{asInt(levels, fCmp), levels.field(fShort).asString()};
-        if (m_livelli.contains(key)) // the first level with a code decides
-            continue;
+        const QString code = levels.field(fShort).asString();
+        QList<Livello>& scale = m_livelli[asInt(levels, fCmp)];
+        if (std::any_of(scale.cbegin(), scale.cend(), [&](const Livello& l) { return l.sValSDesc == code; }))
+            continue; // the first level with a code decides
         Livello l;
         l.iValId = asInt(levels, fId);
-        l.sValSDesc = key.second;
+        l.sValSDesc = code;
         l.sValLDesc = levels.field(fLong).asString();
         l.iValDato = levels.field(fValue).asFloat();
         l.bValSuff = asInt(levels, fSuff) == 1;
         l.bValInMed = asInt(levels, fInMed) == 1;
-        m_livelli.insert(key, l);
+        scale.append(l);
     }
+}
+
+// The level of a component's scale that a typed text stands for (nullptr when none).
+const TfrdunCarVot::Livello* TfrdunCarVot::livello(int iCmpScaId, const QString& text) const {
+    const auto it = m_livelli.constFind(iCmpScaId);
+    if (it == m_livelli.constEnd())
+        return nullptr;
+    QStringList codes;
+    for (const Livello& l : *it)
+        codes << l.sValSDesc;
+    const int i = board::MatchLevelCode(text, codes);
+    return i < 0 ? nullptr : &it->at(i);
 }
 
 // Rows are the students; columns the subjects (with their components for the grade-like
@@ -292,10 +313,15 @@ void TfrdunCarVot::Carica() {
     // The session's stored values by cell; the first stored row of a cell decides.
     QHash<CellKey, TRecVot> stored;
     const QString file = scdSitDati.fileName();
+    m_prima.reset();
+    const dpk::Table layout = classdata::emptyWorkTable(FileDelTipo(TipoDati()));
+    m_larghezza = layout.fields()[std::size_t(layout.requireField(u"sValSDesc"))].width;
     if (QFileInfo::exists(file)) {
         dpk::Table t;
         t.open(file);
-        stored = StoredFields(t, grades).firstRecords(t, m_ds.ClsSesId);
+        if (const int w = t.fields()[std::size_t(t.requireField(u"sValSDesc"))].width; w > 0)
+            m_larghezza = w;
+                stored = StoredFields(t, grades).firstRecords(t, m_ds.ClsSesId);
     } else {
         KrMsgDlg(QStringLiteral("Il file %1 non è nella cartella di lavoro %2.\r\rLa pagina \"%3\" si apre vuota; "
                                 "i dati che vi saranno salvati formeranno un nuovo file %1.")
@@ -337,8 +363,7 @@ void TfrdunCarVot::Carica() {
 
 // --- Validation and editing ----------------------------------------------------------------
 
-// Checks the text of a cell being left and, when it is valid, fills the cell's record.
-bool TfrdunCarVot::controllaCella(int col, int row) {
+bool TfrdunCarVot::controllaCella(int col, int row, QString* motivo) {
     if (!grGrid->IsDataCell(col, row) || !grGrid->IsValidCell(col, row))
         return true;
     TRecVot* rec = grGrid->ObjectAs<TRecVot>(col, row);
@@ -347,46 +372,61 @@ bool TfrdunCarVot::controllaCella(int col, int row) {
     const QString text = grGrid->Cells(col, row).trimmed();
     if (text.isEmpty())
         return true;
+    auto refuse = [&](const QString& rule) {
+        if (motivo)
+            *motivo = QStringLiteral(" - Valore non ammesso: \"%1\". %2").arg(text, rule);
+        return false;
+    };
     TRecVot value;
     switch (TipoDati()) {
     case tdAssenze: {
+        // No more digits than the file keeps: what is shown is what is stored.
+        const int digits = m_larghezza > 0 ? std::min(m_larghezza, 9) : 9;
+        int most = 9;
+        for (int d = 1; d < digits; ++d)
+            most = most * 10 + 9;
         bool ok = false;
         const int hours = text.toInt(&ok);
-        if (!ok || hours < 0)
-            return false;
+        if (!ok || hours < 0 || hours > most)
+            return refuse(QStringLiteral("Sono ammessi i numeri interi da 0 a %1.").arg(most));
         value.iValId = hours;
         value.sValSDesc = value.sValLDesc = QString::number(hours);
         value.bValSuff = value.bValInMed = true;
         break;
     }
-    case tdAiuti:
-        if (text.size() > 4)
-            return false;
+    case tdAiuti: {
+        const int most = m_larghezza > 0 ? std::min(m_larghezza, 4) : 4;
+        if (text.size() > most)
+            return refuse(QStringLiteral("Sono ammessi al massimo %1 caratteri.").arg(most));
         value.sValSDesc = value.sValLDesc = text;
         value.bValSuff = value.bValInMed = true;
         break;
+    }
     default: {
         const TRecCmp* cmp = grGrid->ObjectAs<const TRecCmp>(col, TipoCar() == tcClasse ? 1 : 0);
-        const auto it = m_livelli.constFind({cmp ? cmp->iCmpScaId : 0, text});
-        if (it == m_livelli.constEnd())
-            return false;
-        value.iValId = it->iValId;
-        value.sValSDesc = it->sValSDesc;
-        value.sValLDesc = it->sValLDesc;
-        value.iValDato = it->iValDato;
-        value.bValSuff = it->bValSuff;
-        value.bValInMed = it->bValInMed;
+        const int component = cmp ? cmp->iCmpScaId : 0;
+        const Livello* l = livello(component, text);
+        if (!l) {
+            QStringList codes;
+            for (const Livello& each : m_livelli.value(component))
+                codes << each.sValSDesc;
+            return refuse(codes.isEmpty() ? QStringLiteral("La scala non ha livelli.")
+                                          : QStringLiteral("Valori ammessi: %1").arg(codes.join(QLatin1Char(' '))));
+        }
+        value.iValId = l->iValId;
+        value.sValSDesc = l->sValSDesc;
+        value.sValLDesc = l->sValLDesc;
+        value.iValDato = l->iValDato;
+        value.bValSuff = l->bValSuff;
+        value.bValInMed = l->bValInMed;
         break;
     }
     }
     if (!rec)
         return true;
     // The cell keeps its stored key; everything else comes from the value.
-    auto level = [](auto& r) {
-        return std::tie(r.iValId, r.sValSDesc, r.sValLDesc, r.iValDato, r.bValSuff, r.bValInMed);
-    };
-    const bool changed = level(*rec) != level(value);
-    level(*rec) = level(value);
+    const bool changed = levelOf(*rec) != levelOf(value);
+    levelOf(*rec) = levelOf(value);
     if (grGrid->Cells(col, row) != rec->sValSDesc)
         grGrid->SetCells(col, row, rec->sValSDesc);
     if (changed)
@@ -398,10 +438,15 @@ void TfrdunCarVot::SelezioneCella(int col, int row, bool& canSelect) {
     canSelect = true;
     if (!grGrid->IsDataCell(col, row))
         return;
-    if (!controllaCella(grGrid->Col(), grGrid->Row())) {
+    QString motivo;
+    if (!controllaCella(grGrid->Col(), grGrid->Row(), &motivo)) {
         canSelect = false;
+        grGrid->ShowRefusal(motivo);
+        QApplication::beep();
         return;
     }
+    if (m_prima && m_prima->col == grGrid->Col() && m_prima->row == grGrid->Row())
+        m_prima.reset(); // the cell's value is settled
     if (TipoCar() == tcClasse && TipoDati() == tdVoti && frdunEsMeCr1->isVisible()) {
         AggiornaRiepilogo(row);
         frdunEsMeCr1->grDettaglio->MoveTo(TfrdunEsMeCr::colEsito, row - 1);
@@ -415,22 +460,43 @@ void TfrdunCarVot::tastoRilasciato(int key) {
     const int col = grGrid->Col();
     const int row = grGrid->Row();
     TRecVot* rec = grGrid->ObjectAs<TRecVot>(col, row);
-    if (!rec || rec->readOnly || !grGrid->Cells(col, row).trimmed().isEmpty())
+    if (!rec || rec->readOnly || !grGrid->Cells(col, row).trimmed().isEmpty() || isEmptyValue(*rec))
         return;
-    rec->iValId = 0;
-    rec->sValSDesc.clear();
-    rec->sValLDesc.clear();
-    rec->iValDato = 0;
-    rec->bValSuff = false;
+    clearValue(*rec);
     grGrid->SetModificato(true);
     dopoModifica(col, row);
+    grGrid->ShowCurrentHelp();
 }
 
-// After a cell's record changed (or its text is being edited): the working copy, the
-// modification log, the side summary and the summary label follow.
-void TfrdunCarVot::dopoModifica(int col, int row) {
-    if (TipoDati() != tdVoti && TipoDati() != tdVotiProposti)
+// The editor changed the text of a cell. However it was emptied, a blank cell counts for
+// nothing at once; a text back to the one the cell had before the edit brings its value back.
+void TfrdunCarVot::testoModificato(int col, int row, const QString& text) {
+    TRecVot* rec = grGrid->ObjectAs<TRecVot>(col, row);
+    if (!rec || rec->readOnly)
         return;
+    const bool tracked = m_prima && m_prima->col == col && m_prima->row == row;
+    if (tracked && text == m_prima->rec.sValSDesc) {
+        const bool changed = levelOf(*rec) != levelOf(m_prima->rec);
+        levelOf(*rec) = levelOf(m_prima->rec);
+        m_prima.reset();
+        if (changed) {
+            dopoModifica(col, row);
+            grGrid->ShowCurrentHelp();
+        }
+        return;
+    }
+    if (!tracked && text != rec->sValSDesc)
+        m_prima = PrimaDellaModifica{col, row, *rec};
+    if (text.trimmed().isEmpty() && !isEmptyValue(*rec)) {
+        clearValue(*rec);
+        dopoModifica(col, row);
+        grGrid->ShowCurrentHelp();
+    }
+}
+
+// After a cell's record changed: the working copy, the modification log, the side summary
+// and the summary label follow.
+void TfrdunCarVot::dopoModifica(int col, int row) {
     const bool changed = sincronizzaCopia(col, row);
     const TRecVot* rec = grGrid->ObjectAs<TRecVot>(col, row);
     if (TipoDati() == tdVoti && TipoCar() == tcClasse && rec) {
@@ -442,8 +508,9 @@ void TfrdunCarVot::dopoModifica(int col, int row) {
         if (changed)
             AggiornaRiepilogo(row);
     }
-    if (changed)
+    if (row == grGrid->Row())
         AggiornaMedia(row);
+    grGrid->InvalidateRow(row);
 }
 
 // Brings the working-copy row of a cell in line with the cell's record; true when the copy
@@ -470,9 +537,22 @@ bool TfrdunCarVot::sincronizzaCopia(int col, int row) {
     bool changed = false;
     if (rec->iValId == 0) {
         if (found) {
+            std::vector<dpk::Value> values(std::size_t(t.fieldCount()));
+            for (int f = 0; f < t.fieldCount(); ++f)
+                values[std::size_t(f)] = t.currentValue(f);
+            m_righeTolte.insert(key, std::move(values));
             t.remove();
             changed = true;
         }
+    } else if (const auto taken = m_righeTolte.constFind(key); !found && taken != m_righeTolte.constEnd()) {
+        // The row the blank cell took out comes back as it was, with the cell's level.
+        t.append();
+        for (int f = 0; f < t.fieldCount() && f < int(taken->size()); ++f)
+            t.setCurrentValue(f, (*taken)[std::size_t(f)]);
+        writeLevel();
+        t.post();
+        m_righeTolte.erase(taken);
+        changed = true;
     } else if (found) {
         if (t.field(u"iValDato").asFloat() != rec->iValDato || t.field(u"iValId").asInt() != rec->iValId) {
             t.edit();
@@ -534,6 +614,7 @@ void TfrdunCarVot::RinnovaCopiaDiLavoro() {
     dpk::Table copy = copiaDalFile(bytes);
     files::writeFileAtomically(copy.fileName(), bytes);
     cdsTmp = std::move(copy);
+    m_righeTolte.clear();
 }
 
 // What the working copy left on disk holds for the session's cells that the saved file
@@ -636,6 +717,14 @@ void TfrdunCarVot::AggiornaRiepilogo(int row) {
 void TfrdunCarVot::AggiornaRiepiloghi() {
     for (int r = grGrid->nRowIntest(); r < grGrid->RowCount(); ++r)
         AggiornaRiepilogo(r);
+}
+
+// A click on a row of the side summary selects its student in the grid, in the same column.
+void TfrdunCarVot::scegliAlunno(int summaryRow) {
+    const int row = summaryRow + 1; // the summary has one heading row, the grid two
+    if (row >= grGrid->nRowIntest() && row < grGrid->RowCount())
+        grGrid->MoveTo(std::max(grGrid->Col(), grGrid->nColIntest()), row);
+    FocusGrid();
 }
 
 void TfrdunCarVot::cambiaTracciabilita(bool on) {

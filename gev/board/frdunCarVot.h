@@ -13,6 +13,7 @@
 #include <QPair>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 class TfrdunEsMeCr;
@@ -87,16 +88,33 @@ private:
     dpk::Table copiaDalFile(QByteArray& bytes) const;
     std::vector<ValoreNonSalvato> valoriNonSalvati() const;
     void recuperaValori(const std::vector<ValoreNonSalvato>& valori);
+    // The value of a cell before its edit began: it comes back when the text does (Escape,
+    // or the same text typed again).
+    struct PrimaDellaModifica {
+        int col = -1;
+        int row = -1;
+        TRecVot rec;
+    };
     void caricaLivelli();
+    const Livello* livello(int iCmpScaId, const QString& text) const;
     void impostaGriglia();
-    bool controllaCella(int col, int row);
+    // Checks the text of a cell being left and, when it is valid, fills the cell's record; on
+    // a refusal `motivo` tells why.
+    bool controllaCella(int col, int row, QString* motivo = nullptr);
+    void testoModificato(int col, int row, const QString& text);
     void dopoModifica(int col, int row);
     bool sincronizzaCopia(int col, int row);
     void tastoRilasciato(int key);
     void cambiaTracciabilita(bool on);
+    void scegliAlunno(int summaryRow);
 
     std::deque<TRecVot> m_records;
     bool m_scritturaRinviata = false; // the working copy is written once, by whoever set this
-    QHash<QPair<int, QString>, Livello> m_livelli; // by (iCmpScaId, short code)
+    QHash<int, QList<Livello>> m_livelli;           // each component's levels, in the file's order
     QHash<QPair<int, int>, int> m_livelliOriginali; // level of each cell when loaded
+    std::optional<PrimaDellaModifica> m_prima;
+    int m_larghezza = 0; // characters of a value the page's file keeps; 0 when it does not say
+    // Working-copy rows taken out while their cell was blank, by key: they come back as they
+    // were (dates included) when the cell has a value again.
+    QHash<qint64, std::vector<dpk::Value>> m_righeTolte;
 };

@@ -27,6 +27,20 @@ TfrdunEsMeCr::TfrdunEsMeCr(TdmdunDataSets& dataSets, QWidget* parent)
     hide();
 
     grDettaglio->OnCellLook = [this](int col, int row, board::CellLook& look) { disegna(col, row, look); };
+    grDettaglio->OnCellTip = [this](int, int row) { return Suggerimento(row); };
+    grDettaglio->OnMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& pos) {
+        int col = 0;
+        int row = 0;
+        if (button != Qt::LeftButton || !grDettaglio->CellAt(pos, col, row) || row < 1)
+            return;
+        // After the summary's own move of its selection, which the press may have queued.
+        QMetaObject::invokeMethod(
+            this, [this, row] {
+                if (OnAlunnoScelto)
+                    OnAlunnoScelto(row);
+            },
+            Qt::QueuedConnection);
+    };
     grDettaglio->OnSelectCell = [this](int col, int row, bool& canSelect) {
         if (SoloVisione) {
             canSelect = false;
@@ -116,6 +130,22 @@ void TfrdunEsMeCr::CopiaDa(const TfrdunEsMeCr& other) {
         for (int c = 0; c < from.ColCount() && c < to.ColCount(); ++c)
             if (to.Cells(c, r) != from.Cells(c, r))
                 to.SetCells(c, r, from.Cells(c, r));
+}
+
+QString TfrdunEsMeCr::Suggerimento(int row) const {
+    if (row < 1 || row >= grDettaglio->RowCount())
+        return {};
+    QStringList lines;
+    if (const TRecAna* a = row < m_ds.Students.count() ? m_ds.Students.record(row) : nullptr)
+        lines << a->sAnaCognome + QLatin1Char(' ') + a->sAnaNome;
+    const struct {
+        int col;
+        const char* label;
+    } shown[] = {{colEsito, "Esito: "}, {colMedia, "Media: "}, {colCredito, "Credito: "}};
+    for (const auto& c : shown)
+        if (!grDettaglio->Cells(c.col, row).isEmpty())
+            lines << QString::fromUtf8(c.label) + grDettaglio->Cells(c.col, row);
+    return lines.join(QLatin1Char('\n'));
 }
 
 void TfrdunEsMeCr::disegna(int col, int row, board::CellLook& look) const {

@@ -11,6 +11,7 @@
 #include <QList>
 
 #include <optional>
+#include <functional>
 
 class TdmdunDataSets;
 
@@ -43,6 +44,11 @@ public:
     bool SoloVisione = false;
     // The page grid the summary stands beside; its colours paint the summary.
     const TvikStringGrid* GrigliaPagina = nullptr;
+    // A click on a student's row (its summary row), for the page to select the student.
+    std::function<void(int row)> OnAlunnoScelto;
+
+    // The tool tip of a row: the student with the whole outcome, average and credit.
+    QString Suggerimento(int row) const;
 
 private:
     void disegna(int col, int row, board::CellLook& look) const;

@@ -78,7 +78,9 @@ void StringGrid::reshape(int cols, int rows) {
         for (int c = 0; c < std::min(cols, m_colCount); ++c)
             cells[std::size_t(r) * std::size_t(cols) + std::size_t(c)] = std::move(*cell(c, r));
     m_cells = std::move(cells);
-    m_colWidths.resize(std::size_t(cols), m_defaultColWidth);
+    m_colWidths.resize(std::size_t(cols));
+    for (int c = m_colCount; c < cols; ++c)
+        m_colWidths[std::size_t(c)] = NewColWidth(c);
     m_rowHeights.resize(std::size_t(rows), m_defaultRowHeight);
     m_colCount = cols;
     m_rowCount = rows;
@@ -88,6 +90,8 @@ void StringGrid::reshape(int cols, int rows) {
     updateScrollBars();
     viewport()->update();
 }
+
+int StringGrid::NewColWidth(int) const { return m_defaultColWidth; }
 
 void StringGrid::SetColCount(int count) { reshape(count, m_rowCount); }
 void StringGrid::SetRowCount(int count) { reshape(m_colCount, count); }
@@ -499,7 +503,16 @@ void StringGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect,
         } else {
             canvas.save();
             canvas.setClipRect(rect);
-            canvas.drawStaticText(origin, c->shown);
+            if (size.width() > rect.width() - 2 && !IsFixed(col, row)) {
+                // A value cut at the cell's edge could read as another one ("999" for "9999"):
+                // what does not fit ends in an ellipsis.
+                QString text = canvas.fontMetrics().elidedText(c->text, Qt::ElideRight, rect.width() - 2);
+                if (text.isEmpty())
+                    text = QStringLiteral("…");
+                canvas.drawText(QRect(origin, rect.bottomRight()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+            } else {
+                canvas.drawStaticText(origin, c->shown);
+            }
             canvas.restore();
         }
     }
@@ -713,8 +726,12 @@ bool StringGrid::navigate(int key, Qt::KeyboardModifiers modifiers) {
         if (ctrl)
             row = m_rowCount - 1;
         break;
-    case Qt::Key_PageUp: row = std::max(m_fixedRows, row - page); break;
-    case Qt::Key_PageDown: row = std::min(m_rowCount - 1, row + page); break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (ctrl)
+            return false; // Ctrl+PgUp and Ctrl+PgDn turn the pages of the window
+        row = key == Qt::Key_PageUp ? std::max(m_fixedRows, row - page) : std::min(m_rowCount - 1, row + page);
+        break;
     default: return false;
     }
     MoveTo(col, row);
@@ -781,6 +798,7 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void StringGrid::keyReleaseEvent(QKeyEvent* event) {
+    // The editor takes its own releases (the event filter reports them): they never come here.
     if (!event->isAutoRepeat() && OnKeyUp)
         OnKeyUp(event->key(), event->modifiers());
     QAbstractScrollArea::keyReleaseEvent(event);
@@ -801,7 +819,7 @@ bool StringGrid::editorKeyPress(QKeyEvent* event) {
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
-    case Qt::Key_PageDown: navigate(key, event->modifiers()); return true;
+    case Qt::Key_PageDown: return navigate(key, event->modifiers());
     case Qt::Key_Left:
     case Qt::Key_Right: {
         const bool atEdge = !m_editor->hasSelectedText() &&

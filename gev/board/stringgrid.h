@@ -4,7 +4,8 @@
 // that stay in place while the rest scrolls by whole cells, a current cell, an in-place editor,
 // and the events a form hangs its logic on. Only the cells in view are painted.
 //
-// Keyboard: arrows, Home/End (with Ctrl: the corners), Page Up/Down move the current cell;
+// Keyboard: arrows, Home/End (with Ctrl: the corners), Page Up/Down move the current cell
+// (with Ctrl they are left to the window, which turns its pages by them);
 // typing a character opens the editor with that character, F2 or Enter opens it on the text,
 // Backspace opens it empty; Enter closes it again, Escape closes it and restores the text the
 // cell had when the editor opened. Every move asks SelectCell first and closes the editor.
@@ -158,6 +159,8 @@ public:
     std::function<void()> OnDblClick;
 
 protected:
+    // The width a column takes when it comes into being: the default width.
+    virtual int NewColWidth(int col) const;
     // Asks OnSelectCell; true when the move may happen.
     virtual bool SelectCell(int col, int row);
     // Stores an edited text and raises OnSetEditText.

@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -269,6 +271,64 @@ TEST_F(KeysTest, CtrlAltArrowsMoveBetweenVisiblePagesWithVeto) {
     // Outside a paged frame nothing moves.
     edit(0)->setFocus();
     EXPECT_FALSE(child->MovePage(1));
+}
+
+// Every page change the user makes from the keyboard or with the wheel asks first, as a
+// click on a tab does.
+TEST_F(KeysTest, PageKeysAndTheWheelOnTheTabsAskBeforeChangingPage) {
+    auto* paged = static_cast<PagedFrame*>(frames[4]);
+    TKrPageControl& pages = *paged->pages;
+    QTabBar* tabs = pages.findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool onTabs; // pressed on the tab bar, else in the page's control
+        int from, to;
+    } cases[] = {
+        {"CtrlTab", Qt::Key_Tab, Qt::ControlModifier, false, 0, 2}, // page 1 is hidden
+        {"CtrlTabWraps", Qt::Key_Tab, Qt::ControlModifier, false, 2, 0},
+        {"CtrlShiftTab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, false, 2, 0},
+        {"CtrlPgDn", Qt::Key_PageDown, Qt::ControlModifier, false, 0, 2},
+        {"CtrlPgUp", Qt::Key_PageUp, Qt::ControlModifier, false, 2, 0},
+        {"CtrlTabOnTheTabs", Qt::Key_Tab, Qt::ControlModifier, true, 0, 2},
+        {"RightOnTheTabs", Qt::Key_Right, Qt::NoModifier, true, 0, 2},
+        {"LeftOnTheTabs", Qt::Key_Left, Qt::NoModifier, true, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages.setCurrentIndex(c.from);
+        int asked = 0;
+        int changes = 0;
+        bool allow = false;
+        pages.OnChanging = [&](int index, bool& ok) {
+            ++asked;
+            EXPECT_EQ(index, c.to);
+            ok = allow;
+        };
+        pages.OnChange = [&] { ++changes; };
+        QWidget* target = c.onTabs ? static_cast<QWidget*>(tabs) : paged->edits[c.from];
+        QTest::keyClick(target, c.key, c.mods);
+        EXPECT_EQ(pages.currentIndex(), c.from); // refused
+        allow = true;
+        QTest::keyClick(target, c.key, c.mods);
+        EXPECT_EQ(pages.currentIndex(), c.to);
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(changes, 1);
+    }
+
+    pages.setCurrentIndex(0);
+    int asked = 0;
+    pages.OnChanging = [&](int, bool& ok) { ++asked, ok = false; };
+    const QPoint at = tabs->tabRect(0).center();
+    QWheelEvent wheel(at, tabs->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(tabs, &wheel);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(pages.currentIndex(), 0);
+    pages.OnChanging = nullptr;
+    pages.OnChange = nullptr;
 }
 
 TEST_F(KeysTest, TabCyclesInsideTheFrame) {

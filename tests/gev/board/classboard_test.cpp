@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Typed{P::pgVot, kItaO, kBianchi, "6", true, "6"},
                       Typed{P::pgVot, kItaO, kBianchi, "6 ", true, "6"},
                       Typed{P::pgVot, kItaO, kBianchi, "A", true, "A"},
-                      Typed{P::pgVot, kItaO, kBianchi, "a", false, "a"}, // only "A" exists
+                      Typed{P::pgVot, kItaO, kBianchi, "a", true, "A"}, // the scale's own code
                       Typed{P::pgVot, kItaO, kBianchi, "11", false, "11"},
                       Typed{P::pgVtp, kItaO, kRossi, "7/8", true, "7/8"},
                       Typed{P::pgVtp, kItaO, kRossi, "9", false, "9"}, // not a proposal level

@@ -411,6 +411,75 @@ TEST(Defaults, AsCreated) {
     EXPECT_TRUE(g.Editing());
 }
 
+TEST(Defaults, TheCellsHaveTheReportedSizesBeforeAnySetterRuns) {
+    WithKrApp app;
+    TvikStringGrid g;
+    QFont small = g.font();
+    small.setPixelSize(10); // fits the default row height
+    g.setFont(small);
+    g.SetColCount(3);
+    g.SetRowCount(2);
+    EXPECT_EQ(g.ColWidths(0), 150);
+    EXPECT_EQ(g.ColWidths(1), 18);
+    EXPECT_EQ(g.ColWidths(2), 18);
+    EXPECT_EQ(g.RowHeights(0), 18);
+    EXPECT_EQ(g.RowHeights(1), 18);
+    g.SetnNomeDim(90);
+    g.SetColCount(0);
+    g.SetColCount(2); // a new first column takes the name width
+    EXPECT_EQ(g.ColWidths(0), 90);
+    EXPECT_EQ(g.ColWidths(1), 18);
+}
+
+TEST(Sizes, AFontTallerThanTheRowsGrowsThemAndASmallerOneGivesTheHeightBack) {
+    BoardGrid b;
+    b.classBoard(tdVoti, 2, 2, 2);
+    QFont font = b.grid.font();
+    font.setPixelSize(10);
+    b.grid.setFont(font);
+    b.grid.SetnRowDim(18);
+    ASSERT_EQ(b.grid.RowHeights(3), 18);
+    font.setPixelSize(30);
+    b.grid.setFont(font);
+    const int needed = QFontMetrics(font).height() + 2;
+    ASSERT_GT(needed, 18);
+    EXPECT_EQ(b.grid.ShownRowHeight(), needed);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(b.grid.RowHeights(r), needed) << r;
+    EXPECT_EQ(b.grid.nRowDim(), 18); // the setting stays as it was set
+    b.grid.SetRowCount(5); // a row added later is as tall
+    EXPECT_EQ(b.grid.RowHeights(4), needed);
+    font.setPixelSize(10);
+    b.grid.setFont(font);
+    EXPECT_EQ(b.grid.RowHeights(3), 18);
+}
+
+// --- Tool tips -----------------------------------------------------------------------------
+
+TEST(HeadingTips, NameTheWholeSubjectComponentAndStudent) {
+    BoardGrid b;
+    b.classBoard(tdVoti, 2, 2, 2);
+    b.students[0].sAnaNome = QStringLiteral("Anna");
+    EXPECT_EQ(b.grid.HeadingTip(2, 0), QStringLiteral("Materia: Materia 2\nComponente: Componente 2"));
+    EXPECT_EQ(b.grid.HeadingTip(2, 1), QStringLiteral("Materia: Materia 2\nComponente: Componente 2"));
+    EXPECT_EQ(b.grid.HeadingTip(0, 2), QStringLiteral("Alunno 2 Anna"));
+    EXPECT_EQ(b.grid.HeadingTip(0, 0), QString()); // the corner
+    EXPECT_EQ(b.grid.HeadingTip(1, 2), QString()); // a data cell
+
+    BoardGrid hours; // one heading row: no component
+    hours.classBoard(tdAssenze, 1, 1);
+    EXPECT_EQ(hours.grid.HeadingTip(1, 0), QStringLiteral("Materia: Materia 1"));
+
+    BoardGrid single; // single-student board: subjects down column 0, components in row 0
+    single.classBoard(tdVoti, 1, 1);
+    single.grid.SetTipoCar(tcAlunno);
+    single.grid.SetObjects(0, 1, &std::as_const(single.subjects[0]));
+    TRecCmp k{1, 2, QStringLiteral("O"), QStringLiteral("Orale"), QString(), true};
+    single.grid.SetObjects(1, 0, &std::as_const(k));
+    EXPECT_EQ(single.grid.HeadingTip(0, 1), QStringLiteral("Materia: Materia 1"));
+    EXPECT_EQ(single.grid.HeadingTip(1, 0), QStringLiteral("Componente: Orale"));
+}
+
 // --- Objects -------------------------------------------------------------------------------
 
 TEST(GridObject, ReadsBackOnlyAsItsOwnTypeAndConstness) {

@@ -2,9 +2,11 @@
 #include "boardgrid.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,21 @@ TEST_F(Typing, NothingIsTypedWhenEveryCellIsReadOnly) {
     EXPECT_TRUE(events.isEmpty());
 }
 
+TEST_F(Typing, WithASingleEditableCellEnterClosesTheEditorAndKeepsTheText) {
+    for (int c = 1; c <= 3; ++c)
+        for (int r = 1; r <= 3; ++r)
+            if (c != 1 || r != 1)
+                b.setReadOnly(c, r);
+    type("7");
+    key(Qt::Key_Return);
+    EXPECT_FALSE(b.grid.EditorMode());
+    EXPECT_EQ(b.grid.Cells(1, 1), QStringLiteral("7"));
+    EXPECT_EQ(b.current(), QPoint(1, 1));
+    key(Qt::Key_Return); // and opens it again on the text
+    EXPECT_TRUE(b.grid.EditorMode());
+    EXPECT_EQ(b.grid.InplaceEditor()->text(), QStringLiteral("7"));
+}
+
 TEST_F(Typing, ArrowsMoveAndLeaveACellBeingTyped) {
     key(Qt::Key_Down);
     key(Qt::Key_Right);
@@ -144,6 +161,14 @@ TEST_F(Typing, BackspaceEmptiesTheCellAndTheBoardSeesItOnRelease) {
     EXPECT_EQ(events, (QStringList{"edit 1,1 ", "backspace up, text ''"}));
 }
 
+TEST_F(Typing, AKeyReleasedInTheOpenEditorReachesTheBoardOnce) {
+    b.grid.SetCells(1, 1, QStringLiteral("7"));
+    key(Qt::Key_F2); // the text is selected: Backspace deletes it
+    ASSERT_TRUE(b.grid.EditorMode());
+    QTest::keyClick(b.grid.InplaceEditor(), Qt::Key_Backspace);
+    EXPECT_EQ(events, (QStringList{"edit 1,1 ", "backspace up, text ''"}));
+}
+
 TEST_F(Typing, ClicksSelectCellsAndADoubleClickEdits) {
     int doubleClicks = 0;
     QPoint released;
@@ -160,6 +185,14 @@ TEST_F(Typing, ClicksSelectCellsAndADoubleClickEdits) {
     QTest::mouseClick(b.grid.viewport(), Qt::LeftButton, {}, centre(1, 3)); // a move closes it
     EXPECT_FALSE(b.grid.EditorMode());
     EXPECT_EQ(b.current(), QPoint(1, 3));
+}
+
+TEST_F(Typing, HeadingsShowTheirWholeSubjectInATip) {
+    QHelpEvent help(QEvent::ToolTip, centre(2, 0), b.grid.viewport()->mapToGlobal(centre(2, 0)));
+    QApplication::sendEvent(b.grid.viewport(), &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Materia: Materia 2"));
+    QToolTip::hideText();
 }
 
 TEST_F(Typing, DraggingAColumnBorderInTheHeadingsResizesTheColumn) {
