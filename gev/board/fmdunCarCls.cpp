@@ -100,7 +100,7 @@ TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activati
             EvContr = dialog.Contrasto();
             EvMatDeb = dialog.MaterieConDebito();
             TfrdunCarVot& page = *static_cast<TfrdunCarVot*>(Frame(p));
-            page.frdunEsMeCr1->RidimensionaGriglia(page.grGrid->nRowDim()); // rows stay side by side
+            page.frdunEsMeCr1->RidimensionaGriglia(page.grGrid->ShownRowHeight()); // rows stay side by side
             frdunCarClsVot->grGrid->viewport()->update();
         };
     }

@@ -126,7 +126,7 @@ void TfrdunCarVot::Inizializza(int tipoDati) {
     if (TipoCar() == tcClasse && (tipoDati == tdVoti || tipoDati == tdVotiProposti)) {
         frdunEsMeCr1->SoloVisione = tipoDati == tdVotiProposti;
         frdunEsMeCr1->Visualizza();
-        frdunEsMeCr1->RidimensionaGriglia(grGrid->nRowDim());
+        frdunEsMeCr1->RidimensionaGriglia(grGrid->ShownRowHeight());
         frdunEsMeCr1->show();
         if (tipoDati == tdVoti) {
             AggiornaRiepiloghi();

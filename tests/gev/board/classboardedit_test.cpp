@@ -345,3 +345,17 @@ TEST(ClassBoardSummary, AClickOnARowSelectsItsStudentAndItsTipTellsTheWholeOutco
     EXPECT_EQ(side.Suggerimento(2), QStringLiteral("Bianchi Anna\nEsito: Ammesso alla classe successiva\nMedia: 5"));
     EXPECT_EQ(side.Suggerimento(0), QString());
 }
+
+TEST(ClassBoardSummary, ItsRowsStayBesideTheGridsWhenTheFontGrowsThem) {
+    ClassBoard b(false, [](ClassBoardFolder& f) {
+        QFile settings(f.dir.path() + QStringLiteral("/root/ETC/gevParVis.ini"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[0_0]\r\nRow=18\r\nFont__Size=30\r\n");
+    });
+    const TvikStringGrid& g = b.grid(P::pgVot);
+    const TvikStringGrid& side = *b.page(P::pgVot).frdunEsMeCr1->grDettaglio;
+    ASSERT_EQ(g.nRowDim(), 18);
+    ASSERT_GT(g.RowHeights(2), 18); // the font needs more
+    EXPECT_EQ(side.RowHeights(1), g.RowHeights(2));
+    EXPECT_EQ(side.RowHeights(0), g.RowHeights(0) + g.RowHeights(1));
+}
