@@ -249,7 +249,8 @@ void TvikStringGrid::showHelp(int col, int row) {
         return; // judgements and outcomes have no help line
     rememberRecords(col, row);
     if (m_panelHlp)
-        m_panelHlp->setText(HelpLine(col, row) + m_refusal);
+        m_panelHlp->setText(m_refusal.isEmpty() ? HelpLine(col, row)
+                                                : QLatin1Char(' ') + m_refusal + QStringLiteral(" -") + HelpLine(col, row));
 }
 
 void TvikStringGrid::ShowRefusal(const QString& reason) {
