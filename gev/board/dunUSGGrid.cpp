@@ -354,6 +354,10 @@ bool TvikStringGrid::SelectCell(int col, int row) {
 void TvikStringGrid::SetEditText(int col, int row, const QString& value) {
     m_modificato = true;
     board::StringGrid::SetEditText(col, row, value);
+    if (!m_refusal.isEmpty() && col == Col() && row == Row()) {
+        m_refusal.clear(); // the refused text is gone
+        showHelp(col, row);
+    }
 }
 
 bool TvikStringGrid::CanEditCell(int col, int row) const {

@@ -242,10 +242,10 @@ TEST_P(ARefusal, SaysWhyOnTheHelpLineForAnEnterAndForAClickElsewhere) {
                       b.grid(r.page).CellRect(r.col, r.row + 1).center());
     EXPECT_EQ(b.current(r.page), QPoint(r.col, r.row));
     EXPECT_EQ(help.text(), said);
-    // Corrected, the cell is left and the line describes the next one.
+    // Given up, the cell's text is gone and so is the reason.
     b.key(r.page, Qt::Key_Escape);
-    b.key(r.page, Qt::Key_Down);
-    EXPECT_FALSE(help.text().contains(QStringLiteral("non ammesso")));
+    EXPECT_EQ(help.text(), line);
+    EXPECT_EQ(b.current(r.page), QPoint(r.col, r.row));
 }
 
 INSTANTIATE_TEST_SUITE_P(
