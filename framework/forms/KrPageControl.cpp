@@ -10,7 +10,10 @@ TKrPageControl::TKrPageControl(QWidget* parent) : QTabWidget(parent) {
     tabBar()->installEventFilter(this);
 }
 
-TKrPageControl::~TKrPageControl() { qApp->removeEventFilter(this); }
+TKrPageControl::~TKrPageControl() {
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
 
 bool TKrPageControl::SelectPage(int index) {
     if (index < 0 || index >= count() || index == currentIndex())

@@ -254,7 +254,8 @@ void TvikStringGrid::showHelp(int col, int row) {
         return; // judgements and outcomes have no help line
     rememberRecords(col, row);
     if (m_panelHlp)
-        m_panelHlp->setText(HelpLine(col, row) + m_refusal);
+        m_panelHlp->setText(m_refusal.isEmpty() ? HelpLine(col, row)
+                                                : QLatin1Char(' ') + m_refusal + QStringLiteral(" -") + HelpLine(col, row));
 }
 
 void TvikStringGrid::ShowRefusal(const QString& reason) {
@@ -358,6 +359,10 @@ bool TvikStringGrid::SelectCell(int col, int row) {
 void TvikStringGrid::SetEditText(int col, int row, const QString& value) {
     m_modificato = true;
     board::StringGrid::SetEditText(col, row, value);
+    if (!m_refusal.isEmpty() && col == Col() && row == Row()) {
+        m_refusal.clear(); // the refused text is gone
+        showHelp(col, row);
+    }
 }
 
 bool TvikStringGrid::CanEditCell(int col, int row) const {

@@ -105,8 +105,9 @@ public:
     // Composes the help line and takes the records of the current cell again, for when the
     // cells were filled anew under a selection that did not move.
     void ShowCurrentHelp();
-    // Says on the help line of the current cell why its value was refused; the reason stays
-    // until the next selection.
+    // Says on the help line of the current cell why its value was refused, ahead of the line,
+    // where a narrow window does not cut it; the reason stays until the cell's text changes or
+    // another cell is selected.
     void ShowRefusal(const QString& reason);
     // The tool tip of a heading cell: the subject and component of a data column or row, the
     // student of a row; empty elsewhere.

@@ -104,7 +104,7 @@ TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activati
             if (const std::optional<bool> on = dialog.MaterieConDebito())
                 EvMatDeb = *on;
             TfrdunCarVot& page = *static_cast<TfrdunCarVot*>(Frame(p));
-            page.frdunEsMeCr1->RidimensionaGriglia(page.grGrid->nRowDim()); // rows stay side by side
+            page.frdunEsMeCr1->RidimensionaGriglia(page.grGrid->ShownRowHeight()); // rows stay side by side
             page.frdunEsMeCr1->grDettaglio->viewport()->update();
             frdunCarClsVot->grGrid->viewport()->update();
         };

@@ -213,7 +213,7 @@ void TfrdunCarVot::Inizializza(int tipoDati) {
     if (TipoCar() == tcClasse && (tipoDati == tdVoti || tipoDati == tdVotiProposti)) {
         frdunEsMeCr1->SoloVisione = tipoDati == tdVotiProposti;
         frdunEsMeCr1->Visualizza();
-        frdunEsMeCr1->RidimensionaGriglia(grGrid->nRowDim());
+        frdunEsMeCr1->RidimensionaGriglia(grGrid->ShownRowHeight());
         frdunEsMeCr1->show();
         if (tipoDati == tdVoti) {
             AggiornaRiepiloghi();
@@ -374,7 +374,7 @@ bool TfrdunCarVot::controllaCella(int col, int row, QString* motivo) {
         return true;
     auto refuse = [&](const QString& rule) {
         if (motivo)
-            *motivo = QStringLiteral(" - Valore non ammesso: \"%1\". %2").arg(text, rule);
+            *motivo = QStringLiteral("Valore non ammesso: \"%1\" (%2)").arg(text, rule);
         return false;
     };
     TRecVot value;
@@ -388,7 +388,7 @@ bool TfrdunCarVot::controllaCella(int col, int row, QString* motivo) {
         bool ok = false;
         const int hours = text.toInt(&ok);
         if (!ok || hours < 0 || hours > most)
-            return refuse(QStringLiteral("Sono ammessi i numeri interi da 0 a %1.").arg(most));
+            return refuse(QStringLiteral("sono ammessi i numeri interi da 0 a %1").arg(most));
         value.iValId = hours;
         value.sValSDesc = value.sValLDesc = QString::number(hours);
         value.bValSuff = value.bValInMed = true;
@@ -397,7 +397,7 @@ bool TfrdunCarVot::controllaCella(int col, int row, QString* motivo) {
     case tdAiuti: {
         const int most = m_larghezza > 0 ? std::min(m_larghezza, 4) : 4;
         if (text.size() > most)
-            return refuse(QStringLiteral("Sono ammessi al massimo %1 caratteri.").arg(most));
+            return refuse(QStringLiteral("sono ammessi al massimo %1 caratteri").arg(most));
         value.sValSDesc = value.sValLDesc = text;
         value.bValSuff = value.bValInMed = true;
         break;
@@ -410,8 +410,8 @@ bool TfrdunCarVot::controllaCella(int col, int row, QString* motivo) {
             QStringList codes;
             for (const Livello& each : m_livelli.value(component))
                 codes << each.sValSDesc;
-            return refuse(codes.isEmpty() ? QStringLiteral("La scala non ha livelli.")
-                                          : QStringLiteral("Valori ammessi: %1").arg(codes.join(QLatin1Char(' '))));
+            return refuse(codes.isEmpty() ? QStringLiteral("la scala non ha livelli")
+                                          : QStringLiteral("valori ammessi: %1").arg(codes.join(QLatin1Char(' '))));
         }
         value.iValId = l->iValId;
         value.sValSDesc = l->sValSDesc;

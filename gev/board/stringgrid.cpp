@@ -859,6 +859,11 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_editor) {
         if (event->type() == QEvent::KeyPress && m_editorOpen)
             return editorKeyPress(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::MouseButtonDblClick && m_editorOpen) {
+            // A double click on a cell edits its whole text, also when the editor is open.
+            m_editor->selectAll();
+            return true;
+        }
         if (event->type() == QEvent::KeyRelease) {
             // Reported once here and handled by the editor alone: a release the editor ignored
             // would otherwise travel on to the grid and be reported again.

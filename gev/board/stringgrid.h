@@ -8,7 +8,8 @@
 // (with Ctrl they are left to the window, which turns its pages by them);
 // typing a character opens the editor with that character, F2 or Enter opens it on the text,
 // Backspace opens it empty; Enter closes it again, Escape closes it and restores the text the
-// cell had when the editor opened. Every move asks SelectCell first and closes the editor.
+// cell had when the editor opened. A double click opens it, or selects its whole text when it
+// is open. Every move asks SelectCell first and closes the editor.
 
 #include <QAbstractScrollArea>
 #include <QColor>

@@ -222,7 +222,7 @@ struct Refusal {
     int page;
     int col, row;
     const char* typed;
-    const char* reason; // the end of the help line
+    const char* reason; // ahead of the help line
 };
 
 class ARefusal : public ::testing::TestWithParam<Refusal> {};
@@ -236,27 +236,28 @@ TEST_P(ARefusal, SaysWhyOnTheHelpLineForAnEnterAndForAClickElsewhere) {
     const QString line = help.text();
     b.enter(r.page, QString::fromUtf8(r.typed));
     ASSERT_EQ(b.current(r.page), QPoint(r.col, r.row));
-    EXPECT_EQ(help.text(), line + QString::fromUtf8(r.reason));
+    const QString said = QLatin1Char(' ') + QString::fromUtf8(r.reason) + QStringLiteral(" -") + line;
+    EXPECT_EQ(help.text(), said);
     QTest::mouseClick(b.grid(r.page).viewport(), Qt::LeftButton, {},
                       b.grid(r.page).CellRect(r.col, r.row + 1).center());
     EXPECT_EQ(b.current(r.page), QPoint(r.col, r.row));
-    EXPECT_EQ(help.text(), line + QString::fromUtf8(r.reason));
-    // Corrected, the cell is left and the line describes the next one.
+    EXPECT_EQ(help.text(), said);
+    // Given up, the cell's text is gone and so is the reason.
     b.key(r.page, Qt::Key_Escape);
-    b.key(r.page, Qt::Key_Down);
-    EXPECT_FALSE(help.text().contains(QStringLiteral("non ammesso")));
+    EXPECT_EQ(help.text(), line);
+    EXPECT_EQ(b.current(r.page), QPoint(r.col, r.row));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ClassBoard, ARefusal,
     ::testing::Values(Refusal{"Grade", P::pgVot, kItaO, kRossi, "11",
-                              " - Valore non ammesso: \"11\". Valori ammessi: 4 5 6 7 8 9 A"},
+                              "Valore non ammesso: \"11\" (valori ammessi: 4 5 6 7 8 9 A)"},
                       Refusal{"Proposal", P::pgVtp, kItaO, kRossi, "9",
-                              " - Valore non ammesso: \"9\". Valori ammessi: 5 6 7 8 7/8"},
+                              "Valore non ammesso: \"9\" (valori ammessi: 5 6 7 8 7/8)"},
                       Refusal{"NegativeHours", P::pgAss, 2, 1, "-1",
-                              " - Valore non ammesso: \"-1\". Sono ammessi i numeri interi da 0 a 999999999."},
+                              "Valore non ammesso: \"-1\" (sono ammessi i numeri interi da 0 a 999999999)"},
                       Refusal{"LongAid", P::pgAiu, 1, 1, "ABCDE",
-                              " - Valore non ammesso: \"ABCDE\". Sono ammessi al massimo 4 caratteri."}),
+                              "Valore non ammesso: \"ABCDE\" (sono ammessi al massimo 4 caratteri)"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // --- Limits of the hours and aids ----------------------------------------------------------
@@ -283,7 +284,7 @@ TEST(ClassBoardLimits, ValuesLongerThanTheFileKeepsAreRefused) {
     ASSERT_TRUE(b.select(P::pgAss, 2, 1));
     b.enter(P::pgAss, QStringLiteral("9999"));
     EXPECT_EQ(b.current(P::pgAss), QPoint(2, 1));
-    EXPECT_TRUE(b.page(P::pgAss).PanelHelp->text().endsWith(QStringLiteral("Sono ammessi i numeri interi da 0 a 999.")));
+    EXPECT_TRUE(b.page(P::pgAss).PanelHelp->text().contains(QStringLiteral("(sono ammessi i numeri interi da 0 a 999)")));
     b.key(P::pgAss, Qt::Key_Escape);
     b.enter(P::pgAss, QStringLiteral("999"));
     EXPECT_EQ(b.current(P::pgAss), QPoint(3, 1));
@@ -295,7 +296,7 @@ TEST(ClassBoardLimits, ValuesLongerThanTheFileKeepsAreRefused) {
     ASSERT_TRUE(b.select(P::pgAiu, 1, 1));
     b.enter(P::pgAiu, QStringLiteral("ABCD"));
     EXPECT_EQ(b.current(P::pgAiu), QPoint(1, 1));
-    EXPECT_TRUE(b.page(P::pgAiu).PanelHelp->text().endsWith(QStringLiteral("Sono ammessi al massimo 3 caratteri.")));
+    EXPECT_TRUE(b.page(P::pgAiu).PanelHelp->text().contains(QStringLiteral("(sono ammessi al massimo 3 caratteri)")));
 }
 
 TEST(ClassBoardLimits, AValueTooWideForItsCellIsNeverShownCut) {
@@ -344,4 +345,18 @@ TEST(ClassBoardSummary, AClickOnARowSelectsItsStudentAndItsTipTellsTheWholeOutco
 
     EXPECT_EQ(side.Suggerimento(2), QStringLiteral("Bianchi Anna\nEsito: Ammesso alla classe successiva\nMedia: 5"));
     EXPECT_EQ(side.Suggerimento(0), QString());
+}
+
+TEST(ClassBoardSummary, ItsRowsStayBesideTheGridsWhenTheFontGrowsThem) {
+    ClassBoard b(false, [](ClassBoardFolder& f) {
+        QFile settings(f.dir.path() + QStringLiteral("/root/ETC/gevParVis.ini"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[0_0]\r\nRow=18\r\nFont__Size=30\r\n");
+    });
+    const TvikStringGrid& g = b.grid(P::pgVot);
+    const TvikStringGrid& side = *b.page(P::pgVot).frdunEsMeCr1->grDettaglio;
+    ASSERT_EQ(g.nRowDim(), 18);
+    ASSERT_GT(g.RowHeights(2), 18); // the font needs more
+    EXPECT_EQ(side.RowHeights(1), g.RowHeights(2));
+    EXPECT_EQ(side.RowHeights(0), g.RowHeights(0) + g.RowHeights(1));
 }

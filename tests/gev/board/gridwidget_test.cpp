@@ -195,6 +195,26 @@ TEST_F(Typing, HeadingsShowTheirWholeSubjectInATip) {
     QToolTip::hideText();
 }
 
+TEST_F(Typing, ADoubleClickEditsWithTheTextSelectedSoTypingReplacesIt) {
+    b.grid.SetCells(2, 2, QStringLiteral("7-"));
+    QTest::mouseClick(b.grid.viewport(), Qt::LeftButton, {}, centre(2, 2));
+    QTest::mouseDClick(b.grid.viewport(), Qt::LeftButton, {}, centre(2, 2));
+    ASSERT_TRUE(b.grid.EditorMode());
+    EXPECT_EQ(b.grid.InplaceEditor()->selectedText(), QStringLiteral("7-"));
+    type("40");
+    EXPECT_EQ(b.grid.Cells(2, 2), QStringLiteral("40"));
+
+    // Also on a cell whose editor is open with the caret at the end of the text.
+    key(Qt::Key_Escape);
+    key(Qt::Key_F2);
+    key(Qt::Key_End);
+    ASSERT_FALSE(b.grid.InplaceEditor()->hasSelectedText());
+    QTest::mouseDClick(b.grid.InplaceEditor(), Qt::LeftButton, {}, b.grid.InplaceEditor()->rect().center());
+    EXPECT_EQ(b.grid.InplaceEditor()->selectedText(), QStringLiteral("7-"));
+    type("40");
+    EXPECT_EQ(b.grid.Cells(2, 2), QStringLiteral("40"));
+}
+
 TEST_F(Typing, DraggingAColumnBorderInTheHeadingsResizesTheColumn) {
     const QRect heading = b.grid.CellRect(2, 0);
     const QPoint border(heading.right() + 1, heading.center().y());
