@@ -44,6 +44,18 @@ inline QByteArray fileBytes(const QString& path) {
 
 class ClassBoardFolder {
 public:
+    // The grade levels of components 1 and 2: "4" … "9" and "A" (value 10), ids 200 + value.
+    static QList<Row> gradeLevels() {
+        QList<Row> levels;
+        for (int cmp : {1, 2})
+            for (int v = 4; v <= 10; ++v)
+                levels << Row{{"iCmpScaId", cmp}, {"iCmpScaTass", 0}, {"iValId", 200 + v},
+                              {"sValSDesc", v == 10 ? QStringLiteral("A") : QString::number(v)},
+                              {"sValLDesc", QStringLiteral("Livello %1").arg(v)}, {"iValDato", v},
+                              {"bValSuff", v >= 6 ? 1 : 0}, {"bValInMed", 1}};
+        return levels;
+    }
+
     explicit ClassBoardFolder(bool withTaxonomies = false) {
         EXPECT_TRUE(dir.isValid());
         path = dir.path() + QStringLiteral("/classe/");
@@ -105,13 +117,7 @@ public:
         write("Ans.xml", {{{"iAnsId", 2024}, {"sAnnoScol", "2024/2025"}, {"dAnsCorvexInizio", QDate(2024, 9, 1)},
                            {"dAnsCorvexFine", QDate(2025, 8, 31)}}});
 
-        QList<Row> levels;
-        for (int cmp : {1, 2})
-            for (int v = 4; v <= 10; ++v)
-                levels << Row{{"iCmpScaId", cmp}, {"iCmpScaTass", 0}, {"iValId", 200 + v},
-                              {"sValSDesc", v == 10 ? QStringLiteral("A") : QString::number(v)},
-                              {"sValLDesc", QStringLiteral("Livello %1").arg(v)}, {"iValDato", v},
-                              {"bValSuff", v >= 6 ? 1 : 0}, {"bValInMed", 1}};
+        QList<Row> levels = gradeLevels();
         levels << Row{{"iCmpScaId", 9}, {"iCmpScaTass", 1}, {"iValId", 290}, {"sValSDesc", "B"},
                       {"sValLDesc", "Buono"}, {"iValDato", 0}, {"bValSuff", 1}, {"bValInMed", 0}};
         write("LivVot_Tas.xml", levels);

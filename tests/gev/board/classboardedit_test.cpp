@@ -161,13 +161,7 @@ TEST(ClassBoardUndo, EscapeAfterTypingOverAGradeKeepsTheGrade) {
 
 // The grade scale of component 2 also has "6½", the taxonomy scale "BU" and "Bu".
 void moreLevels(ClassBoardFolder& f) {
-    QList<Row> levels;
-    for (int cmp : {1, 2})
-        for (int v = 4; v <= 10; ++v)
-            levels << Row{{"iCmpScaId", cmp}, {"iCmpScaTass", 0}, {"iValId", 200 + v},
-                          {"sValSDesc", v == 10 ? QStringLiteral("A") : QString::number(v)},
-                          {"sValLDesc", QStringLiteral("Livello %1").arg(v)}, {"iValDato", v},
-                          {"bValSuff", v >= 6 ? 1 : 0}, {"bValInMed", 1}};
+    QList<Row> levels = ClassBoardFolder::gradeLevels();
     levels << Row{{"iCmpScaId", 2}, {"iCmpScaTass", 0}, {"iValId", 265}, {"sValSDesc", "6½"},
                   {"sValLDesc", "sei e mezzo"}, {"iValDato", 6.5}, {"bValSuff", 1}, {"bValInMed", 1}};
     for (const auto& [id, code] : {std::pair{291, "BU"}, {292, "Bu"}, {293, "OT"}})
