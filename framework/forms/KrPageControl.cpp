@@ -81,6 +81,12 @@ void TKrPageControl::showEvent(QShowEvent* event) {
     qApp->installEventFilter(this);
 }
 
+void TKrPageControl::hideEvent(QHideEvent* event) {
+    // A hidden control turns no pages: it stops watching the application's events.
+    qApp->removeEventFilter(this);
+    QTabWidget::hideEvent(event);
+}
+
 bool TKrPageControl::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tabBar()) {
         switch (event->type()) {
