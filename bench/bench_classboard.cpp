@@ -46,7 +46,9 @@ constexpr int kGradeComponents = 3;
 constexpr int kWrittenOralPractical[] = {1, 2, 3}; // iCmpScaId of "Scritto", "Orale", "Pratico"
 const char* const kPageFiles[] = {"ClsVot.xml", "ClsVtp.xml", "ClsTas.xml", "ClsAss.xml", "ClsAiu.xml"};
 
-QString filePath(const QString& dir, const char* name) { return classdata::workFilePath(dir, QString::fromLatin1(name)); }
+QString filePath(const QString& dir, const char* name) {
+    return classdata::workFilePath(dir, QString::fromLatin1(name));
+}
 
 dpk::Table openFile(const QString& dir, const char* name) {
     dpk::Table t;
@@ -91,8 +93,8 @@ std::map<int, std::vector<LevelPair>> levelsByComponent(const QString& dir) {
     std::map<int, std::vector<LevelPair>> out;
     for (proposals.first(); !proposals.eof(); proposals.next()) {
         auto v = [&](const char16_t* field) { return proposals.field(QStringView(field)).variant(); };
-        const QVariant gradeValue = grades.lookup(QStringLiteral("iCmpScaId;iValId"), {v(u"iCmpScaId"), v(u"iScaLivId")},
-                                                  QStringLiteral("iValDato"));
+        const QVariant gradeValue = grades.lookup(QStringLiteral("iCmpScaId;iValId"),
+                                                  {v(u"iCmpScaId"), v(u"iScaLivId")}, QStringLiteral("iValDato"));
         out[intOf(proposals, u"iCmpScaId")].push_back({v(u"iValId"), v(u"sValSDesc"), v(u"sValLDesc"), v(u"iValDato"),
                                                        v(u"iScaLivId"), v(u"sLivSDesc"), v(u"sLivLDesc"), gradeValue,
                                                        v(u"bValSuff"), v(u"bValInMed")});
@@ -108,8 +110,9 @@ void growToLargeClass(const QString& dir) {
     dpk::Table students = openFile(dir, "ClsAlu.xml");
     for (int reg = students.recordCount() + 1; reg <= kLargeStudents; ++reg) {
         students.locate(QStringLiteral("iSitPosReg"), reg - mkclass::kMaxStudents + 8);
-        appendCopy(students, students, {{"iSitPosReg", reg}, {"iSitId", mkclass::studentSitId(reg)},
-                                        {"iAnaId", mkclass::studentAnaId(reg)}});
+        appendCopy(
+            students, students,
+            {{"iSitPosReg", reg}, {"iSitId", mkclass::studentSitId(reg)}, {"iAnaId", mkclass::studentAnaId(reg)}});
     }
     saveFile(students);
 
@@ -117,9 +120,9 @@ void growToLargeClass(const QString& dir) {
     dpk::Table subjects = openFile(dir, "ClsMat.xml");
     const char* const componentFields[] = {"iCmpScaId", "iScaId",    "iCmpScaTass", "iCmpScaInMedia",
                                            "sCmpLDesc", "sCmpSDesc", "sScaDesc",    "iCmpScaOrdine"};
-    std::map<int, Changes> componentRow;            // iCmpScaId → its fields in a subject row
-    std::map<int, std::set<int>> gradeComponents;   // iClsSesMatId → its grade components
-    std::map<int, dpk::Bookmark> gradeRow;          // iClsSesMatId → one of its grade rows
+    std::map<int, Changes> componentRow;          // iCmpScaId → its fields in a subject row
+    std::map<int, std::set<int>> gradeComponents; // iClsSesMatId → its grade components
+    std::map<int, dpk::Bookmark> gradeRow;        // iClsSesMatId → one of its grade rows
     for (subjects.first(); !subjects.eof(); subjects.next()) {
         Changes& fields = componentRow[intOf(subjects, u"iCmpScaId")];
         if (fields.empty())
@@ -156,8 +159,10 @@ void growToLargeClass(const QString& dir) {
     for (students.first(); !students.eof(); students.next())
         for (subjects.first(); !subjects.eof(); subjects.next())
             if (inSession(subjects))
-                appendCopy(plan, subjects, {{"iSitId", intOf(students, u"iSitId")}, {"iAnaId", intOf(students, u"iAnaId")},
-                                            {"iAnsId", mkclass::kAnsId}});
+                appendCopy(plan, subjects,
+                           {{"iSitId", intOf(students, u"iSitId")},
+                            {"iAnaId", intOf(students, u"iAnaId")},
+                            {"iAnsId", mkclass::kAnsId}});
     saveFile(plan);
 
     // A grade and a proposal in nine empty grade cells in ten.
@@ -180,16 +185,26 @@ void growToLargeClass(const QString& dir) {
         ++pk;
         // The row of the cell in the grades or proposals file, with the given level.
         auto row = [&](Changes level) {
-            level.insert(level.end(), {{"iSitId", sit}, {"iPKId", pk}, {"iClsSesMatId", mat}, {"iCmpScaId", cmp},
-                                       {"bValSuff", l.sufficient}, {"bValInMed", l.inAverage}});
+            level.insert(level.end(), {{"iSitId", sit},
+                                       {"iPKId", pk},
+                                       {"iClsSesMatId", mat},
+                                       {"iCmpScaId", cmp},
+                                       {"bValSuff", l.sufficient},
+                                       {"bValInMed", l.inAverage}});
             return level;
         };
         grades.last();
-        appendCopy(grades, grades, row({{"iValId", l.gradeId}, {"sValSDesc", l.gradeShort},
-                                        {"sValLDesc", l.gradeLong}, {"iValDato", l.gradeValue}}));
+        appendCopy(grades, grades,
+                   row({{"iValId", l.gradeId},
+                        {"sValSDesc", l.gradeShort},
+                        {"sValLDesc", l.gradeLong},
+                        {"iValDato", l.gradeValue}}));
         proposals.last();
-        appendCopy(proposals, proposals, row({{"iValId", l.proposalId}, {"sValSDesc", l.proposalShort},
-                                              {"sValLDesc", l.proposalLong}, {"iValDato", l.proposalValue}}));
+        appendCopy(proposals, proposals,
+                   row({{"iValId", l.proposalId},
+                        {"sValSDesc", l.proposalShort},
+                        {"sValLDesc", l.proposalLong},
+                        {"iValDato", l.proposalValue}}));
     }
     saveFile(grades);
     saveFile(proposals);

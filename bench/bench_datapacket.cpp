@@ -30,19 +30,18 @@ constexpr int kRows = 200'000;
 dpk::Table makeGrades(int rows) {
     using namespace dpk;
     FieldDef memo = memoField(QStringLiteral("bNota"));
-    Table t({intField(QStringLiteral("iSitId")), intField(QStringLiteral("iPKId")),
-             intField(QStringLiteral("iValId")), stringField(QStringLiteral("sValSDesc"), 50),
-             stringField(QStringLiteral("sValLDesc"), 100), boolField(QStringLiteral("bValSuff")),
-             floatField(QStringLiteral("iValDato")), intField(QStringLiteral("iClsId")),
-             intField(QStringLiteral("iClsSesMatId")), intField(QStringLiteral("iCmpScaId")),
-             floatField(QStringLiteral("fMedia")), dateTimeField(QStringLiteral("dInsert")),
-             dateField(QStringLiteral("dStart")), stringField(QStringLiteral("sDocNome"), 121), memo});
+    Table t({intField(QStringLiteral("iSitId")), intField(QStringLiteral("iPKId")), intField(QStringLiteral("iValId")),
+             stringField(QStringLiteral("sValSDesc"), 50), stringField(QStringLiteral("sValLDesc"), 100),
+             boolField(QStringLiteral("bValSuff")), floatField(QStringLiteral("iValDato")),
+             intField(QStringLiteral("iClsId")), intField(QStringLiteral("iClsSesMatId")),
+             intField(QStringLiteral("iCmpScaId")), floatField(QStringLiteral("fMedia")),
+             dateTimeField(QStringLiteral("dInsert")), dateField(QStringLiteral("dStart")),
+             stringField(QStringLiteral("sDocNome"), 121), memo});
     static const char* shortDesc[] = {"4", "5", "5½", "6-", "6", "6½", "7-", "7", "7½", "8", "9", "10"};
-    static const char* longDesc[] = {"quattro", "cinque", "cinque e mezzo", "sei meno", "sei",
-                                     "sei e mezzo", "sette meno", "sette", "sette e mezzo", "otto",
-                                     "nove", "dieci"};
-    static const char* teachers[] = {"Bianchi Maria Grazia", "Colombo Stefano", "De Luca Anna",
-                                     "Ferrari Giovanni", "Martini Elisabetta"};
+    static const char* longDesc[] = {"quattro",    "cinque", "cinque e mezzo", "sei meno", "sei",  "sei e mezzo",
+                                     "sette meno", "sette",  "sette e mezzo",  "otto",     "nove", "dieci"};
+    static const char* teachers[] = {"Bianchi Maria Grazia", "Colombo Stefano", "De Luca Anna", "Ferrari Giovanni",
+                                     "Martini Elisabetta"};
     std::mt19937 rng(42);
     for (int i = 0; i < rows; ++i) {
         const int level = int(rng() % 12);
@@ -58,7 +57,8 @@ dpk::Table makeGrades(int rows) {
         t.field(8).setInt(9000 + int(rng() % 15));
         t.field(9).setInt(int(rng() % 6));
         t.field(10).setFloat(double(rng() % 1000) / 100.0);
-        t.field(11).setDateTime(QDateTime(QDate(2024, 6, 1 + int(rng() % 20)), QTime(8 + int(rng() % 10), int(rng() % 60), int(rng() % 60))));
+        t.field(11).setDateTime(QDateTime(QDate(2024, 6, 1 + int(rng() % 20)),
+                                          QTime(8 + int(rng() % 10), int(rng() % 60), int(rng() % 60))));
         t.field(12).setDate(QDate(2023, 9, 1));
         t.field(13).setString(QString::fromUtf8(teachers[rng() % 5]));
         if (rng() % 10 == 0)

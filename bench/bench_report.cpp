@@ -41,8 +41,7 @@ struct Fixture {
     std::unique_ptr<rpt::Template> tmpl;
     rpt::DataBinding data;
 
-    Fixture()
-    {
+    Fixture() {
         using dpk::FieldDef;
         using dpk::FieldType;
         auto field = [](const char* name, FieldType type, int width = 0) {
@@ -88,14 +87,12 @@ struct Fixture {
     }
 };
 
-Fixture& fixture()
-{
+Fixture& fixture() {
     static Fixture f;
     return f;
 }
 
-void BM_ClassBoardLayout(benchmark::State& state)
-{
+void BM_ClassBoardLayout(benchmark::State& state) {
     Fixture& f = fixture();
     size_t pages = 0;
     for (auto _ : state) {
@@ -107,8 +104,7 @@ void BM_ClassBoardLayout(benchmark::State& state)
 }
 BENCHMARK(BM_ClassBoardLayout)->Unit(benchmark::kMillisecond);
 
-void BM_ClassBoardLayoutAndPdf(benchmark::State& state)
-{
+void BM_ClassBoardLayoutAndPdf(benchmark::State& state) {
     Fixture& f = fixture();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("tabellone.pdf"));
@@ -124,8 +120,7 @@ void BM_ClassBoardLayoutAndPdf(benchmark::State& state)
 BENCHMARK(BM_ClassBoardLayoutAndPdf)->Unit(benchmark::kMillisecond);
 
 // Reference in the same run: reading the template alone.
-void BM_TemplateParse(benchmark::State& state)
-{
+void BM_TemplateParse(benchmark::State& state) {
     const QByteArray xml(kTemplate);
     for (auto _ : state)
         benchmark::DoNotOptimize(rpt::parseTemplate(xml, QStringLiteral("tabellone.frf")));
@@ -134,8 +129,7 @@ BENCHMARK(BM_TemplateParse)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

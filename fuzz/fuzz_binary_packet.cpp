@@ -10,8 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QByteArray packet(dpk::detail::kBinaryMagic, sizeof dpk::detail::kBinaryMagic);
     packet.append(reinterpret_cast<const char*>(data), qsizetype(size));
-    const std::uint32_t crc = dpk::detail::crc32(
-        reinterpret_cast<const unsigned char*>(packet.constData()), std::size_t(packet.size()));
+    const std::uint32_t crc =
+        dpk::detail::crc32(reinterpret_cast<const unsigned char*>(packet.constData()), std::size_t(packet.size()));
     for (int i = 0; i < 4; ++i)
         packet.append(char((crc >> (8 * i)) & 0xFF));
     dpk::Table table;

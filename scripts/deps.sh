@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-translations-l10n
   libpugixml-dev libzip-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils xvfb xauth xdotool fonts-dejavu-core
+  poppler-utils xvfb xauth xdotool fonts-dejavu-core clang-format
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-14-dev)

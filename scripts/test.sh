@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole suite, random keys and clicks
+# Installs what is missing, checks the formatting, builds, and runs every test: the whole suite, random keys and clicks
 # on the class board, then the platform layers' tests and the grade board's tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
+
+scripts/deps.sh
+
+# Every C++ source follows the project's .clang-format.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 scripts/build.sh dev
 ctest --preset dev -j "$(nproc)"

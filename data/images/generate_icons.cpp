@@ -36,9 +36,7 @@ QImage icon(const QColor& tile, const Draw& glyph) {
     return image;
 }
 
-void pen(QPainter& p, const QColor& c, double w) {
-    p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-}
+void pen(QPainter& p, const QColor& c, double w) { p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)); }
 
 void arrow(QPainter& p, QPointF from, QPointF to) {
     p.drawLine(from, to);
@@ -219,8 +217,7 @@ QImage splash() {
     p.drawText(QRectF(160, 130, 250, 24), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Scrutini e statistiche di classe"));
     p.setPen(Qt::white);
-    p.drawText(QRectF(0, 200, 408, 40), Qt::AlignRight | Qt::AlignVCenter,
-               QStringLiteral("Caricamento in corso..."));
+    p.drawText(QRectF(0, 200, 408, 40), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Caricamento in corso..."));
     return image;
 }
 
@@ -263,25 +260,25 @@ int main(int argc, char** argv) {
         {QStringLiteral("KRSPLASH"), splash()},
         {QStringLiteral("KRABOUTLOGO_ALUNNI"),
          aboutLogo(QColor(0x2e, 0x7d, 0x32), [](QPainter& p) { person(p, QPointF(19, 27), 1.6, Qt::white); })},
-        {QStringLiteral("KRABOUTLOGO_PERSONALE"),
-         aboutLogo(QColor(0x6a, 0x1b, 0x9a), [](QPainter& p) {
-             person(p, QPointF(14, 27), 1.3, Qt::white);
-             person(p, QPointF(25, 27), 1.3, Qt::white);
-         })},
-        {QStringLiteral("KRABOUTLOGO_RISORSE"),
-         aboutLogo(QColor(0xef, 0x8f, 0x00), [](QPainter& p) {
-             p.setPen(Qt::NoPen);
-             p.setBrush(Qt::white);
-             p.drawRect(QRectF(7, 9, 18, 16));
-         })},
-        {QStringLiteral("KRABOUTLOGO_ORGANIZZAZIONE"),
-         aboutLogo(QColor(0x00, 0x83, 0x8f), [](QPainter& p) {
-             pen(p, Qt::white, 2.4);
-             p.drawLine(QPointF(16, 8), QPointF(16, 16));
-             p.drawLine(QPointF(8, 16), QPointF(24, 16));
-             p.drawLine(QPointF(8, 16), QPointF(8, 24));
-             p.drawLine(QPointF(24, 16), QPointF(24, 24));
-         })},
+        {QStringLiteral("KRABOUTLOGO_PERSONALE"), aboutLogo(QColor(0x6a, 0x1b, 0x9a),
+                                                            [](QPainter& p) {
+                                                                person(p, QPointF(14, 27), 1.3, Qt::white);
+                                                                person(p, QPointF(25, 27), 1.3, Qt::white);
+                                                            })},
+        {QStringLiteral("KRABOUTLOGO_RISORSE"), aboutLogo(QColor(0xef, 0x8f, 0x00),
+                                                          [](QPainter& p) {
+                                                              p.setPen(Qt::NoPen);
+                                                              p.setBrush(Qt::white);
+                                                              p.drawRect(QRectF(7, 9, 18, 16));
+                                                          })},
+        {QStringLiteral("KRABOUTLOGO_ORGANIZZAZIONE"), aboutLogo(QColor(0x00, 0x83, 0x8f),
+                                                                 [](QPainter& p) {
+                                                                     pen(p, Qt::white, 2.4);
+                                                                     p.drawLine(QPointF(16, 8), QPointF(16, 16));
+                                                                     p.drawLine(QPointF(8, 16), QPointF(24, 16));
+                                                                     p.drawLine(QPointF(8, 16), QPointF(8, 24));
+                                                                     p.drawLine(QPointF(24, 16), QPointF(24, 24));
+                                                                 })},
     };
 
     QFile qrc(out.filePath(QStringLiteral("KrLCommon.qrc")));

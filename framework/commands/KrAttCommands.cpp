@@ -144,9 +144,7 @@ QString TKrAttShell::ProgramPath() const {
     return files::resolvePath(path);
 }
 
-void TKrAttShell::recomputeEnabled() {
-    SetEnabled(QFileInfo(ProgramPath()).isFile());
-}
+void TKrAttShell::recomputeEnabled() { SetEnabled(QFileInfo(ProgramPath()).isFile()); }
 
 void TKrAttShell::DoExecute() {
     const QString directory = m_directory.isEmpty() ? QString() : files::resolvePath(m_directory);

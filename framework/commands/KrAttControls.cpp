@@ -55,9 +55,7 @@ void TKrCustomApg::detach(TKrCustomAtt* command) {
     m_commands.removeIf([command](const QPointer<TKrCustomAtt>& c) { return c == command || !c; });
 }
 
-TKrCustomAtt::TKrCustomAtt(QObject* owner) : TKrAttControls(owner) {
-    m_helpContext = -1;
-}
+TKrCustomAtt::TKrCustomAtt(QObject* owner) : TKrAttControls(owner) { m_helpContext = -1; }
 
 TKrCustomAtt::~TKrCustomAtt() {
     if (m_parentPage)

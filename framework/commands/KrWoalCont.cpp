@@ -23,9 +23,7 @@ TKrCustomWoalCont::~TKrCustomWoalCont() {
         page->m_container = nullptr;
 }
 
-QList<TKrCustomApg*> TKrCustomWoalCont::Pages() const {
-    return m_pages;
-}
+QList<TKrCustomApg*> TKrCustomWoalCont::Pages() const { return m_pages; }
 
 void TKrCustomWoalCont::SetRealControl(QWidget* host) {
     disconnect(m_hostGone);
@@ -101,8 +99,7 @@ void TKrCustomWoalCont::Bind(TKrAttControls* item, QWidget* control) {
 }
 
 TKrAttControls* TKrCustomWoalCont::ItemOf(const QWidget* control) {
-    return control ? qobject_cast<TKrAttControls*>(control->property(kItemProperty).value<QObject*>())
-                   : nullptr;
+    return control ? qobject_cast<TKrAttControls*>(control->property(kItemProperty).value<QObject*>()) : nullptr;
 }
 
 QWidget* TKrOLWoalCont::CreatePageControl(TKrCustomApg* page) {

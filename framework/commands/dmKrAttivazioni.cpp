@@ -9,14 +9,11 @@
 #include <QAction>
 #include <QMenu>
 
-TdmKrAttivazioni::TdmKrAttivazioni(QObject* owner)
-    : QObject(owner), m_container(std::make_unique<TKrOLWoalCont>()) {}
+TdmKrAttivazioni::TdmKrAttivazioni(QObject* owner) : QObject(owner), m_container(std::make_unique<TKrOLWoalCont>()) {}
 
 TdmKrAttivazioni::~TdmKrAttivazioni() = default;
 
-void TdmKrAttivazioni::SetBarControl(QWidget* sideBar) {
-    m_container->SetRealControl(sideBar);
-}
+void TdmKrAttivazioni::SetBarControl(QWidget* sideBar) { m_container->SetRealControl(sideBar); }
 
 QMenu* TdmKrAttivazioni::MenuParent() const {
     QWidget* host = m_container->RealControl();
@@ -26,8 +23,7 @@ QMenu* TdmKrAttivazioni::MenuParent() const {
 
 void TdmKrAttivazioni::BuildBar() {
     if (!m_container->RealControl())
-        throw EKrInternalError(QStringLiteral("RealControl non specificato in ") +
-                               m_container->objectName());
+        throw EKrInternalError(QStringLiteral("RealControl non specificato in ") + m_container->objectName());
     QMenu* menuParent = MenuParent();
     for (QObject* o : children()) {
         auto* page = qobject_cast<TKrCustomApg*>(o);

@@ -129,8 +129,7 @@ private:
         p->SetOrder(order);
         return p;
     }
-    TKrAttForm* form(const char* name, const char* caption, int image, const char* cls,
-                     TKrApgPage* parent) {
+    TKrAttForm* form(const char* name, const char* caption, int image, const char* cls, TKrApgPage* parent) {
         auto* c = new TKrAttForm(this);
         c->setObjectName(QString::fromUtf8(name));
         c->SetCaption(QString::fromUtf8(caption));
@@ -139,8 +138,7 @@ private:
         c->SetParentPage(parent);
         return c;
     }
-    TKrAttComponent* component(const char* name, const char* caption, int image,
-                               TKrApgPage* parent) {
+    TKrAttComponent* component(const char* name, const char* caption, int image, TKrApgPage* parent) {
         auto* c = new TKrAttComponent(this);
         c->setObjectName(QString::fromUtf8(name));
         c->SetCaption(QString::fromUtf8(caption));
@@ -152,8 +150,7 @@ private:
 
 class TfmDemoMain : public TfmKrMDIMain {
 public:
-    TfmDemoMain(TdmDemoAttivazioni* module, int secSleep)
-        : TfmKrMDIMain(nullptr, secSleep), m_module(module) {
+    TfmDemoMain(TdmDemoAttivazioni* module, int secSleep) : TfmKrMDIMain(nullptr, secSleep), m_module(module) {
         setWindowTitle(QStringLiteral("Esempio Kr"));
         lkMain->AreaType = xayAlunni;
         for (const char* name :
@@ -194,12 +191,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Esempio Kr"));
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption registry(QStringLiteral("registro"),
-                                QStringLiteral("File del registro con la cartella radice."),
+    QCommandLineOption registry(QStringLiteral("registro"), QStringLiteral("File del registro con la cartella radice."),
                                 QStringLiteral("file"));
     QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                  QStringLiteral("Salva l'immagine della finestra ed esce."),
-                                  QStringLiteral("png"));
+                                  QStringLiteral("Salva l'immagine della finestra ed esce."), QStringLiteral("png"));
     parser.addOption(registry);
     parser.addOption(screenshot);
     parser.process(app);

@@ -6,9 +6,7 @@
 #include <QPointer>
 #include <QTranslator>
 
-TKrApplication::TKrApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    KrInstallQtTranslations();
-}
+TKrApplication::TKrApplication(int& argc, char** argv) : QApplication(argc, argv) { KrInstallQtTranslations(); }
 
 bool TKrApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -3,15 +3,15 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <QFileDialog>
-#include <QFontDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -30,31 +30,29 @@ std::optional<QString> nonEmpty(const QString& s) {
 
 KrChooser::~KrChooser() = default;
 
-std::optional<QString> KrChooser::OpenFile(QWidget* parent, const QString& caption,
-                                           const QString& folder, const QString& filter) {
+std::optional<QString> KrChooser::OpenFile(QWidget* parent, const QString& caption, const QString& folder,
+                                           const QString& filter) {
     return nonEmpty(QFileDialog::getOpenFileName(parent, caption, folder, filter));
 }
 
-std::optional<QStringList> KrChooser::OpenFiles(QWidget* parent, const QString& caption,
-                                                const QString& folder, const QString& filter) {
+std::optional<QStringList> KrChooser::OpenFiles(QWidget* parent, const QString& caption, const QString& folder,
+                                                const QString& filter) {
     QStringList names = QFileDialog::getOpenFileNames(parent, caption, folder, filter);
     if (names.isEmpty())
         return std::nullopt;
     return names;
 }
 
-std::optional<QString> KrChooser::SaveFile(QWidget* parent, const QString& caption,
-                                           const QString& path, const QString& filter) {
+std::optional<QString> KrChooser::SaveFile(QWidget* parent, const QString& caption, const QString& path,
+                                           const QString& filter) {
     return nonEmpty(QFileDialog::getSaveFileName(parent, caption, path, filter));
 }
 
-std::optional<QString> KrChooser::Folder(QWidget* parent, const QString& caption,
-                                         const QString& folder) {
+std::optional<QString> KrChooser::Folder(QWidget* parent, const QString& caption, const QString& folder) {
     return nonEmpty(QFileDialog::getExistingDirectory(parent, caption, folder));
 }
 
-std::optional<QFont> KrChooser::Font(QWidget* parent, const QFont& initial,
-                                     const QString& caption) {
+std::optional<QFont> KrChooser::Font(QWidget* parent, const QFont& initial, const QString& caption) {
     bool ok = false;
     const QFont font = QFontDialog::getFont(&ok, initial, parent, caption);
     if (!ok)
@@ -62,16 +60,15 @@ std::optional<QFont> KrChooser::Font(QWidget* parent, const QFont& initial,
     return font;
 }
 
-std::optional<QColor> KrChooser::Color(QWidget* parent, const QColor& initial,
-                                       const QString& caption) {
+std::optional<QColor> KrChooser::Color(QWidget* parent, const QColor& initial, const QString& caption) {
     const QColor color = QColorDialog::getColor(initial, parent, caption);
     if (!color.isValid())
         return std::nullopt;
     return color;
 }
 
-std::optional<KrFontChoice> KrChooser::FontAndColor(QWidget* parent, const QFont& font,
-                                                    const QColor& color, const QString& caption) {
+std::optional<KrFontChoice> KrChooser::FontAndColor(QWidget* parent, const QFont& font, const QColor& color,
+                                                    const QString& caption) {
     QDialog dialog(parent);
     dialog.setWindowTitle(caption);
     auto* layout = new QVBoxLayout(&dialog);
@@ -123,8 +120,7 @@ std::optional<KrFontChoice> KrChooser::FontAndColor(QWidget* parent, const QFont
     return KrFontChoice{fonts->currentFont(), chosen};
 }
 
-std::optional<int> KrChooser::Item(QWidget* parent, const QString& caption,
-                                   const QStringList& items, int current,
+std::optional<int> KrChooser::Item(QWidget* parent, const QString& caption, const QStringList& items, int current,
                                    const QString& okText, const QString& cancelText) {
     QDialog dialog(parent);
     dialog.setWindowTitle(caption);
@@ -150,9 +146,7 @@ bool KrChooser::Printer(QWidget* parent, QPrinter& printer) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-KrChooser& KrChoose() {
-    return *chooserSlot();
-}
+KrChooser& KrChoose() { return *chooserSlot(); }
 
 std::unique_ptr<KrChooser> KrSetChooser(std::unique_ptr<KrChooser> chooser) {
     std::unique_ptr<KrChooser> previous = std::move(chooserSlot());

@@ -23,9 +23,7 @@ void KrRegisterFormClass(const QString& className, KrFormFactory factory) {
     factories().insert(className, std::move(factory));
 }
 
-bool KrIsFormRegistered(const QString& className) {
-    return factories().contains(className);
-}
+bool KrIsFormRegistered(const QString& className) { return factories().contains(className); }
 
 QWidget* KrCreateForm(const QString& className, QWidget* owner) {
     const auto it = factories().constFind(className);
@@ -37,14 +35,8 @@ QWidget* KrCreateForm(const QString& className, QWidget* owner) {
     return form;
 }
 
-QString KrFormClassOf(const QWidget* form) {
-    return form ? form->property(kClassProperty).toString() : QString();
-}
+QString KrFormClassOf(const QWidget* form) { return form ? form->property(kClassProperty).toString() : QString(); }
 
-QWidget* KrMainForm() {
-    return mainFormSlot();
-}
+QWidget* KrMainForm() { return mainFormSlot(); }
 
-void KrSetMainForm(QWidget* form) {
-    mainFormSlot() = form;
-}
+void KrSetMainForm(QWidget* form) { mainFormSlot() = form; }

@@ -18,14 +18,11 @@ QString& helpFileSlot() {
 
 void KrSetApplicationHelpFile(const QString& name) {
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        throw EKrInternalError(
-            QStringLiteral("nella propietà HelpFile non bisogna specificare il percorso!"));
+        throw EKrInternalError(QStringLiteral("nella propietà HelpFile non bisogna specificare il percorso!"));
     helpFileSlot() = name.isEmpty() ? QString() : HelpFolder() + name;
 }
 
-QString KrApplicationHelpFile() {
-    return helpFileSlot();
-}
+QString KrApplicationHelpFile() { return helpFileSlot(); }
 
 void KrShowHelpContext(int context) {
     if (helpFileSlot().isEmpty()) {
@@ -35,6 +32,4 @@ void KrShowHelpContext(int context) {
     KrShowDocument(files::resolvePath(helpFileSlot()), context > 0 ? QString::number(context) : QString());
 }
 
-void KrShowHelpIndex() {
-    KrShowHelpContext(0);
-}
+void KrShowHelpIndex() { KrShowHelpContext(0); }

@@ -32,8 +32,7 @@ bool ensureLoaded() {
     if (l.ok)
         QResource::unregisterResource(l.path, QLatin1String(kMapRoot));
     l.path = path;
-    l.ok = QFileInfo(path).isFile() &&
-           QResource::registerResource(path, QLatin1String(kMapRoot));
+    l.ok = QFileInfo(path).isFile() && QResource::registerResource(path, QLatin1String(kMapRoot));
     return l.ok;
 }
 
@@ -43,9 +42,7 @@ QString KrImageLibraryPath() {
     return files::resolvePath(LibFolder() + GetGlobalValue(QStringLiteral("ImageDLLName")).toString());
 }
 
-bool KrImageLibraryAvailable() {
-    return ensureLoaded();
-}
+bool KrImageLibraryAvailable() { return ensureLoaded(); }
 
 QPixmap KrLibraryBitmap(const QString& name) {
     if (!ensureLoaded())
@@ -57,8 +54,7 @@ void KrRequireImageLibrary() {
     if (ensureLoaded())
         return;
     throw EKrError(QStringLiteral("La libreria %1 non è stata trovata nella directory %2")
-                       .arg(GetGlobalValue(QStringLiteral("ImageDLLName")).toString(),
-                            LibFolder()));
+                       .arg(GetGlobalValue(QStringLiteral("ImageDLLName")).toString(), LibFolder()));
 }
 
 int KrAddImage(widgets::ImageList& list, const QPixmap& image) {

@@ -18,13 +18,9 @@ std::optional<KrVersionBlock>& blockSlot() {
 
 } // namespace
 
-void KrSetVersionBlock(const KrVersionBlock& block) {
-    blockSlot() = block;
-}
+void KrSetVersionBlock(const KrVersionBlock& block) { blockSlot() = block; }
 
-void KrClearVersionBlock() {
-    blockSlot().reset();
-}
+void KrClearVersionBlock() { blockSlot().reset(); }
 
 TKrLink::TKrLink(QObject* owner) : QObject(owner) {}
 
@@ -37,9 +33,7 @@ const KrVersionBlock& TKrLink::VersionInfo() {
     return *m_info;
 }
 
-QString TKrLink::AboutCaption() {
-    return QStringLiteral("Informazioni su ") + VersionInfo().ProductName;
-}
+QString TKrLink::AboutCaption() { return QStringLiteral("Informazioni su ") + VersionInfo().ProductName; }
 
 QString TKrLink::VersionText() {
     QString version = VersionInfo().FileVersion;
@@ -47,8 +41,7 @@ QString TKrLink::VersionText() {
     if (lastDot >= 0)
         version.truncate(lastDot);
     const QFileInfo exe(QCoreApplication::applicationFilePath());
-    return version + QStringLiteral(" - ") +
-           exe.lastModified().toString(QStringLiteral("dd/MM/yyyy"));
+    return version + QStringLiteral(" - ") + exe.lastModified().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 QString TKrLink::AboutLogoName() const {

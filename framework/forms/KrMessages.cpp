@@ -104,20 +104,28 @@ KrMessageResponder KrSetMessageResponder(KrMessageResponder responder) {
     return previous;
 }
 
-KrMessage KrMsgDlgMessage(const QString& text, int kind, KrMsgDlgButtons buttons,
-                          int defaultButton, int helpContext) {
+KrMessage KrMsgDlgMessage(const QString& text, int kind, KrMsgDlgButtons buttons, int defaultButton, int helpContext) {
     KrMessage m;
     m.text = text;
     m.helpContext = helpContext;
     switch (kind) {
-    case kmErrore: m.caption = QStringLiteral("Errore"); m.icon = KrMsgIcon::Stop; break;
+    case kmErrore:
+        m.caption = QStringLiteral("Errore");
+        m.icon = KrMsgIcon::Stop;
+        break;
     case kmInformazione:
         m.caption = QStringLiteral("Informazione");
         m.icon = KrMsgIcon::Information;
         break;
-    case kmConferma: m.caption = QStringLiteral("Conferma"); m.icon = KrMsgIcon::Question; break;
+    case kmConferma:
+        m.caption = QStringLiteral("Conferma");
+        m.icon = KrMsgIcon::Question;
+        break;
     case kmAvviso:
-    case kmAvviso2: m.caption = QStringLiteral("Avviso"); m.icon = KrMsgIcon::Warning; break;
+    case kmAvviso2:
+        m.caption = QStringLiteral("Avviso");
+        m.icon = KrMsgIcon::Warning;
+        break;
     default: break;
     }
 
@@ -151,8 +159,7 @@ KrMessage KrMsgDlgMessage(const QString& text, int kind, KrMsgDlgButtons buttons
     return m;
 }
 
-KrMessage KrAppMsgBoxMessage(const QString& title, const QString& text, unsigned flags,
-                             int helpContext) {
+KrMessage KrAppMsgBoxMessage(const QString& title, const QString& text, unsigned flags, int helpContext) {
     KrMessage m;
     const QString app = KrApplicationTitle();
     m.caption = title.isEmpty() ? app : title + QStringLiteral(" - ") + app;
@@ -178,8 +185,7 @@ KrMessage KrAppMsgBoxMessage(const QString& title, const QString& text, unsigned
     return m;
 }
 
-int KrMsgDlg(const QString& text, int kind, KrMsgDlgButtons buttons, int defaultButton,
-             int helpContext) {
+int KrMsgDlg(const QString& text, int kind, KrMsgDlgButtons buttons, int defaultButton, int helpContext) {
     return answer(KrMsgDlgMessage(text, kind, buttons, defaultButton, helpContext));
 }
 
@@ -189,14 +195,8 @@ int KrAppMsgBox(const QString& title, const QString& text, unsigned flags, int h
 
 static_assert(int(QDialog::Accepted) == int(mrOk));
 
-int KrModalResultOf(int dialogResult) {
-    return dialogResult == QDialog::Rejected ? mrCancel : dialogResult;
-}
+int KrModalResultOf(int dialogResult) { return dialogResult == QDialog::Rejected ? mrCancel : dialogResult; }
 
-QString KrApplicationTitle() {
-    return QGuiApplication::applicationDisplayName();
-}
+QString KrApplicationTitle() { return QGuiApplication::applicationDisplayName(); }
 
-void KrShowException(const std::exception& e) {
-    KrAppMsgBox(QString(), KrExceptionMessage(e), MB_OK | MB_ICONSTOP);
-}
+void KrShowException(const std::exception& e) { KrAppMsgBox(QString(), KrExceptionMessage(e), MB_OK | MB_ICONSTOP); }

@@ -89,18 +89,15 @@ using KrMessageResponder = std::function<int(const KrMessage&)>;
 KrMessageResponder KrSetMessageResponder(KrMessageResponder responder);
 
 // The message KrMsgDlg shows for these arguments; what KrMsgDlg hands to the responder.
-KrMessage KrMsgDlgMessage(const QString& text, int kind, KrMsgDlgButtons buttons,
-                          int defaultButton, int helpContext);
+KrMessage KrMsgDlgMessage(const QString& text, int kind, KrMsgDlgButtons buttons, int defaultButton, int helpContext);
 // The message KrAppMsgBox shows; the caption is title + " - " + the application title.
-KrMessage KrAppMsgBoxMessage(const QString& title, const QString& text, unsigned flags,
-                             int helpContext);
+KrMessage KrAppMsgBoxMessage(const QString& title, const QString& text, unsigned flags, int helpContext);
 
 // Shows a message; returns the result of the pressed button (mrOk … mrNo), mrNone when the
 // responder answers with a button the box does not have.
-int KrMsgDlg(const QString& text, int kind, KrMsgDlgButtons buttons = mbOK,
-             int defaultButton = mbHelp, int helpContext = 0);
-int KrAppMsgBox(const QString& title, const QString& text, unsigned flags,
-                int helpContext = 0);
+int KrMsgDlg(const QString& text, int kind, KrMsgDlgButtons buttons = mbOK, int defaultButton = mbHelp,
+             int helpContext = 0);
+int KrAppMsgBox(const QString& title, const QString& text, unsigned flags, int helpContext = 0);
 
 // The application title used in captions (QGuiApplication's display name).
 QString KrApplicationTitle();

@@ -6,9 +6,7 @@
 #include <QTabBar>
 #include <QWheelEvent>
 
-TKrPageControl::TKrPageControl(QWidget* parent) : QTabWidget(parent) {
-    tabBar()->installEventFilter(this);
-}
+TKrPageControl::TKrPageControl(QWidget* parent) : QTabWidget(parent) { tabBar()->installEventFilter(this); }
 
 TKrPageControl::~TKrPageControl() {
     if (qApp)

@@ -44,8 +44,7 @@ bool KrShowDocument(const QString& path, const QString& fragment) {
     return true;
 }
 
-bool KrStartProgram(const QString& program, const QStringList& arguments,
-                    const QString& workingDirectory, bool wait) {
+bool KrStartProgram(const QString& program, const QStringList& arguments, const QString& workingDirectory, bool wait) {
     if (!wait)
         return QProcess::startDetached(program, arguments, workingDirectory);
     QProcess process;

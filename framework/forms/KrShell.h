@@ -23,8 +23,7 @@ bool KrShowDocument(const QString& path, const QString& fragment = QString());
 
 // Starts `program` with `arguments` in `workingDirectory` (current when empty). When `wait`
 // is true, returns only after the process has ended. Returns false when it could not start.
-bool KrStartProgram(const QString& program, const QStringList& arguments,
-                    const QString& workingDirectory, bool wait);
+bool KrStartProgram(const QString& program, const QStringList& arguments, const QString& workingDirectory, bool wait);
 
 // Splits a parameter string into arguments: blanks separate them, double quotes group.
 QStringList KrSplitParameters(const QString& parameters);

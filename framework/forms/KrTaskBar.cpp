@@ -36,13 +36,9 @@ void TKrTaskBar::SetBorderWidth(int w) {
     Relayout();
 }
 
-void TKrTaskBar::fixHeight() {
-    setFixedHeight(m_buttonHeight + 2 * m_borderWidth);
-}
+void TKrTaskBar::fixHeight() { setFixedHeight(m_buttonHeight + 2 * m_borderWidth); }
 
-void TKrTaskBar::updateVisibility() {
-    setVisible(m_showed && !m_entries.isEmpty());
-}
+void TKrTaskBar::updateVisibility() { setVisible(m_showed && !m_entries.isEmpty()); }
 
 void TKrTaskBar::AddTask(QWidget* form, int imageIndex) {
     if (!form || ButtonOf(form))
@@ -64,8 +60,7 @@ void TKrTaskBar::AddTask(QWidget* form, int imageIndex) {
 
     Entry entry{form, button, {}, {}, {}};
     if (auto* child = qobject_cast<TfmKrChildGen*>(form))
-        entry.activation = connect(child, &TfmKrChildGen::Activated, this,
-                                   [this, child] { PressButtonOf(child); });
+        entry.activation = connect(child, &TfmKrChildGen::Activated, this, [this, child] { PressButtonOf(child); });
     entry.caption = connect(form, &QWidget::windowTitleChanged, button, &QToolButton::setText);
     // A window freed without closing (or by its owner) loses its button too.
     entry.gone = connect(form, &QObject::destroyed, this, [this, form] { RemoveTask(form); });

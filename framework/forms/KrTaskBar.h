@@ -28,15 +28,24 @@ public:
     bool Showed() const { return m_showed; }
     void SetShowed(bool showed);
     bool ButtonAutosize() const { return m_buttonAutosize; }
-    void SetButtonAutosize(bool on) { m_buttonAutosize = on; Relayout(); }
+    void SetButtonAutosize(bool on) {
+        m_buttonAutosize = on;
+        Relayout();
+    }
     int ButtonHeight() const { return m_buttonHeight; }
     void SetButtonHeight(int h);
     int ButtonWidth() const { return m_buttonWidth; }
-    void SetButtonWidth(int w) { m_buttonWidth = w; Relayout(); }
+    void SetButtonWidth(int w) {
+        m_buttonWidth = w;
+        Relayout();
+    }
     int BorderWidth() const { return m_borderWidth; }
     void SetBorderWidth(int w);
     int ButtonSpacing() const { return m_buttonSpacing; }
-    void SetButtonSpacing(int s) { m_buttonSpacing = s; Relayout(); }
+    void SetButtonSpacing(int s) {
+        m_buttonSpacing = s;
+        Relayout();
+    }
 
     // Adds a pressed button for `form` (ignored when it has one already).
     void AddTask(QWidget* form, int imageIndex);

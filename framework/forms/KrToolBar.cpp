@@ -20,13 +20,9 @@ TKrToolBar::TKrToolBar(const QString& caption, QWidget* parent)
     connect(m_mostraTesto, &QAction::toggled, this, &TKrToolBar::SetShowCaptions);
 }
 
-QList<QAction*> TKrToolBar::PopupActions() const {
-    return {m_visualizza, m_separator, m_mostraTesto};
-}
+QList<QAction*> TKrToolBar::PopupActions() const { return {m_visualizza, m_separator, m_mostraTesto}; }
 
-bool TKrToolBar::ShowCaptions() const {
-    return toolButtonStyle() != Qt::ToolButtonIconOnly;
-}
+bool TKrToolBar::ShowCaptions() const { return toolButtonStyle() != Qt::ToolButtonIconOnly; }
 
 void TKrToolBar::SetShowCaptions(bool show) {
     setToolButtonStyle(show ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);

@@ -16,9 +16,8 @@
 #include <QVBoxLayout>
 
 TfmKrAbout::TfmKrAbout(TKrLink* link, QWidget* parent)
-    : TfmKrDialog(parent), imLogo(new QLabel(paMain)), lbProduct(new QLabel(paMain)),
-      lbVersion(new QLabel(paMain)), lbDatabase(new QLabel(paMain)),
-      bbVersioni(new QPushButton(QStringLiteral("&Versioni..."), paBottom)),
+    : TfmKrDialog(parent), imLogo(new QLabel(paMain)), lbProduct(new QLabel(paMain)), lbVersion(new QLabel(paMain)),
+      lbDatabase(new QLabel(paMain)), bbVersioni(new QPushButton(QStringLiteral("&Versioni..."), paBottom)),
       bbDettagli(new QPushButton(QStringLiteral("&Dettagli..."), paBottom)) {
     setObjectName(QStringLiteral("fmKrAbout"));
     const KrVersionBlock& info = link->VersionInfo();
@@ -63,18 +62,15 @@ TfmKrAbout::TfmKrAbout(TKrLink* link, QWidget* parent)
 }
 
 void TfmKrAbout::ShowDetails() {
-    KrShowException(EKrError(QStringLiteral(
-        "Impossibile leggere i dettagli: nessuna connessione al database.")));
+    KrShowException(EKrError(QStringLiteral("Impossibile leggere i dettagli: nessuna connessione al database.")));
 }
 
-TfmKrVersioni::TfmKrVersioni(QWidget* parent)
-    : TfmKrDialog(parent), tvLibrerie(new QTreeWidget(paMain)) {
+TfmKrVersioni::TfmKrVersioni(QWidget* parent) : TfmKrDialog(parent), tvLibrerie(new QTreeWidget(paMain)) {
     setObjectName(QStringLiteral("fmKrVersioni"));
     setWindowTitle(QStringLiteral("Versione delle librerie"));
     tvLibrerie->setObjectName(QStringLiteral("tvLibrerie"));
-    tvLibrerie->setHeaderLabels({QStringLiteral("File"), QStringLiteral("Tipo"),
-                                 QStringLiteral("Versione"), QStringLiteral("Descrizione"),
-                                 QStringLiteral("Sede di produzione")});
+    tvLibrerie->setHeaderLabels({QStringLiteral("File"), QStringLiteral("Tipo"), QStringLiteral("Versione"),
+                                 QStringLiteral("Descrizione"), QStringLiteral("Sede di produzione")});
     auto* layout = new QVBoxLayout(paMain);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tvLibrerie);
@@ -83,8 +79,7 @@ TfmKrVersioni::TfmKrVersioni(QWidget* parent)
 
 void TfmKrVersioni::Fill(const QString& folder) {
     tvLibrerie->clear();
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     QHash<QString, QTreeWidgetItem*> groups;
     for (const QFileInfo& file : entries) {
         QString name = file.fileName();

@@ -2,9 +2,9 @@
 
 #include "framework/forms/KrChooser.h"
 #include "framework/forms/KrFormRegistry.h"
+#include "framework/forms/KrPageControl.h"
 #include "framework/forms/KrTaskBar.h"
 #include "framework/forms/fmKrMDIOLBar.h"
-#include "framework/forms/KrPageControl.h"
 #include "framework/forms/frKrVuoto.h"
 
 #include "platform/widgets/imagelist.h"
@@ -38,9 +38,7 @@ TfmKrChildGen::TfmKrChildGen(QWidget* owner)
     connect(qApp, &QApplication::focusChanged, this, &TfmKrChildGen::focusChanged);
 }
 
-TfmKrChildGen::~TfmKrChildGen() {
-    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
-}
+TfmKrChildGen::~TfmKrChildGen() { disconnect(qApp, &QApplication::focusChanged, this, nullptr); }
 
 void TfmKrChildGen::addKey(const QKeySequence& key, std::function<void()> run) {
     auto* shortcut = new QShortcut(key, this);
@@ -101,8 +99,8 @@ QWidget* TfmKrChildGen::FocusTarget(TfrKrVuoto* frame) const {
         return controls.first();
     // Controls outside the current sheet, in tab order.
     for (QWidget* w = frame->nextInFocusChain(); w && w != frame; w = w->nextInFocusChain())
-        if (frame->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() &&
-            w->isEnabled() && w != frame->TabOrderManager())
+        if (frame->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
+            w != frame->TabOrderManager())
             return w;
     return nullptr;
 }
@@ -136,9 +134,7 @@ bool TfmKrChildGen::MovePage(int step) {
     return false;
 }
 
-QMdiSubWindow* TfmKrChildGen::SubWindow() const {
-    return qobject_cast<QMdiSubWindow*>(parentWidget());
-}
+QMdiSubWindow* TfmKrChildGen::SubWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
 
 void TfmKrChildGen::ActivateWindow() {
     QMdiSubWindow* sub = SubWindow();
@@ -226,8 +222,7 @@ void TfmKrChildGen::focusChanged(QWidget* old, QWidget* now) {
 }
 
 TfmKrChildBase::TfmKrChildBase(QWidget* owner)
-    : TfmKrChildGen(owner), orChild(new QWidget(this)),
-      ilChild(new widgets::ImageList(QSize(16, 16), this)) {
+    : TfmKrChildGen(owner), orChild(new QWidget(this)), ilChild(new widgets::ImageList(QSize(16, 16), this)) {
     orChild->setObjectName(QStringLiteral("orChild"));
     ilChild->setObjectName(QStringLiteral("ilChild"));
     auto* bar = new QHBoxLayout(orChild);

@@ -45,8 +45,7 @@ TfmKrDialog::TfmKrDialog(QWidget* parent)
     actHelp->setShortcut(QKeySequence(Qt::Key_F1));
     actHelp->setShortcutContext(Qt::WindowShortcut);
     addAction(actHelp);
-    connect(actHelp, &QAction::triggered, this,
-            [this] { KrInvokeHelp(this, QApplication::focusWidget()); });
+    connect(actHelp, &QAction::triggered, this, [this] { KrInvokeHelp(this, QApplication::focusWidget()); });
 }
 
 void TfmKrDialog::showEvent(QShowEvent* event) {
@@ -77,6 +76,4 @@ TfmKrOkCancApplyDlg::TfmKrOkCancApplyDlg(QWidget* parent)
     });
 }
 
-void TfmKrOkCancApplyDlg::EnableApply() {
-    bbApply->setEnabled(true);
-}
+void TfmKrOkCancApplyDlg::EnableApply() { bbApply->setEnabled(true); }

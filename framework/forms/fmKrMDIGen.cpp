@@ -55,8 +55,8 @@ QLabel* makePanel(QWidget* parent) {
 } // namespace
 
 TfmKrMDIGen::TfmKrMDIGen(QWidget* parent)
-    : QMainWindow(parent), TfmKrVuota(this), mdiMain(new QMdiArea), ubMain(new QStatusBar(this)),
-      m_client(nullptr), m_splitter(new QSplitter(Qt::Horizontal)) {
+    : QMainWindow(parent), TfmKrVuota(this), mdiMain(new QMdiArea), ubMain(new QStatusBar(this)), m_client(nullptr),
+      m_splitter(new QSplitter(Qt::Horizontal)) {
     if (!KrMainForm())
         KrSetMainForm(this);
     setObjectName(QStringLiteral("fmKrMDIGen"));
@@ -326,9 +326,7 @@ void TfmKrMDIGen::RebuildWindowList() {
     UpdateWindowActions();
 }
 
-void TfmKrMDIGen::Activate() {
-    RebuildWindowList();
-}
+void TfmKrMDIGen::Activate() { RebuildWindowList(); }
 
 void TfmKrMDIGen::ShowHelp() {
     QWidget* form = QApplication::activeModalWidget();
@@ -393,8 +391,7 @@ void TfmKrMDIGen::showEvent(QShowEvent* event) {
 }
 
 TfmKrMDIBase::TfmKrMDIBase(QWidget* parent)
-    : TfmKrMDIGen(parent), orMain(new QWidget(this)),
-      ilMenu(new widgets::ImageList(QSize(16, 16), this)) {
+    : TfmKrMDIGen(parent), orMain(new QWidget(this)), ilMenu(new widgets::ImageList(QSize(16, 16), this)) {
     orMain->setObjectName(QStringLiteral("orMain"));
     ilMenu->setObjectName(QStringLiteral("ilMenu"));
     auto* bar = new QHBoxLayout(orMain);

@@ -34,8 +34,7 @@ TfmKrSplash::TfmKrSplash(QWidget* parent)
         move(screen->geometry().center() - rect().center());
 }
 
-TfmKrMDIMain::TfmKrMDIMain(QWidget* parent, int secSleep)
-    : TfmKrMDITaskBar(parent), lkMain(new TKrLink(this)) {
+TfmKrMDIMain::TfmKrMDIMain(QWidget* parent, int secSleep) : TfmKrMDITaskBar(parent), lkMain(new TKrLink(this)) {
     lkMain->setObjectName(QStringLiteral("lkMain"));
     lkMain->SecSleep = secSleep;
     m_splash = new TfmKrSplash;
@@ -45,9 +44,7 @@ TfmKrMDIMain::TfmKrMDIMain(QWidget* parent, int secSleep)
         QThread::sleep(static_cast<unsigned long>(lkMain->SecSleep));
 }
 
-TfmKrMDIMain::~TfmKrMDIMain() {
-    delete m_splash;
-}
+TfmKrMDIMain::~TfmKrMDIMain() { delete m_splash; }
 
 QString TfmKrMDIMain::ReportManualPath() {
     return files::resolvePath(DocFolder() + QStringLiteral("HelpFastReport_20030708.pdf"));
@@ -55,8 +52,7 @@ QString TfmKrMDIMain::ReportManualPath() {
 
 void TfmKrMDIMain::showEvent(QShowEvent* event) {
     TfmKrMDITaskBar::showEvent(event);
-    acManuale->setVisible(!lkMain->ManualFileName.isEmpty() &&
-                          QFileInfo(lkMain->ManualPath()).isFile());
+    acManuale->setVisible(!lkMain->ManualFileName.isEmpty() && QFileInfo(lkMain->ManualPath()).isFile());
     acManualeStampe->setVisible(QFileInfo(ReportManualPath()).isFile());
     delete m_splash;
 }
@@ -66,18 +62,11 @@ void TfmKrMDIMain::Activate() {
     if (isVisible() && !isMaximized())
         setWindowState(windowState() | Qt::WindowMaximized);
     if (lkMain->AreaType == xayNone)
-        throw EKrInternalError(
-            QStringLiteral("AreaType non specificata in TKrLink.lkMain... Fallo!"));
+        throw EKrInternalError(QStringLiteral("AreaType non specificata in TKrLink.lkMain... Fallo!"));
 }
 
-void TfmKrMDIMain::About() {
-    lkMain->Execute(this);
-}
+void TfmKrMDIMain::About() { lkMain->Execute(this); }
 
-void TfmKrMDIMain::Manual() {
-    KrShowDocument(lkMain->ManualPath());
-}
+void TfmKrMDIMain::Manual() { KrShowDocument(lkMain->ManualPath()); }
 
-void TfmKrMDIMain::ReportManual() {
-    KrShowDocument(ReportManualPath());
-}
+void TfmKrMDIMain::ReportManual() { KrShowDocument(ReportManualPath()); }

@@ -13,8 +13,7 @@
 #include <QVBoxLayout>
 
 TfmKrMDIOLBar::TfmKrMDIOLBar(QWidget* parent)
-    : TfmKrMDIBase(parent), olbMain(new widgets::SideBar),
-      ilLargeImages(new widgets::ImageList(QSize(32, 32), this)),
+    : TfmKrMDIBase(parent), olbMain(new widgets::SideBar), ilLargeImages(new widgets::ImageList(QSize(32, 32), this)),
       tbPrincipale(new TKrToolBar(QStringLiteral("Principale"), orMain)),
       acBarraMenu(new QAction(QStringLiteral("Barra Menù"), this)) {
     olbMain->setObjectName(QStringLiteral("olbMain"));
@@ -40,8 +39,7 @@ TfmKrMDIOLBar::TfmKrMDIOLBar(QWidget* parent)
 }
 
 TfmKrMDITaskBar::TfmKrMDITaskBar(QWidget* parent)
-    : TfmKrMDIOLBar(parent), xtbMain(new TKrTaskBar(this)),
-      ilSmallImages(new widgets::ImageList(QSize(16, 16), this)),
+    : TfmKrMDIOLBar(parent), xtbMain(new TKrTaskBar(this)), ilSmallImages(new widgets::ImageList(QSize(16, 16), this)),
       acBarraApplicazioni(new QAction(QStringLiteral("Barra delle Applicazioni"), this)) {
     xtbMain->setObjectName(QStringLiteral("xtbMain"));
     ilSmallImages->setObjectName(QStringLiteral("ilSmallImages"));

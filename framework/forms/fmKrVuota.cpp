@@ -9,13 +9,9 @@ namespace {
 constexpr char kHelpContext[] = "HelpContext";
 }
 
-void TfmKrVuota::SetHelpContext(int context) {
-    KrSetHelpContext(m_self, context);
-}
+void TfmKrVuota::SetHelpContext(int context) { KrSetHelpContext(m_self, context); }
 
-int TfmKrVuota::HelpContext() const {
-    return m_self->property(kHelpContext).toInt();
-}
+int TfmKrVuota::HelpContext() const { return m_self->property(kHelpContext).toInt(); }
 
 void TfmKrVuota::FirstShow() {
     if (m_shownOnce)
@@ -23,8 +19,7 @@ void TfmKrVuota::FirstShow() {
     m_shownOnce = true;
     const bool mdiChild = qobject_cast<QMdiSubWindow*>(m_self->parentWidget()) != nullptr;
     const bool sizeable = m_self->minimumSize() != m_self->maximumSize();
-    if (!Scaled || mdiChild || !m_self->isWindow() || !sizeable ||
-        m_self->windowState() != Qt::WindowNoState)
+    if (!Scaled || mdiChild || !m_self->isWindow() || !sizeable || m_self->windowState() != Qt::WindowNoState)
         return;
     const QScreen* screen = m_self->screen();
     if (!screen)
@@ -56,6 +51,4 @@ int KrHelpContextOf(const QWidget* widget) {
     return 0;
 }
 
-void KrSetHelpContext(QWidget* widget, int context) {
-    widget->setProperty(kHelpContext, context);
-}
+void KrSetHelpContext(QWidget* widget, int context) { widget->setProperty(kHelpContext, context); }

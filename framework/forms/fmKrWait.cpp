@@ -37,6 +37,4 @@ void TfmKrWait::Step(int delta) {
     QCoreApplication::processEvents();
 }
 
-void TfmKrWait::SetStatus(const QString& text) {
-    lbStatus->setText(text);
-}
+void TfmKrWait::SetStatus(const QString& text) { lbStatus->setText(text); }

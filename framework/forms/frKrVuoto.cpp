@@ -24,9 +24,7 @@ void paintTeal(QWidget* w) {
     w->setAutoFillBackground(true);
 }
 
-bool isFocusable(const QWidget* w) {
-    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible();
-}
+bool isFocusable(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible(); }
 
 } // namespace
 
@@ -71,9 +69,8 @@ void TKrTabOrderManager::focusInEvent(QFocusEvent* event) {
 }
 
 TfrKrVuoto::TfrKrVuoto(QWidget* parent)
-    : QFrame(parent), m_layout(new QVBoxLayout(this)), m_context(new QWidget(this)),
-      m_caption(new QLabel(m_context)), m_customInfo(new QLabel(m_context)),
-      m_tabStop(new TKrTabOrderManager(this)) {
+    : QFrame(parent), m_layout(new QVBoxLayout(this)), m_context(new QWidget(this)), m_caption(new QLabel(m_context)),
+      m_customInfo(new QLabel(m_context)), m_tabStop(new TKrTabOrderManager(this)) {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_context->setObjectName(QStringLiteral("paContext"));
@@ -106,8 +103,7 @@ void TfrKrVuoto::SetShowContextCaption(bool show) {
 
 void TfrKrVuoto::RefreshContextBar() {
     m_caption->setText(m_hint);
-    m_context->setVisible((!m_hint.isEmpty() && m_showContextCaption) ||
-                          !m_customInfo->isHidden());
+    m_context->setVisible((!m_hint.isEmpty() && m_showContextCaption) || !m_customInfo->isHidden());
 }
 
 void TfrKrVuoto::AddFrameAction(QAction* action) {
@@ -157,9 +153,7 @@ void TfrKrVuoto::SetShortcutsActive(bool active) {
         applyShortcuts(a, active);
 }
 
-void TfrKrVuoto::SetCurrentTabSheet(QWidget* sheet) {
-    m_tabStop->PlaceIn(sheet ? sheet : this);
-}
+void TfrKrVuoto::SetCurrentTabSheet(QWidget* sheet) { m_tabStop->PlaceIn(sheet ? sheet : this); }
 
 void TfrKrVuoto::FrameEntered() {
     SetShortcutsActive(true);
@@ -185,17 +179,14 @@ void TfrKrVuoto::showEvent(QShowEvent* event) {
     RefreshContextBar();
 }
 
-TfrKrGen::TfrKrGen(QWidget* parent)
-    : TfrKrVuoto(parent), paMain(new QWidget(this)), mmFrame(new QMenuBar(this)) {
+TfrKrGen::TfrKrGen(QWidget* parent) : TfrKrVuoto(parent), paMain(new QWidget(this)), mmFrame(new QMenuBar(this)) {
     paMain->setObjectName(QStringLiteral("paMain"));
     mmFrame->setObjectName(QStringLiteral("mmFrame"));
     mmFrame->hide();
     m_layout->addWidget(paMain, 1);
 }
 
-QMenuBar* TfrKrGen::FrameMenu() const {
-    return mmFrame;
-}
+QMenuBar* TfrKrGen::FrameMenu() const { return mmFrame; }
 
 void TfrKrGen::FrameEntered() {
     TfrKrVuoto::FrameEntered();

@@ -20,8 +20,7 @@ TKrCFGFile& TKrPar::openFile(int code) {
 }
 
 void TKrPar::ensureLoaded() {
-    if (m_state == State::NotLoaded ||
-        (m_state == State::InSync && (!m_file || m_file->LeggiSempre()))) {
+    if (m_state == State::NotLoaded || (m_state == State::InSync && (!m_file || m_file->LeggiSempre()))) {
         Read();
         m_state = State::InSync;
     }
@@ -49,38 +48,24 @@ void TKrPar::Save() {
     m_state = State::InSync;
 }
 
-void TKrParString::Read() {
-    m_value = openFile(0).ReadString(Section(), Ident(), Default);
-}
+void TKrParString::Read() { m_value = openFile(0).ReadString(Section(), Ident(), Default); }
 
-void TKrParString::Write() {
-    openFile(301).WriteString(Section(), Ident(), m_value.toString());
-}
+void TKrParString::Write() { openFile(301).WriteString(Section(), Ident(), m_value.toString()); }
 
-void TKrParInteger::Read() {
-    m_value = openFile(0).ReadInteger(Section(), Ident(), Default);
-}
+void TKrParInteger::Read() { m_value = openFile(0).ReadInteger(Section(), Ident(), Default); }
 
-void TKrParInteger::Write() {
-    openFile(301).WriteInteger(Section(), Ident(), m_value.toInt());
-}
+void TKrParInteger::Write() { openFile(301).WriteInteger(Section(), Ident(), m_value.toInt()); }
 
-void TKrParBool::Read() {
-    m_value = openFile(0).ReadBool(Section(), Ident(), Default);
-}
+void TKrParBool::Read() { m_value = openFile(0).ReadBool(Section(), Ident(), Default); }
 
-void TKrParBool::Write() {
-    openFile(301).WriteBool(Section(), Ident(), m_value.toBool());
-}
+void TKrParBool::Write() { openFile(301).WriteBool(Section(), Ident(), m_value.toBool()); }
 
-TKrParFont::TKrParFont(QObject* owner)
-    : TKrParObject(owner), DefaultColor(clWindowText), m_color(clWindowText) {
+TKrParFont::TKrParFont(QObject* owner) : TKrParObject(owner), DefaultColor(clWindowText), m_color(clWindowText) {
     Default.setPointSize(8);
 }
 
 int TKrParFont::StyleBits(const QFont& font) {
-    return (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
-           (font.strikeOut() ? 8 : 0);
+    return (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) | (font.strikeOut() ? 8 : 0);
 }
 
 void TKrParFont::ApplyStyleBits(QFont& font, int bits) {
@@ -100,8 +85,7 @@ void TKrParFont::Read() {
     const int size = file.ReadInteger(Section(), base + QStringLiteral("Size"), Default.pointSize());
     if (size > 0)
         font.setPointSize(size);
-    ApplyStyleBits(font, file.ReadInteger(Section(), base + QStringLiteral("Style"),
-                                          StyleBits(Default)));
+    ApplyStyleBits(font, file.ReadInteger(Section(), base + QStringLiteral("Style"), StyleBits(Default)));
     m_color = file.ReadInteger(Section(), base + QStringLiteral("Color"), DefaultColor);
     m_value = QVariant::fromValue(font);
 }
@@ -116,9 +100,7 @@ void TKrParFont::Write() {
     file.WriteInteger(Section(), base + QStringLiteral("Color"), m_color);
 }
 
-QFont TKrParFont::Font() {
-    return Value().value<QFont>();
-}
+QFont TKrParFont::Font() { return Value().value<QFont>(); }
 
 std::int32_t TKrParFont::Color() {
     Value();

@@ -6,13 +6,9 @@ namespace {
 std::atomic<int> g_window{90};
 }
 
-int KrTwoDigitYearWindow() {
-    return g_window.load();
-}
+int KrTwoDigitYearWindow() { return g_window.load(); }
 
-void KrSetTwoDigitYearWindow(int years) {
-    g_window.store(years);
-}
+void KrSetTwoDigitYearWindow(int years) { g_window.store(years); }
 
 int KrExpandTwoDigitYear(int twoDigits, int currentYear) {
     const int start = currentYear - g_window.load();

@@ -26,21 +26,16 @@ void TKrCFGFile::SetActive(bool open) {
 
 TKrINIFile::TKrINIFile(QObject* owner) : TKrCFGFile(owner) {}
 
-TKrINIFile::~TKrINIFile() {
-    SetActive(false);
-}
+TKrINIFile::~TKrINIFile() { SetActive(false); }
 
 void TKrINIFile::DoOpen() {
-    const bool hasFolder =
-        m_fileName.contains(QLatin1Char('/')) || m_fileName.contains(QLatin1Char('\\'));
+    const bool hasFolder = m_fileName.contains(QLatin1Char('/')) || m_fileName.contains(QLatin1Char('\\'));
     if (!hasFolder && m_exeDirectory)
         m_fileName = ExeFolder() + m_fileName;
     m_ini = std::make_unique<KrProfileFile>(m_fileName);
 }
 
-void TKrINIFile::DoClose() {
-    m_ini.reset();
-}
+void TKrINIFile::DoClose() { m_ini.reset(); }
 
 KrProfileFile& TKrINIFile::ini() {
     SetActive(true);
@@ -71,14 +66,8 @@ void TKrINIFile::WriteBool(const QString& section, const QString& key, bool valu
     ini().WriteBool(section, key, value);
 }
 
-QStringList TKrINIFile::ReadSections() {
-    return ini().ReadSections();
-}
+QStringList TKrINIFile::ReadSections() { return ini().ReadSections(); }
 
-QStringList TKrINIFile::ReadSectionValues(const QString& section) {
-    return ini().ReadSectionValues(section);
-}
+QStringList TKrINIFile::ReadSectionValues(const QString& section) { return ini().ReadSectionValues(section); }
 
-QStringList TKrINIFile::ReadSection(const QString& section) {
-    return ini().ReadSection(section);
-}
+QStringList TKrINIFile::ReadSection(const QString& section) { return ini().ReadSection(section); }

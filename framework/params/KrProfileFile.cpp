@@ -14,10 +14,10 @@
 namespace {
 
 // Code points of windows-1252 bytes 0x80–0x9F (undefined bytes keep the C1 control).
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 int cp1252Byte(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
@@ -28,9 +28,7 @@ int cp1252Byte(char16_t c) {
     return -1;
 }
 
-bool isSectionLine(const QString& line) {
-    return line.trimmed().startsWith(QLatin1Char('['));
-}
+bool isSectionLine(const QString& line) { return line.trimmed().startsWith(QLatin1Char('[')); }
 
 QString sectionName(const QString& line) {
     QString t = line.trimmed().mid(1);
@@ -40,9 +38,7 @@ QString sectionName(const QString& line) {
     return t.trimmed();
 }
 
-bool sameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QString oneLine(QString value) {
     value.replace(QLatin1String("\r\n"), QLatin1String(" "));
@@ -155,8 +151,7 @@ QList<KrProfileFile::Entry> KrProfileFile::sectionEntries(const QString& section
     return entries;
 }
 
-QString KrProfileFile::ReadString(const QString& section, const QString& key,
-                                  const QString& def) const {
+QString KrProfileFile::ReadString(const QString& section, const QString& key, const QString& def) const {
     for (const Entry& e : sectionEntries(section))
         if (sameName(e.key, key))
             return e.value;
@@ -199,8 +194,7 @@ bool KrProfileFile::ReadBool(const QString& section, const QString& key, bool de
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void KrProfileFile::WriteString(const QString& section, const QString& key,
-                                const QString& value) {
+void KrProfileFile::WriteString(const QString& section, const QString& key, const QString& value) {
     QStringList lines = loadLines();
     const QString sectionKey = oneLine(section).trimmed();
     const QString keyName = oneLine(key).trimmed();

@@ -26,14 +26,12 @@ RootState& state() {
 
 QString readRoot(const QString& registryFile) {
     KrProfileFile registry(registryFile);
-    QString dir = registry.ReadString(QStringLiteral("SOFTWARE\\CorvexLumbra"),
-                                      QStringLiteral("MainDir"), QString());
+    QString dir = registry.ReadString(QStringLiteral("SOFTWARE\\CorvexLumbra"), QStringLiteral("MainDir"), QString());
     dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!dir.isEmpty())
         return files::withTrailingSeparator(dir);
     const QString exe = QCoreApplication::applicationDirPath();
-    if (!exe.isEmpty() && QFileInfo(exe).fileName().compare(QLatin1String("BIN"),
-                                                            Qt::CaseInsensitive) == 0) {
+    if (!exe.isEmpty() && QFileInfo(exe).fileName().compare(QLatin1String("BIN"), Qt::CaseInsensitive) == 0) {
         QDir parent(exe);
         parent.cdUp();
         return files::withTrailingSeparator(parent.absolutePath());
@@ -42,8 +40,7 @@ QString readRoot(const QString& registryFile) {
 }
 
 QString below(const char* name) {
-    return files::withTrailingSeparator(
-        files::resolvePath(RootFolder() + QLatin1String(name)));
+    return files::withTrailingSeparator(files::resolvePath(RootFolder() + QLatin1String(name)));
 }
 
 } // namespace
@@ -63,9 +60,7 @@ QString DocFolder() { return below("DOC"); }
 QString HelpFolder() { return below("HELP"); }
 QString UsrFolder() { return below("USR"); }
 
-QString ExeFolder() {
-    return files::withTrailingSeparator(QCoreApplication::applicationDirPath());
-}
+QString ExeFolder() { return files::withTrailingSeparator(QCoreApplication::applicationDirPath()); }
 
 void KrSetRegistryFile(const QString& path) {
     RootState& s = state();

@@ -10,6 +10,5 @@ void KrOpenStatement(TKrConnection* connection, const QString& user) {
                                         "non si collega al database della scuola, quindi il dato "
                                         "richiesto non è disponibile.")
                              .arg(user));
-    throw EKrDBError(QStringLiteral("%1: accesso al database non disponibile in questo programma.")
-                         .arg(user));
+    throw EKrDBError(QStringLiteral("%1: accesso al database non disponibile in questo programma.").arg(user));
 }

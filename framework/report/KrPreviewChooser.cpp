@@ -3,8 +3,7 @@
 #include "framework/forms/KrChooser.h"
 #include "framework/forms/KrMessages.h"
 
-QString TKrPreviewChooser::saveFileName(QWidget* parent, const QString& title,
-                                        const QStringList& filters) {
+QString TKrPreviewChooser::saveFileName(QWidget* parent, const QString& title, const QStringList& filters) {
     return KrChoose().SaveFile(parent, title, QString(), filters.join(QStringLiteral(";;"))).value_or(QString());
 }
 
@@ -12,9 +11,7 @@ bool TKrPreviewChooser::choosePrinter(QWidget* parent, QPrinter& printer) {
     return KrChoose().Printer(parent, printer);
 }
 
-void TKrPreviewChooser::showError(QWidget*, const QString& message) {
-    KrMsgDlg(message, kmErrore, mbOK);
-}
+void TKrPreviewChooser::showError(QWidget*, const QString& message) { KrMsgDlg(message, kmErrore, mbOK); }
 
 rpt::PreviewChooser* KrPreviewChooser() {
     static TKrPreviewChooser chooser;

@@ -22,6 +22,4 @@ void KrStartReportFunctions(QCoreApplication& app) {
     new TfrKrFunctionLibrary(*translator, translator);
 }
 
-TRptTranslator* KrRptTranslator() {
-    return translatorSlot().data();
-}
+TRptTranslator* KrRptTranslator() { return translatorSlot().data(); }

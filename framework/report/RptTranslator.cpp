@@ -19,21 +19,15 @@ TRptTranslator::TRptTranslator(QObject* parent, const QString& dictionaryFolder)
     m_timer->start();
 }
 
-TRptTranslator::~TRptTranslator() {
-    m_timer->stop();
-}
+TRptTranslator::~TRptTranslator() { m_timer->stop(); }
 
 QString TRptTranslator::DefaultDictionaryFolder() {
     return QDir::cleanPath(QDir(ExeFolder()).absoluteFilePath(QStringLiteral("../usr/dati/lang")));
 }
 
-TKrConnection* TRptTranslator::ActiveConnection() const {
-    return m_connection ? m_connection : qqoKrGlobConn;
-}
+TKrConnection* TRptTranslator::ActiveConnection() const { return m_connection ? m_connection : qqoKrGlobConn; }
 
-void TRptTranslator::SetConnection(TKrConnection* connection) {
-    m_connection = connection;
-}
+void TRptTranslator::SetConnection(TKrConnection* connection) { m_connection = connection; }
 
 void TRptTranslator::Load() {
     TKrConnection* connection = ActiveConnection();
@@ -51,12 +45,9 @@ QString TRptTranslator::Translate(const QString& text, int mode) {
             return found.toString();
     }
     switch (mode) {
-    case tmEmpty:
-        return QString();
-    case tmOriginal:
-        return text;
-    default:
-        return QStringLiteral("XXXXXXXXXX");
+    case tmEmpty: return QString();
+    case tmOriginal: return text;
+    default: return QStringLiteral("XXXXXXXXXX");
     }
 }
 
@@ -89,17 +80,11 @@ void TRptTranslator::OnTimer() {
     Flush();
 }
 
-int TRptTranslator::TimerInterval() const {
-    return m_timer->interval();
-}
+int TRptTranslator::TimerInterval() const { return m_timer->interval(); }
 
-void TRptTranslator::SetTimerInterval(int milliseconds) {
-    m_timer->setInterval(milliseconds);
-}
+void TRptTranslator::SetTimerInterval(int milliseconds) { m_timer->setInterval(milliseconds); }
 
-bool TRptTranslator::TimerEnabled() const {
-    return m_timer->isActive();
-}
+bool TRptTranslator::TimerEnabled() const { return m_timer->isActive(); }
 
 void TRptTranslator::SetTimerEnabled(bool on) {
     if (on)

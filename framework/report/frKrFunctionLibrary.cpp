@@ -12,15 +12,12 @@ const QString TfrKrFunctionLibrary::Category = QStringLiteral("KrScolvia");
 
 namespace {
 
-const std::array<const char*, 10> kUnits = {"",     "uno", "due",   "tre",  "quattro",
+const std::array<const char*, 10> kUnits = {"",       "uno", "due",   "tre",  "quattro",
                                             "cinque", "sei", "sette", "otto", "nove"};
-const std::array<const char*, 10> kTeens = {"dieci",       "undici",      "dodici",
-                                            "tredici",     "quattordici", "quindici",
-                                            "sedici",      "diciassette", "diciotto",
-                                            "diciannove"};
-const std::array<const char*, 10> kTensStems = {"",        "",        "vent",   "trent",
-                                                "quarant", "cinquant", "sessant", "settant",
-                                                "ottant",  "novant"};
+const std::array<const char*, 10> kTeens = {"dieci",    "undici", "dodici",      "tredici",  "quattordici",
+                                            "quindici", "sedici", "diciassette", "diciotto", "diciannove"};
+const std::array<const char*, 10> kTensStems = {"",         "",        "vent",    "trent",  "quarant",
+                                                "cinquant", "sessant", "settant", "ottant", "novant"};
 
 int digitAt(QStringView s, int i) {
     const QChar c = s[i];
@@ -50,9 +47,7 @@ QString groupWords(QStringView g) {
     return w;
 }
 
-int groupValue(QStringView g) {
-    return digitAt(g, 0) * 100 + digitAt(g, 1) * 10 + digitAt(g, 2);
-}
+int groupValue(QStringView g) { return digitAt(g, 0) * 100 + digitAt(g, 1) * 10 + digitAt(g, 2); }
 
 // Ties go to the even neighbour.
 double roundHalfEven(double x) {
@@ -62,9 +57,7 @@ double roundHalfEven(double x) {
     return r;
 }
 
-QString wholeText(double v) {
-    return QString::number(v, 'f', 0);
-}
+QString wholeText(double v) { return QString::number(v, 'f', 0); }
 
 constexpr int kMaxDecimals = 18;
 
@@ -78,13 +71,15 @@ int decimalsArg(const rpt::Value& v) {
     return int(std::clamp(d, -1.0, double(kMaxDecimals + 1)));
 }
 
-QString firstArgText(const QList<rpt::Value>& args) {
-    return args.isEmpty() ? QString() : args.front().toText();
-}
+QString firstArgText(const QList<rpt::Value>& args) { return args.isEmpty() ? QString() : args.front().toText(); }
 
 rpt::UserFunction databaseFunction(const char* name, const char* description, int argc) {
     const QString fn = QLatin1String(name);
-    return {fn, TfrKrFunctionLibrary::Category, QString::fromUtf8(description), argc, argc,
+    return {fn,
+            TfrKrFunctionLibrary::Category,
+            QString::fromUtf8(description),
+            argc,
+            argc,
             [fn](const QList<rpt::Value>&) -> rpt::Value {
                 KrOpenStatement(qqoKrGlobConn, fn);
                 return QString();
@@ -138,8 +133,7 @@ QString KrNumToLettere(double value, int decimals) {
     return KrNumToLettere(wholeText(whole)) + QLatin1Char('/') + digits;
 }
 
-TfrKrFunctionLibrary::TfrKrFunctionLibrary(TRptTranslator& translator, QObject* parent,
-                                           rpt::FunctionRegistry& registry)
+TfrKrFunctionLibrary::TfrKrFunctionLibrary(TRptTranslator& translator, QObject* parent, rpt::FunctionRegistry& registry)
     : QObject(parent), m_registry(registry) {
     setObjectName(QStringLiteral("frKrFunctionLibrary"));
     m_registry.add({QStringLiteral("KRNUMTOLETTERE"), Category,
@@ -155,19 +149,17 @@ TfrKrFunctionLibrary::TfrKrFunctionLibrary(TRptTranslator& translator, QObject* 
                                 QStringLiteral("KRNUMTOLETTERE: '%1' non è un numero").arg(args[0].toText()));
                         return KrNumToLettere(v, decimalsArg(args[1]));
                     }});
-    m_registry.add(databaseFunction(
-        "KRFIRMA",
-        "KRFIRMA(<Codice>, <Tipo>)/Restituisce (<Tipo> = \"Nome\" o \"Qualifica\" o \"Sigla\") "
-        "della firma <Codice>.",
-        2));
-    m_registry.add(databaseFunction(
-        "KRCAMPOAGGIUNTIVO",
-        "KRCAMPOAGGIUNTIVO(<Stringa>, <Numero>)/Restituisce il valore del campo aggiuntivo "
-        "<Stringa> con ID <Numero>.",
-        2));
-    m_registry.add(databaseFunction(
-        "KRINTESTAZIONE",
-        "KRINTESTAZIONE(<Codice>)/Restituisce l'intestazione <Codice> in RTF.", 1));
+    m_registry.add(
+        databaseFunction("KRFIRMA",
+                         "KRFIRMA(<Codice>, <Tipo>)/Restituisce (<Tipo> = \"Nome\" o \"Qualifica\" o \"Sigla\") "
+                         "della firma <Codice>.",
+                         2));
+    m_registry.add(databaseFunction("KRCAMPOAGGIUNTIVO",
+                                    "KRCAMPOAGGIUNTIVO(<Stringa>, <Numero>)/Restituisce il valore del campo aggiuntivo "
+                                    "<Stringa> con ID <Numero>.",
+                                    2));
+    m_registry.add(
+        databaseFunction("KRINTESTAZIONE", "KRINTESTAZIONE(<Codice>)/Restituisce l'intestazione <Codice> in RTF.", 1));
     m_registry.add({QStringLiteral("KRTRADUCI"), Category,
                     QStringLiteral("KRTRADUCI(<Originale>)/Restituisce la traduzione di <Originale> "
                                    "(se presente nel dizionario)"),
@@ -182,7 +174,6 @@ TfrKrFunctionLibrary::~TfrKrFunctionLibrary() {
 }
 
 QStringList TfrKrFunctionLibrary::FunctionNames() {
-    return {QStringLiteral("KRNUMTOLETTERE"), QStringLiteral("KRFIRMA"),
-            QStringLiteral("KRCAMPOAGGIUNTIVO"), QStringLiteral("KRINTESTAZIONE"),
-            QStringLiteral("KRTRADUCI")};
+    return {QStringLiteral("KRNUMTOLETTERE"), QStringLiteral("KRFIRMA"), QStringLiteral("KRCAMPOAGGIUNTIVO"),
+            QStringLiteral("KRINTESTAZIONE"), QStringLiteral("KRTRADUCI")};
 }

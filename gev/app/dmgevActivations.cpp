@@ -31,9 +31,7 @@ std::optional<TgevClassSession> GevReadClassSession(const QString& folder) {
     if (table.isEmpty())
         return std::nullopt;
     table.first();
-    auto text = [&](const char16_t* name) {
-        return table.hasField(name) ? table.field(name).asString() : QString();
-    };
+    auto text = [&](const char16_t* name) { return table.hasField(name) ? table.field(name).asString() : QString(); };
     TgevClassSession s;
     s.sClsDesc = text(u"sClsDesc");
     s.sSesDesc = text(u"sSesDesc");
@@ -53,8 +51,7 @@ int GevPrintPhaseOf(const TgevClassSession& session) {
 
 namespace {
 
-template <class T>
-T* named(T* object, const char* name) {
+template <class T> T* named(T* object, const char* name) {
     object->setObjectName(QString::fromUtf8(name));
     return object;
 }
@@ -66,8 +63,8 @@ TKrApgPage* makePage(QObject* owner, const char* name, const char* caption, int 
     return page;
 }
 
-TKrAttForm* makeForm(QObject* owner, const char* name, TKrApgPage* page, const char* caption,
-                     int order, int image, const char* form, bool modal = false) {
+TKrAttForm* makeForm(QObject* owner, const char* name, TKrApgPage* page, const char* caption, int order, int image,
+                     const char* form, bool modal = false) {
     auto* command = named(new TKrAttForm(owner), name);
     command->SetCaption(QString::fromUtf8(caption));
     command->SetOrder(order);
@@ -87,8 +84,7 @@ bool anyChildWindowOpen() {
 
 TdmgevActivations::TdmgevActivations(QObject* owner)
     : TdmKrAttivazioni(owner), xifPerc(named(new TKrINIFile(this), "xifPerc")),
-      xpsWDir(named(new TKrParString(this), "xpsWDir")),
-      xIniFile(named(new TKrINIFile(this), "xIniFile")) {
+      xpsWDir(named(new TKrParString(this), "xpsWDir")), xIniFile(named(new TKrINIFile(this), "xIniFile")) {
     setObjectName(QStringLiteral("dmgevActivations"));
 
     xpgVal = makePage(this, "xpgVal", "Valutazione", 0);
@@ -104,11 +100,10 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
     xafRecuperi = makeForm(this, "xafRecuperi", xpgControlli, "Recuperi per classe", 10, 18, "TfmGevRec");
     xafSngRec = makeForm(this, "xafSngRec", xpgControlli, "Singolo alunno", 30, 16, "TfmGevSngRec");
     xafEsiti = makeForm(this, "xafEsiti", xpgControlli, "Esiti per classe", 20, 17, "TfmGevEsitiRec");
-    xafRicognizione = makeForm(this, "xafRicognizione", xpgRicognizione, "Ricognizione", 30, 6,
-                               "TfmzorRicognizione");
+    xafRicognizione = makeForm(this, "xafRicognizione", xpgRicognizione, "Ricognizione", 30, 6, "TfmzorRicognizione");
     xafPrepVerbali = makeForm(this, "xafPrepVerbali", xpgVerbali, "Preparazione", 10, 7, "TfmgevVerbale");
-    xafWizVerbale = makeForm(this, "xafWizVerbale", xpgVerbali, "Organizzazione allegati", 20, 19,
-                             "TfmGevWizVerbale", true);
+    xafWizVerbale =
+        makeForm(this, "xafWizVerbale", xpgVerbali, "Organizzazione allegati", 20, 19, "TfmGevWizVerbale", true);
     xasStatistiche = named(new TKrAttShell(this), "xasStatistiche");
     xasStatistiche->SetCaption(QStringLiteral("Statistiche"));
     xasStatistiche->SetOrder(10);
@@ -120,23 +115,19 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
     xafWDir = makeForm(this, "xafWDir", xpgUtil, "Scelta Classe", 10, -1, "TfmgevWDir", true);
 
     xafRicognizione->BeforeExecute = [this](TKrCustomAtt*, bool& canContinue) {
-        RefuseWithOpenWindows(
-            QStringLiteral("Chiudere tutte le finestre prima di accedere alla Ricognizione."),
-            canContinue);
+        RefuseWithOpenWindows(QStringLiteral("Chiudere tutte le finestre prima di accedere alla Ricognizione."),
+                              canContinue);
     };
     xafPrepVerbali->BeforeExecute = [this](TKrCustomAtt*, bool&) { ChooseMinutesForm(); };
-    xasStatistiche->BeforeExecute = [this](TKrCustomAtt*, bool& canContinue) {
-        PrepareStatistics(canContinue);
-    };
+    xasStatistiche->BeforeExecute = [this](TKrCustomAtt*, bool& canContinue) { PrepareStatistics(canContinue); };
     xafStampe->OnInizializedForm = [](QWidget* form, TKrAttForm*) {
         if (auto* setup = dynamic_cast<TgevStampeSetup*>(form))
             setup->SetCatalogue(files::resolvePath(UsrFolder() + QStringLiteral("GEV/")),
                                 QStringLiteral("cartelle.cds"), QStringLiteral("stampe.cds"));
     };
     xafWDir->BeforeExecute = [this](TKrCustomAtt*, bool& canContinue) {
-        RefuseWithOpenWindows(
-            QStringLiteral("Chiudere tutte le finestre prima di accedere alla Scelta Classe."),
-            canContinue);
+        RefuseWithOpenWindows(QStringLiteral("Chiudere tutte le finestre prima di accedere alla Scelta Classe."),
+                              canContinue);
     };
     xafWDir->AfterExecute = [](TKrCustomAtt*) {
         if (auto* main = qobject_cast<TfmKrMDIGen*>(KrMainForm()))
@@ -184,9 +175,7 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
 
 TdmgevActivations::~TdmgevActivations() = default;
 
-QString TdmgevActivations::WorkFolder() {
-    return xpsWDir->AsString();
-}
+QString TdmgevActivations::WorkFolder() { return xpsWDir->AsString(); }
 
 void TdmgevActivations::SetWorkFolder(const QString& folder) {
     QString f = folder.trimmed();
@@ -200,8 +189,7 @@ void TdmgevActivations::SetWorkFolder(const QString& folder) {
 void TdmgevActivations::ApplyWorkFolder() {
     const QString folder = files::withTrailingSeparator(WorkFolder().trimmed());
     SetGevWorkFolder(folder);
-    xIniFile->SetFileName(folder.isEmpty() ? QString()
-                                           : classdata::workFilePath(folder, QStringLiteral("Info.ini")));
+    xIniFile->SetFileName(folder.isEmpty() ? QString() : classdata::workFilePath(folder, QStringLiteral("Info.ini")));
     m_dunActivations->SetWorkFolder(folder);
     m_dunDataSets->BindFiles(folder);
 }

@@ -33,8 +33,7 @@ constexpr int kTaskButtonWidth = 120;
 } // namespace
 
 TfmgevMain::TfmgevMain(TdmgevActivations* activations, int secSleep, QWidget* parent)
-    : TfmKrMDIMain(parent, secSleep), ilLast(new widgets::ImageList(QSize(32, 32), this)),
-      m_activations(activations) {
+    : TfmKrMDIMain(parent, secSleep), ilLast(new widgets::ImageList(QSize(32, 32), this)), m_activations(activations) {
     setObjectName(QStringLiteral("fmgevMain"));
     ilLast->setObjectName(QStringLiteral("ilLast"));
     setWindowTitle(QStringLiteral("Mirello Scrutinio"));
@@ -63,8 +62,7 @@ TfmgevMain::~TfmgevMain() = default;
 
 void TfmgevMain::BuildLargeImages() {
     KrRequireImageLibrary();
-    for (const char* name :
-         {"CARPERCLS", "DATIANAGRAFICI", "PERCORSO", "IMPORT", "EXPORT", "PARAMETRI", "UPDNRALU"})
+    for (const char* name : {"CARPERCLS", "DATIANAGRAFICI", "PERCORSO", "IMPORT", "EXPORT", "PARAMETRI", "UPDNRALU"})
         KrAddImage(*ilLargeImages, KrLibraryBitmap(QString::fromLatin1(name)));
     for (const char* name : {"VERBALE", "VERBALE_FINALE", "SCELTA_CLASSE", "STATISTICHE", "STAMPE"})
         KrAddImage(*ilLargeImages, GevResourceIcon(QString::fromLatin1(name)));
@@ -136,17 +134,10 @@ void TfmgevMain::ShowClassSession(QLabel* panel, int index) {
         return;
     }
     switch (index) {
-    case 1:
-        panel->setText(QStringLiteral("Classe: ") + m_session->sClsDesc);
-        break;
-    case 2:
-        panel->setText(QStringLiteral("Sessione: ") + m_session->sSesDesc);
-        break;
-    case 3:
-        panel->setText(QStringLiteral("A.S.: ") + m_session->sAnnoScol);
-        break;
-    default:
-        break;
+    case 1: panel->setText(QStringLiteral("Classe: ") + m_session->sClsDesc); break;
+    case 2: panel->setText(QStringLiteral("Sessione: ") + m_session->sSesDesc); break;
+    case 3: panel->setText(QStringLiteral("A.S.: ") + m_session->sAnnoScol); break;
+    default: break;
     }
 }
 

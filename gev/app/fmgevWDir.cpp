@@ -47,8 +47,7 @@ QList<TgevPhase> readPhases(const QString& folder) {
     dpk::Table table;
     table.loadFromFile(path);
     for (table.first(); !table.eof(); table.next())
-        phases.append({static_cast<int>(table.field(u"iAnsFreDwgId").asInt()),
-                       table.field(u"sFreSDesc").asString()});
+        phases.append({static_cast<int>(table.field(u"iAnsFreDwgId").asInt()), table.field(u"sFreSDesc").asString()});
     return phases;
 }
 
@@ -87,8 +86,8 @@ TfmgevWDir::TfmgevWDir(QWidget* owner, TdmgevActivations* activations)
     faseLayout->addWidget(cboFase);
 
     paFaseStampe = colouredPanel(paMain, "paFaseStampe", QColor(0xff, 0xff, 0x00));
-    lbFaseStampe = label(QStringLiteral("Selezionare la fase di recupero di default per le stampe"),
-                         "lbFaseStampe", paFaseStampe);
+    lbFaseStampe =
+        label(QStringLiteral("Selezionare la fase di recupero di default per le stampe"), "lbFaseStampe", paFaseStampe);
     lbFaseRecupero = label(QStringLiteral("Fase recupero"), "lbFaseRecupero", paFaseStampe);
     cboFaseStampe = new QComboBox(paFaseStampe);
     cboFaseStampe->setObjectName(QStringLiteral("cboFaseStampe"));
@@ -226,7 +225,6 @@ void TfmgevWDir::accept() {
         SetGevOutcomePhase(TgevPhase{cboFase->currentData().toInt(), cboFase->currentText()});
     else
         SetGevOutcomePhase(std::nullopt);
-    SetGevPrintPhase(cboFaseStampe->currentIndex() >= 0 ? cboFaseStampe->currentData().toInt()
-                                                        : m_printPhase);
+    SetGevPrintPhase(cboFaseStampe->currentIndex() >= 0 ? cboFaseStampe->currentData().toInt() : m_printPhase);
     TfmKrOkCancDlg::accept();
 }

@@ -142,8 +142,8 @@ QPixmap statistiche() {
     return tile(QColor(0x28, 0x35, 0x93), [](QPainter& p) {
         p.setPen(Qt::NoPen);
         const double heights[] = {8, 14, 11, 18};
-        const QColor colours[] = {QColor(0x81, 0xd4, 0xfa), QColor(0xff, 0xd5, 0x4f),
-                                  QColor(0xa5, 0xd6, 0xa7), QColor(0xef, 0x9a, 0x9a)};
+        const QColor colours[] = {QColor(0x81, 0xd4, 0xfa), QColor(0xff, 0xd5, 0x4f), QColor(0xa5, 0xd6, 0xa7),
+                                  QColor(0xef, 0x9a, 0x9a)};
         for (int i = 0; i < 4; ++i) {
             p.setBrush(colours[i]);
             p.drawRect(QRectF(7 + i * 5, 25 - heights[i], 4, heights[i]));
@@ -281,6 +281,5 @@ QPixmap GevResourceIcon(const QString& name) {
 }
 
 QList<QPixmap> GevLastImages() {
-    return {giudizio(),       voti(),          crediti(),        debiti(),
-            recuperoAlunno(), esitiRecupero(), recuperiClasse(), allegati()};
+    return {giudizio(), voti(), crediti(), debiti(), recuperoAlunno(), esitiRecupero(), recuperiClasse(), allegati()};
 }

@@ -17,26 +17,14 @@ Globals& globals() {
 
 } // namespace
 
-QString GevWorkFolder() {
-    return globals().workFolder;
-}
+QString GevWorkFolder() { return globals().workFolder; }
 
-void SetGevWorkFolder(const QString& folder) {
-    globals().workFolder = files::withTrailingSeparator(folder);
-}
+void SetGevWorkFolder(const QString& folder) { globals().workFolder = files::withTrailingSeparator(folder); }
 
-int GevPrintPhase() {
-    return globals().printPhase;
-}
+int GevPrintPhase() { return globals().printPhase; }
 
-void SetGevPrintPhase(int iAnsFreDwgId) {
-    globals().printPhase = iAnsFreDwgId;
-}
+void SetGevPrintPhase(int iAnsFreDwgId) { globals().printPhase = iAnsFreDwgId; }
 
-const std::optional<TgevPhase>& GevOutcomePhase() {
-    return globals().outcomePhase;
-}
+const std::optional<TgevPhase>& GevOutcomePhase() { return globals().outcomePhase; }
 
-void SetGevOutcomePhase(const std::optional<TgevPhase>& phase) {
-    globals().outcomePhase = phase;
-}
+void SetGevOutcomePhase(const std::optional<TgevPhase>& phase) { globals().outcomePhase = phase; }

@@ -37,6 +37,5 @@ void SetGevOutcomePhase(const std::optional<TgevPhase>& phase);
 class TgevStampeSetup {
 public:
     virtual ~TgevStampeSetup() = default;
-    virtual void SetCatalogue(const QString& folder, const QString& folderListFile,
-                              const QString& printListFile) = 0;
+    virtual void SetCatalogue(const QString& folder, const QString& folderListFile, const QString& printListFile) = 0;
 };

@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     parser.addOption(screenshot);
     const QCommandLineOption command(
         QStringLiteral("comando"),
-        QStringLiteral("All'avvio esegue il comando della barra laterale con questa voce (per esempio \"Intera classe\")."),
+        QStringLiteral(
+            "All'avvio esegue il comando della barra laterale con questa voce (per esempio \"Intera classe\")."),
         QStringLiteral("voce"));
     parser.addOption(command);
     parser.addHelpOption();
@@ -83,9 +84,8 @@ int main(int argc, char** argv) {
     KrSetVersionBlock(versionBlock());
     try {
         TdmgevActivations activations;
-        KrRegisterFormClass(QStringLiteral("TfmgevWDir"), [&activations](QWidget* owner) -> QWidget* {
-            return new TfmgevWDir(owner, &activations);
-        });
+        KrRegisterFormClass(QStringLiteral("TfmgevWDir"),
+                            [&activations](QWidget* owner) -> QWidget* { return new TfmgevWDir(owner, &activations); });
         TfmgevMain main(&activations, parser.isSet(screenshot) ? 0 : 2);
         if (parser.isSet(screenshot)) {
             // A virtual display has no window manager to maximise the window.

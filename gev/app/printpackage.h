@@ -14,10 +14,10 @@ inline constexpr char kgevPrintPackageName[] = "GevStampe.zip";
 inline constexpr char kgevInstalledPackageName[] = "GevStampe.installato.zip";
 
 struct TgevPackageResult {
-    bool found = false; // the package was there
-    int extracted = 0;  // files written
+    bool found = false;   // the package was there
+    int extracted = 0;    // files written
     bool removed = false; // the package is gone (else it stays as kgevInstalledPackageName)
-    QString error;      // why nothing (or not everything) was extracted
+    QString error;        // why nothing (or not everything) was extracted
 };
 
 // Extracts `folder` + "GevStampe.zip" (any case) into `folder`; removes the package when at

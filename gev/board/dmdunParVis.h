@@ -17,19 +17,19 @@ public:
     explicit TdmdunParVis(QObject* owner = nullptr);
 
     TKrINIFile* xifParVis;
-    TKrParInteger* xpiFCol;      // "FCol": width of column 0
-    TKrParInteger* xpiCol;       // "Col": width of the data columns
-    TKrParInteger* xpiRow;       // "Row": height of the rows
-    TKrParBool* xpbScorr;        // "Scorr": Enter moves along the row
-    TKrParFont* xpfFont;         // "Font": the grid font
-    TKrParInteger* xpiDesMat;    // "DesMat": subject heading text
-    TKrParInteger* xpiDesCmp;    // "DesCmp": component heading text
-    TKrParBool* xpbEvRowCol;     // "EvRowCol": frame the selected row and column
-    TKrParBool* xpbEvInsuff;     // "EvInsuff": colour insufficient grades
-    TKrParBool* xpbEvContr;      // "EvContr": grade/proposal contrast
-    TKrParBool* xpbEvMatDeb;     // "EvMatDeb": subjects with a debt
-    TKrParString* xpsColorInsuf;  // "ColorInsuf"
-    TKrParString* xpsColorDebiti; // "ColorDebiti"
+    TKrParInteger* xpiFCol;        // "FCol": width of column 0
+    TKrParInteger* xpiCol;         // "Col": width of the data columns
+    TKrParInteger* xpiRow;         // "Row": height of the rows
+    TKrParBool* xpbScorr;          // "Scorr": Enter moves along the row
+    TKrParFont* xpfFont;           // "Font": the grid font
+    TKrParInteger* xpiDesMat;      // "DesMat": subject heading text
+    TKrParInteger* xpiDesCmp;      // "DesCmp": component heading text
+    TKrParBool* xpbEvRowCol;       // "EvRowCol": frame the selected row and column
+    TKrParBool* xpbEvInsuff;       // "EvInsuff": colour insufficient grades
+    TKrParBool* xpbEvContr;        // "EvContr": grade/proposal contrast
+    TKrParBool* xpbEvMatDeb;       // "EvMatDeb": subjects with a debt
+    TKrParString* xpsColorInsuf;   // "ColorInsuf"
+    TKrParString* xpsColorDebiti;  // "ColorDebiti"
     TKrParString* xpsColorTraccia; // "ColorTraccia"
 
     // Selects the section of (data kind, layout kind), sets the defaults and reloads

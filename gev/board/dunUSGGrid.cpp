@@ -89,9 +89,7 @@ void TvikStringGrid::changeEvent(QEvent* event) {
         applyRowHeight();
 }
 
-int TvikStringGrid::NewColWidth(int col) const {
-    return col == 0 ? m_nNomeDim : board::StringGrid::NewColWidth(col);
-}
+int TvikStringGrid::NewColWidth(int col) const { return col == 0 ? m_nNomeDim : board::StringGrid::NewColWidth(col); }
 
 void TvikStringGrid::SetnNomeDim(int width) {
     m_nNomeDim = width;
@@ -254,8 +252,9 @@ void TvikStringGrid::showHelp(int col, int row) {
         return; // judgements and outcomes have no help line
     rememberRecords(col, row);
     if (m_panelHlp)
-        m_panelHlp->setText(m_refusal.isEmpty() ? HelpLine(col, row)
-                                                : QLatin1Char(' ') + m_refusal + QStringLiteral(" -") + HelpLine(col, row));
+        m_panelHlp->setText(m_refusal.isEmpty()
+                                ? HelpLine(col, row)
+                                : QLatin1Char(' ') + m_refusal + QStringLiteral(" -") + HelpLine(col, row));
 }
 
 void TvikStringGrid::ShowRefusal(const QString& reason) {

@@ -66,10 +66,10 @@ private:
 } // namespace
 
 TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activations, QWidget* owner)
-    : TfmKrChildBase(owner), pcMain(new TKrPageControl(paMain)), frdunCarClsVot(new TfrdunCarVot(dataSets, activations)),
-      frdunCarClsVtp(new TfrdunCarVot(dataSets, activations)), frdunCarClsTas(new TfrdunCarVot(dataSets, activations)),
-      frdunCarClsAss(new TfrdunCarVot(dataSets, activations)), frdunCarClsAiu(new TfrdunCarVot(dataSets, activations)),
-      m_ds(dataSets), m_act(activations) {
+    : TfmKrChildBase(owner), pcMain(new TKrPageControl(paMain)),
+      frdunCarClsVot(new TfrdunCarVot(dataSets, activations)), frdunCarClsVtp(new TfrdunCarVot(dataSets, activations)),
+      frdunCarClsTas(new TfrdunCarVot(dataSets, activations)), frdunCarClsAss(new TfrdunCarVot(dataSets, activations)),
+      frdunCarClsAiu(new TfrdunCarVot(dataSets, activations)), m_ds(dataSets), m_act(activations) {
     setObjectName(QStringLiteral("fmdunCarCls"));
     setWindowTitle(QStringLiteral("Caricamento per classe"));
     pcMain->setObjectName(QStringLiteral("pcMain"));
@@ -121,7 +121,9 @@ TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activati
     m_ds.FinalYear = m_ds.AcsId == 5;
     m_act.FirstActivation = true;
 
-    frdunCarClsVot->grGrid->OnCellLook = [this](int col, int row, board::CellLook& look) { disegnaVoti(col, row, look); };
+    frdunCarClsVot->grGrid->OnCellLook = [this](int col, int row, board::CellLook& look) {
+        disegnaVoti(col, row, look);
+    };
     connect(frdunCarClsVot->aPass, &QAction::triggered, this, [this] {
         PassaggioVotiProposti();
         frdunCarClsVot->FocusGrid();
@@ -246,7 +248,8 @@ void TfmdunCarCls::attivazione() {
 void TfmdunCarCls::cambioPagina(int, bool& allow) {
     allow = true;
     for (const PageText& page : kGradeLikePages)
-        if (PaginaVisibile(page.pagina) && !Frame(page.pagina)->Valida(QStringLiteral("Impossibile cambiare pagina."))) {
+        if (PaginaVisibile(page.pagina) &&
+            !Frame(page.pagina)->Valida(QStringLiteral("Impossibile cambiare pagina."))) {
             allow = false;
             return;
         }
@@ -318,7 +321,8 @@ void TfmdunCarCls::PassaggioVotiProposti() {
             reason = QStringLiteral("\r\r") + KrExceptionMessage(e);
         }
         if (frame->grGrid->Modificato()) {
-            KrMsgDlg(QStringLiteral("Impossibile eseguire il passaggio dei dati!\r\r") + QString::fromUtf8(page.notSaved) + reason,
+            KrMsgDlg(QStringLiteral("Impossibile eseguire il passaggio dei dati!\r\r") +
+                         QString::fromUtf8(page.notSaved) + reason,
                      kmInformazione, mbOK);
             return;
         }
@@ -342,7 +346,9 @@ void TfmdunCarCls::PassaggioVotiProposti() {
 bool TfmdunCarCls::CanClose() {
     for (const PageText& page : kGradeLikePages)
         if (PaginaVisibile(page.pagina) &&
-            !Frame(page.pagina)->Valida(QStringLiteral("Impossibile chiudere il caricamento %1.").arg(QString::fromUtf8(page.closing))))
+            !Frame(page.pagina)
+                 ->Valida(
+                     QStringLiteral("Impossibile chiudere il caricamento %1.").arg(QString::fromUtf8(page.closing))))
             return false;
 
     QList<int> modified;
@@ -395,10 +401,11 @@ void dunInstallClassBoard(TdmdunActivations& activations, TdmdunDataSets& dataSe
     TKrAttForm* command = activations.xafCarCls;
     command->BeforeExecute = [&activations, &dataSets](TKrCustomAtt*, bool& canContinue) {
         if (activations.StudentBoardOpen) {
-            KrMsgDlg(QStringLiteral("Impossibile attivare il caricamento per %1.\r\rE' già stato attivato il "
-                                    "caricamento per %2.\r\rChiudere la finestra di caricamento attuale per proseguire.")
-                         .arg(QStringLiteral("classe"), QStringLiteral("singolo")),
-                     kmAvviso);
+            KrMsgDlg(
+                QStringLiteral("Impossibile attivare il caricamento per %1.\r\rE' già stato attivato il "
+                               "caricamento per %2.\r\rChiudere la finestra di caricamento attuale per proseguire.")
+                    .arg(QStringLiteral("classe"), QStringLiteral("singolo")),
+                kmAvviso);
             canContinue = false;
             return;
         }

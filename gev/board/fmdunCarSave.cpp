@@ -17,8 +17,8 @@ TfmdunCarSave::TfmdunCarSave(QWidget* parent) : TfmKrDialog(parent) {
     setWindowTitle(QStringLiteral("Salva"));
     SetFreeOnClose(false);
     auto* boxes = new QGridLayout(paMain);
-    const char* const captions[] = {"Voti",  "Voti proposti", "Tassonomie",   "Assenze", "Aiuti",
-                                    "Note",  "Debiti",        "Esito finale", "Crediti", "Giudizi"};
+    const char* const captions[] = {"Voti", "Voti proposti", "Tassonomie",   "Assenze", "Aiuti",
+                                    "Note", "Debiti",        "Esito finale", "Crediti", "Giudizi"};
     int i = 0;
     for (const char* caption : captions) {
         auto* box = new QCheckBox(QString::fromUtf8(caption), paMain);

@@ -160,9 +160,7 @@ QString TfrdunCarBs::FileDelTipo(int tipoDati) {
     }
 }
 
-QString TfrdunCarBs::PercorsoFile(const QString& name) const {
-    return classdata::workFilePath(m_cartella, name);
-}
+QString TfrdunCarBs::PercorsoFile(const QString& name) const { return classdata::workFilePath(m_cartella, name); }
 
 void TfrdunCarBs::Inizializza(int tipoDati) {
     m_cartella = m_ds.WorkFolder();
@@ -171,8 +169,8 @@ void TfrdunCarBs::Inizializza(int tipoDati) {
     grGrid->SetTipoCar(m_tipoCar);
     grGrid->SetTipoDati(tipoDati);
     grGrid->ClearCells();
-    static const QList<int> withSelection{tdVoti, tdVotiProposti, tdTassonomie, tdNote, tdCrediti,
-                                          tdDebiti, tdGiudizio, tdEsitoFinale};
+    static const QList<int> withSelection{tdVoti,    tdVotiProposti, tdTassonomie, tdNote,
+                                          tdCrediti, tdDebiti,       tdGiudizio,   tdEsitoFinale};
     aFormSel->setVisible(withSelection.contains(tipoDati));
     aSingolo->setVisible(m_tipoCar == tcClasse);
     m_sepSelSing->setVisible(aFormSel->isVisible() || aSingolo->isVisible());
@@ -270,9 +268,7 @@ bool TfrdunCarBs::SalvaGriglia() {
     return true;
 }
 
-void TfrdunCarBs::Salva() {
-    SalvaFile();
-}
+void TfrdunCarBs::Salva() { SalvaFile(); }
 
 void TfrdunCarBs::Ricarica() {
     Carica();
@@ -442,7 +438,8 @@ void TfrdunCarBs::Storico() {
     const QString folder = m_cartella + QStringLiteral("storico/%1/").arg(iSitId);
     const QString page = classdata::workFilePath(folder, QStringLiteral("main.html"));
     if (!QFileInfo::exists(page)) {
-        KrMsgDlg(QStringLiteral("Lo storico dell'alunno non è disponibile.\r\rManca il file %1.").arg(page), kmInformazione);
+        KrMsgDlg(QStringLiteral("Lo storico dell'alunno non è disponibile.\r\rManca il file %1.").arg(page),
+                 kmInformazione);
         return;
     }
     KrShowDocument(page);

@@ -137,9 +137,8 @@ TfrdunCarVot::TfrdunCarVot(TdmdunDataSets& dataSets, TdmdunActivations& activati
     // The side summary stands at the right of the grid and scrolls with it.
     AddBesideGrid(frdunEsMeCr1);
     frdunEsMeCr1->GrigliaPagina = grGrid;
-    connect(frdunEsMeCr1->grDettaglio->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        grGrid->SetTopRow(frdunEsMeCr1->grDettaglio->TopRow() + 1);
-    });
+    connect(frdunEsMeCr1->grDettaglio->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { grGrid->SetTopRow(frdunEsMeCr1->grDettaglio->TopRow() + 1); });
     connect(grGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (frdunEsMeCr1->isVisible())
             frdunEsMeCr1->grDettaglio->SetTopRow(grGrid->TopRow() - 1);
@@ -174,7 +173,8 @@ void TfrdunCarVot::Inizializza(int tipoDati) {
         if (!nonSalvati.empty() &&
             KrMsgDlg(tipoDati == tdVoti
                          ? QStringLiteral("Sono presenti voti non salvati di una sessione precedente. Recuperarli?")
-                         : QStringLiteral("Sono presenti voti proposti non salvati di una sessione precedente. Recuperarli?"),
+                         : QStringLiteral(
+                               "Sono presenti voti proposti non salvati di una sessione precedente. Recuperarli?"),
                      kmConferma, mbYes | mbNo) != mrYes)
             nonSalvati.clear();
         if (nonSalvati.empty()) {
@@ -321,12 +321,13 @@ void TfrdunCarVot::Carica() {
         t.open(file);
         if (const int w = t.fields()[std::size_t(t.requireField(u"sValSDesc"))].width; w > 0)
             m_larghezza = w;
-                stored = StoredFields(t, grades).firstRecords(t, m_ds.ClsSesId);
+        stored = StoredFields(t, grades).firstRecords(t, m_ds.ClsSesId);
     } else {
-        KrMsgDlg(QStringLiteral("Il file %1 non è nella cartella di lavoro %2.\r\rLa pagina \"%3\" si apre vuota; "
-                                "i dati che vi saranno salvati formeranno un nuovo file %1.")
-                     .arg(QFileInfo(file).fileName(), files::withoutTrailingSeparator(Cartella()), pageCaption(TipoDati())),
-                 kmAvviso, mbOK);
+        KrMsgDlg(
+            QStringLiteral("Il file %1 non è nella cartella di lavoro %2.\r\rLa pagina \"%3\" si apre vuota; "
+                           "i dati che vi saranno salvati formeranno un nuovo file %1.")
+                .arg(QFileInfo(file).fileName(), files::withoutTrailingSeparator(Cartella()), pageCaption(TipoDati())),
+            kmAvviso, mbOK);
     }
 
     TvikStringGrid& g = *grGrid;

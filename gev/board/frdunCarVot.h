@@ -109,7 +109,7 @@ private:
     void scegliAlunno(int summaryRow);
 
     std::deque<TRecVot> m_records;
-    bool m_scritturaRinviata = false; // the working copy is written once, by whoever set this
+    bool m_scritturaRinviata = false;               // the working copy is written once, by whoever set this
     QHash<int, QList<Livello>> m_livelli;           // each component's levels, in the file's order
     QHash<QPair<int, int>, int> m_livelliOriginali; // level of each cell when loaded
     std::optional<PrimaDellaModifica> m_prima;

@@ -35,7 +35,8 @@ TfrdunEsMeCr::TfrdunEsMeCr(TdmdunDataSets& dataSets, QWidget* parent)
             return;
         // After the summary's own move of its selection, which the press may have queued.
         QMetaObject::invokeMethod(
-            this, [this, row] {
+            this,
+            [this, row] {
                 if (OnAlunnoScelto)
                     OnAlunnoScelto(row);
             },
@@ -51,7 +52,8 @@ TfrdunEsMeCr::TfrdunEsMeCr(TdmdunDataSets& dataSets, QWidget* parent)
         // Only the outcome column is selectable: the selection goes down it instead.
         canSelect = false;
         if (row + 1 < grDettaglio->RowCount())
-            QMetaObject::invokeMethod(this, [this, row] { grDettaglio->MoveTo(colEsito, row + 1); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, row] { grDettaglio->MoveTo(colEsito, row + 1); }, Qt::QueuedConnection);
     };
 }
 

@@ -10,8 +10,8 @@
 
 #include <QList>
 
-#include <optional>
 #include <functional>
+#include <optional>
 
 class TdmdunDataSets;
 

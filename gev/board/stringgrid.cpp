@@ -12,8 +12,8 @@ namespace board {
 
 namespace {
 
-constexpr int kLine = 1;          // grid line width
-constexpr int kSizingMargin = 3;  // pixels either side of a column border that start a drag
+constexpr int kLine = 1;         // grid line width
+constexpr int kSizingMargin = 3; // pixels either side of a column border that start a drag
 
 bool isNavigationKey(int key) {
     switch (key) {
@@ -33,8 +33,7 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 } // namespace
 
-StringGrid::StringGrid(QWidget* parent)
-    : QAbstractScrollArea(parent), m_editor(new QLineEdit(viewport())) {
+StringGrid::StringGrid(QWidget* parent) : QAbstractScrollArea(parent), m_editor(new QLineEdit(viewport())) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
@@ -509,7 +508,8 @@ void StringGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect,
                 QString text = canvas.fontMetrics().elidedText(c->text, Qt::ElideRight, rect.width() - 2);
                 if (text.isEmpty())
                     text = QStringLiteral("…");
-                canvas.drawText(QRect(origin, rect.bottomRight()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+                canvas.drawText(QRect(origin, rect.bottomRight()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                                text);
             } else {
                 canvas.drawStaticText(origin, c->shown);
             }
@@ -566,8 +566,8 @@ void StringGrid::paintEvent(QPaintEvent* event) {
             const bool fixed = IsFixed(c.index, r.index);
             const bool current = c.index == m_col && r.index == m_row && !fixed;
             if (!rect.isEmpty()) {
-                DrawState state = (fixed ? gdFixed : 0) | (current ? gdSelected : 0) |
-                                  (current && hasFocus() ? gdFocused : 0);
+                DrawState state =
+                    (fixed ? gdFixed : 0) | (current ? gdSelected : 0) | (current && hasFocus() ? gdFocused : 0);
                 DrawCell(p, c.index, r.index, rect, state);
                 if (current) {
                     QPen pen(palette().color(QPalette::Highlight).darker(140), 2);

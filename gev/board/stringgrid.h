@@ -13,8 +13,8 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
-#include <QStaticText>
 #include <QPointer>
+#include <QStaticText>
 #include <QString>
 
 #include <functional>
@@ -144,9 +144,7 @@ public:
     virtual CellLook CellColors(int col, int row) const;
 
     bool IsFixed(int col, int row) const { return col < m_fixedCols || row < m_fixedRows; }
-    bool IsValidCell(int col, int row) const {
-        return col >= 0 && row >= 0 && col < m_colCount && row < m_rowCount;
-    }
+    bool IsValidCell(int col, int row) const { return col >= 0 && row >= 0 && col < m_colCount && row < m_rowCount; }
 
     // --- Events ------------------------------------------------------------------------
     // The current cell is about to become (col, row); clear canSelect to refuse.

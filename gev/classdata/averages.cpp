@@ -76,10 +76,8 @@ private:
 };
 
 dpk::Table& inputTable() {
-    static dpk::Table table({dpk::intField(QStringLiteral("iClsSesMatId")),
-                             dpk::floatField(QStringLiteral("iValDato")),
-                             dpk::intField(QStringLiteral("bValInMedia")),
-                             dpk::intField(QStringLiteral("iCmpPeso")),
+    static dpk::Table table({dpk::intField(QStringLiteral("iClsSesMatId")), dpk::floatField(QStringLiteral("iValDato")),
+                             dpk::intField(QStringLiteral("bValInMedia")), dpk::intField(QStringLiteral("iCmpPeso")),
                              dpk::stringField(QStringLiteral("sMatCodCorvex"), 20)});
     return table;
 }

@@ -12,6 +12,4 @@ TdmdunActivations::TdmdunActivations(QObject* parent)
     xafCarSng->ClasseForm = QStringLiteral("TfmdunCarSng");
 }
 
-void TdmdunActivations::SetWorkFolder(const QString& folder) {
-    m_workFolder = files::withTrailingSeparator(folder);
-}
+void TdmdunActivations::SetWorkFolder(const QString& folder) { m_workFolder = files::withTrailingSeparator(folder); }

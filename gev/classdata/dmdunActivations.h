@@ -25,11 +25,11 @@ public:
     TKrAttForm* xafCarSng;
 
     // The state of the boards, for the whole program.
-    bool ClassBoardOpen = false;             // ClasseAperta
+    bool ClassBoardOpen = false; // ClasseAperta
     bool StudentBoardOpen = false;
     bool StudentBoardFromClassBoard = false;
     bool ValuePickerOpen = false;
-    bool Traceability = false;   // changed grade cells are coloured on the class board
+    bool Traceability = false;    // changed grade cells are coloured on the class board
     bool FirstActivation = false; // the class board has not been activated yet
 
 private:

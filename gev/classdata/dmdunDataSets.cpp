@@ -9,7 +9,6 @@
 
 #include <QFileInfo>
 
-
 #include <algorithm>
 
 namespace {
@@ -44,8 +43,8 @@ std::shared_ptr<TRecCmp> componentOf(const dpk::Table& t) {
 }
 
 // Adds the (subject, component) pair to two parallel lists unless the pair is there.
-void addPair(THeadingList<TRecMat>& subjects, THeadingList<TRecCmp>& components,
-             std::shared_ptr<TRecMat> m, std::shared_ptr<TRecCmp> c) {
+void addPair(THeadingList<TRecMat>& subjects, THeadingList<TRecCmp>& components, std::shared_ptr<TRecMat> m,
+             std::shared_ptr<TRecCmp> c) {
     for (int i = 1; i < subjects.count(); ++i)
         if (subjects.record(i)->id == m->id && components.record(i)->iCmpScaId == c->iCmpScaId)
             return;
@@ -126,9 +125,8 @@ void TdmdunDataSets::LoadClassSession(int iClsSesId) {
     const QString session = asText(s, u"sSesDesc");
     const QString className = asText(s, u"sClsDesc");
     scdClsSes.close();
-    if (Flags.Tas == 1 &&
-        KrMsgDlg(QStringLiteral("Caricare la scheda delle tassonomie durante lo scrutinio?"),
-                 kmInformazione, mbYes | mbNo) == mrNo)
+    if (Flags.Tas == 1 && KrMsgDlg(QStringLiteral("Caricare la scheda delle tassonomie durante lo scrutinio?"),
+                                   kmInformazione, mbYes | mbNo) == mrNo)
         Flags.Tas = 0;
     ClassCaption = QStringLiteral("Anno: %1  Sessione: %2  Classe: %3").arg(year, session, className);
     g_courseYear = AcsId;
@@ -199,7 +197,8 @@ void TdmdunDataSets::LoadClassSession(int iClsSesId) {
         student->iAnaId = asInt(a, u"iAnaId");
         student->iSitId = asInt(a, u"iSitId");
         student->iPstId = asInt(a, u"iPstId");
-        const QString text = student->posReg + QStringLiteral(") ") + student->sAnaCognome + QLatin1Char(' ') + student->sAnaNome;
+        const QString text =
+            student->posReg + QStringLiteral(") ") + student->sAnaCognome + QLatin1Char(' ') + student->sAnaNome;
         Students.add(text, student);
     }
     if (wasOpen)
@@ -304,7 +303,8 @@ void TdmdunDataSets::StudentStudyPlan(int iAnaId, int iAnsId, bool bySubject, St
     if (bySubject)
         setFilter(am, QStringLiteral("iClsId = %1 AND iAnaId = %2 AND iAnsId = %3").arg(ClsId).arg(iAnaId).arg(iAnsId));
     else
-        setFilter(am, QStringLiteral("iClsSesId = %1 AND iAnaId = %2 AND iAnsId = %3").arg(ClsSesId).arg(iAnaId).arg(iAnsId));
+        setFilter(
+            am, QStringLiteral("iClsSesId = %1 AND iAnaId = %2 AND iAnsId = %3").arg(ClsSesId).arg(iAnaId).arg(iAnsId));
     if (!am.isActive())
         OpenOrdered(am);
     for (am.first(); !am.eof(); am.next()) {
@@ -373,9 +373,9 @@ QStringList TdmdunDataSets::CopyProposalsToGrades(int kind, const QString& folde
     grades.first();
     while (!grades.eof()) {
         const Cell cell{asInt(grades, u"iSitId"), asInt(grades, u"iClsSesMatId"), asInt(grades, u"iCmpScaId")};
-        const bool replaced = asInt(grades, u"iClsSesId") == ClsSesId &&
-                              std::any_of(passages.begin(), passages.end(),
-                                          [&](const Passage& passage) { return passage.cell == cell; });
+        const bool replaced =
+            asInt(grades, u"iClsSesId") == ClsSesId &&
+            std::any_of(passages.begin(), passages.end(), [&](const Passage& passage) { return passage.cell == cell; });
         if (replaced)
             grades.remove(); // the next row becomes current
         else
@@ -388,7 +388,8 @@ QStringList TdmdunDataSets::CopyProposalsToGrades(int kind, const QString& folde
         const dpk::Table& p = proposals;
         grades.append();
         grades.field(u"iPkId").setInt(nextKey++);
-        for (const char16_t* name : {u"iSitId", u"iClsSesMatId", u"iCmpScaId", u"iClsSesId", u"dInsert", u"dStart", u"dEnd"})
+        for (const char16_t* name :
+             {u"iSitId", u"iClsSesMatId", u"iCmpScaId", u"iClsSesId", u"dInsert", u"dStart", u"dEnd"})
             grades.field(QStringView(name)).setVariant(p.field(QStringView(name)).variant());
         grades.field(u"iClsId").setInt(ClsId);
         grades.field(u"iValId").setVariant(proposalLevels.field(u"iScaLivId").variant());

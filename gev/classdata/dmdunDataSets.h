@@ -51,8 +51,7 @@ public:
     // while `cacheKey` equals the key of the previous call. The student-subject file stays
     // loaded between calls, so a board can ask for every student quickly; loading the class
     // session reads it again.
-    void StudentStudyPlan(int iAnaId, int iAnsId, bool bySubject, StudyPlanList& target,
-                          const QString& cacheKey);
+    void StudentStudyPlan(int iAnaId, int iAnsId, bool bySubject, StudyPlanList& target, const QString& cacheKey);
     // Forgets the key of the last StudentStudyPlan call.
     void ResetStudyPlanCache() { m_studyPlanKey.clear(); }
 

@@ -2,9 +2,7 @@
 
 #include <QLocale>
 
-QString registerPosition(int iSitPosReg) {
-    return (QStringLiteral("00") + QString::number(iSitPosReg)).right(2);
-}
+QString registerPosition(int iSitPosReg) { return (QStringLiteral("00") + QString::number(iSitPosReg)).right(2); }
 
 QString twoDecimalsText(double value) {
     QLocale italian(QLocale::Italian, QLocale::Italy);

@@ -14,11 +14,11 @@
 
 // One subject of a heading.
 struct TRecMat {
-    int id = 0;          // iClsSesMatId (iMatId where the columns are plain subjects)
-    QString sMatSDesc;   // short code
-    QString sMatLDesc;   // description
-    QString sMatCodUser; // user code
-    int iMatRmaId = 0;   // subject in the study-plan catalogue
+    int id = 0;           // iClsSesMatId (iMatId where the columns are plain subjects)
+    QString sMatSDesc;    // short code
+    QString sMatLDesc;    // description
+    QString sMatCodUser;  // user code
+    int iMatRmaId = 0;    // subject in the study-plan catalogue
     bool inMedia = false; // iMatInMedia ≠ 0; filled only in the single-student lists
 };
 
@@ -85,12 +85,12 @@ private:
 
 // A grade-like cell: grades, proposals, taxonomies, absences, aids.
 struct TRecVot {
-    int iPKId = 0;        // stored row, 0 when the cell has not been stored yet
-    int iValId = 0;       // scale level, proposal level or hours; 0 when empty
-    QString sValSDesc;    // text shown in the cell, at most 100 characters
-    QString sValLDesc;    // at most 250 characters
-    double iValDato = 0;  // value used for averages
-    bool bValSuff = true; // the level is sufficient
+    int iPKId = 0;         // stored row, 0 when the cell has not been stored yet
+    int iValId = 0;        // scale level, proposal level or hours; 0 when empty
+    QString sValSDesc;     // text shown in the cell, at most 100 characters
+    QString sValLDesc;     // at most 250 characters
+    double iValDato = 0;   // value used for averages
+    bool bValSuff = true;  // the level is sufficient
     bool readOnly = false; // the student does not take this subject or component
     bool bValInMed = false;
 

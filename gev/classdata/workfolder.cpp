@@ -89,9 +89,8 @@ std::vector<FieldDef> fields(const char* list) {
     return out;
 }
 
-const char* const kGradeFields =
-    "iSitId, iPKId, iValId, sValSDesc, sValLDesc, bValSuff, iValDato, bValInMed, iClsId, "
-    "iClsSesMatId, iCmpScaId, iClsSesId, dInsert, dStart, dEnd";
+const char* const kGradeFields = "iSitId, iPKId, iValId, sValSDesc, sValLDesc, bValSuff, iValDato, bValInMed, iClsId, "
+                                 "iClsSesMatId, iCmpScaId, iClsSesId, dInsert, dStart, dEnd";
 const char* const kHourFields =
     "iSitId, iPKId, iValId, sValSDesc, sValLDesc, iClsId, iClsSesMatId, iClsSesId, dInsert, "
     "dStart, dEnd";
@@ -103,33 +102,27 @@ std::vector<WorkFile> buildCatalog() {
     };
     static const Entry entries[] = {
         // Class and session
-        {"ClsSes.xml",
-         "iClsSesId, iAnsSesDwgId, iClsId, sClsDesc, iSesId, sSesDesc, sSesNote:s100, iSfiId, "
-         "sSfiLDesc, sSfiSDesc, iAnsId, sAnnoScol:s10, iAcsId, iAcsAnnoCorso, iClsSesVot, "
-         "iClsSesVtp, iClsSesTas, iClsSesAss, iClsSesAiu, iClsSesNot, iClsSesDeb, iClsSesEsi, "
-         "iClsSesCre, iClsSesGdz, iAnsFreDwgId, sPstLDesc"},
-        {"ClsAlu.xml",
-         "iSitPosReg, sAnaCognome, sAnaNome, iAnaId, iSitId, iPstId, iClsId, sSexSDesc, "
-         "sAbtIndirizzo:s100, sCapValue:s5, sComDesc, sProSigla:s2"},
-        {"ClsMat.xml",
-         "iClsSesMatId, iMatRmaPstOrdine, iMatId, sMatLDesc, sMatSDesc, sMatCodUser, "
-         "sMatCodMin:s20, sMatCodCorvex:s20, iCmpScaId, iScaId, iCmpScaTass, iCmpScaInMedia, "
-         "sCmpLDesc, sCmpSDesc, sScaDesc, iAnsSesDwgId, iClsId, iClsSesId, iMatRmaId, "
-         "iMatInMedia, iCmpScaOrdine"},
-        {"MatCls.xml",
-         "iClsSesMatId, sMatLDesc, sMatSDesc, sMatCodUser, sMatCodMin:s20, iClsId"},
-        {"AluMat.xml",
-         "iClsSesMatId, iMatId, sMatLDesc, sMatSDesc, sMatCodUser, sMatCodMin:s20, iCmpScaId, "
-         "iScaId, iCmpScaTass, iCmpScaInMedia, sCmpLDesc, sCmpSDesc, sScaDesc, iSitId, "
-         "iClsSesId, iAnaId, iAnsId, iClsId, iMatRmaId, iMatInMedia, iCmpScaOrdine, "
-         "iMatRmaPstOrdine"},
+        {"ClsSes.xml", "iClsSesId, iAnsSesDwgId, iClsId, sClsDesc, iSesId, sSesDesc, sSesNote:s100, iSfiId, "
+                       "sSfiLDesc, sSfiSDesc, iAnsId, sAnnoScol:s10, iAcsId, iAcsAnnoCorso, iClsSesVot, "
+                       "iClsSesVtp, iClsSesTas, iClsSesAss, iClsSesAiu, iClsSesNot, iClsSesDeb, iClsSesEsi, "
+                       "iClsSesCre, iClsSesGdz, iAnsFreDwgId, sPstLDesc"},
+        {"ClsAlu.xml", "iSitPosReg, sAnaCognome, sAnaNome, iAnaId, iSitId, iPstId, iClsId, sSexSDesc, "
+                       "sAbtIndirizzo:s100, sCapValue:s5, sComDesc, sProSigla:s2"},
+        {"ClsMat.xml", "iClsSesMatId, iMatRmaPstOrdine, iMatId, sMatLDesc, sMatSDesc, sMatCodUser, "
+                       "sMatCodMin:s20, sMatCodCorvex:s20, iCmpScaId, iScaId, iCmpScaTass, iCmpScaInMedia, "
+                       "sCmpLDesc, sCmpSDesc, sScaDesc, iAnsSesDwgId, iClsId, iClsSesId, iMatRmaId, "
+                       "iMatInMedia, iCmpScaOrdine"},
+        {"MatCls.xml", "iClsSesMatId, sMatLDesc, sMatSDesc, sMatCodUser, sMatCodMin:s20, iClsId"},
+        {"AluMat.xml", "iClsSesMatId, iMatId, sMatLDesc, sMatSDesc, sMatCodUser, sMatCodMin:s20, iCmpScaId, "
+                       "iScaId, iCmpScaTass, iCmpScaInMedia, sCmpLDesc, sCmpSDesc, sScaDesc, iSitId, "
+                       "iClsSesId, iAnaId, iAnsId, iClsId, iMatRmaId, iMatInMedia, iCmpScaOrdine, "
+                       "iMatRmaPstOrdine"},
         {"MatRmaPst.xml", "iMatRmaId, iPstId, iMatRmaPstInMedia, iMatRmaPstOrdine"},
         {"CmpSca.xml", "iCmpScaId, iCmpPeso"},
         {"Ans.xml", "iAnsId, sAnnoScol:s10, dAnsCorvexInizio, dAnsCorvexFine"},
-        {"InfoSed.xml",
-         "iSedId, sSedLDesc, sSedSDesc, sSedCodMin:s20, sSedTipoScuola:s100, sSedIndirizzo:s100, "
-         "sSedCap:s5, sSedComune, sSedProvincia:s2, sSedTelefono:s20, sSedEmail:s100, "
-         "sSedPec:s100, sSedSitoWeb:s100, sSedCodFiscale:s16, sDocDirigente"},
+        {"InfoSed.xml", "iSedId, sSedLDesc, sSedSDesc, sSedCodMin:s20, sSedTipoScuola:s100, sSedIndirizzo:s100, "
+                        "sSedCap:s5, sSedComune, sSedProvincia:s2, sSedTelefono:s20, sSedEmail:s100, "
+                        "sSedPec:s100, sSedSitoWeb:s100, sSedCodFiscale:s16, sDocDirigente"},
         // Grades and grade-like data
         {"ClsVot.xml", kGradeFields},
         {"ClsVtp.xml", kGradeFields},
@@ -138,43 +131,36 @@ std::vector<WorkFile> buildCatalog() {
         {"ClsAiu.xml", kHourFields},
         {"TmpClsVot.xml", kGradeFields},
         {"TmpClsVtp.xml", kGradeFields},
-        {"LivVot_Tas.xml",
-         "iCmpScaId, iCmpScaTass, iValId, sValSDesc, sValLDesc, iValDato, bValSuff, bValInMed"},
-        {"LivVtp.xml",
-         "iCmpScaId, iCmpScaTass, iValId, sValSDesc, sValLDesc, iValDato, bValSuff, iScaLivId, "
-         "sLivSDesc, sLivLDesc, bValInMed, iDtpId, sDtdLDesc, iTreId, sTreSDesc, sTreLDesc, "
-         "iTrePeso"},
+        {"LivVot_Tas.xml", "iCmpScaId, iCmpScaTass, iValId, sValSDesc, sValLDesc, iValDato, bValSuff, bValInMed"},
+        {"LivVtp.xml", "iCmpScaId, iCmpScaTass, iValId, sValSDesc, sValLDesc, iValDato, bValSuff, iScaLivId, "
+                       "sLivSDesc, sLivLDesc, bValInMed, iDtpId, sDtdLDesc, iTreId, sTreSDesc, sTreLDesc, "
+                       "iTrePeso"},
         // Notes, judgements, outcomes
-        {"ClsNot.xml",
-         "iNotId, iSitId, iClsSesMatId, bNotNota, dNotData, iAnaId, sDocNome, iClsId, "
-         "iClsSesId, dInsert, dStart, dEnd"},
+        {"ClsNot.xml", "iNotId, iSitId, iClsSesMatId, bNotNota, dNotData, iAnaId, sDocNome, iClsId, "
+                       "iClsSesId, dInsert, dStart, dEnd"},
         {"Cno_ClassiNoteOre.xml", "iClsSesMatId, bCnoNota"},
-        {"ClsGdz.xml",
-         "iGdzId, iSitId, iClsSesId, iAnsSesDwgId, bGdzGiudizio, dInsert, dStart, dEnd, iClsId"},
+        {"ClsGdz.xml", "iGdzId, iSitId, iClsSesId, iAnsSesDwgId, bGdzGiudizio, dInsert, dStart, dEnd, iClsId"},
         {"Gdt_GdzTemplate.xml", "iGdtId, sGdtTitolo:s100, bGdtGiudizio"},
         {"ClsFin.xml", "iSitId, iPosFinId, sStaFinDettSDesc, iClsId"},
         {"Esi_Esito.xml", "iPosFinId, sStaFinDettLDesc, sStaFinDettSDesc, iStaFinId"},
         // Credits
-        {"ClsCre.xml",
-         "iSitId, iCreId, sClsSDesc, sAnnoScol:s10, fCreMediaVoti, iBndId, sBndMed, "
-         "sBndDesc:s100, sBndCre, iCrePerMedia, iCreOutBanda, iCreFrmSco, iCreSosp, iCreRecup, "
-         "iCreCredito, iEncId, sEncSDesc, bCreNota, iAcsId, iAnsId, iAnaId, dInsert, dStart, "
-         "dEnd"},
+        {"ClsCre.xml", "iSitId, iCreId, sClsSDesc, sAnnoScol:s10, fCreMediaVoti, iBndId, sBndMed, "
+                       "sBndDesc:s100, sBndCre, iCrePerMedia, iCreOutBanda, iCreFrmSco, iCreSosp, iCreRecup, "
+                       "iCreCredito, iEncId, sEncSDesc, bCreNota, iAcsId, iAnsId, iAnaId, dInsert, dStart, "
+                       "dEnd"},
         {"ClsCreFrm.xml", "iCreFrmId, iCreId, iFrmId, dInsert, dStart, dEnd, iClsId"},
         {"ClsCreSco.xml", "iCreScoId, iCreId, iScoId, dInsert, dStart, dEnd"},
         {"Frm_Form.xml", "iFrmId, sFrmLDesc, sFrmSDesc, iFrmPeso"},
         {"Sco_Scol.xml", "iScoId, sScoLDesc, sScoSDesc, iScoPeso, iLocked"},
-        {"Bnd_Bande.xml",
-         "iBndId, iAcsId, sAcsLDesc, sBndDesc:s100, iBndMedMin, iBndMedMax, iBndCreMin, "
-         "iBndCreMax, sBndMed, sBndCre, dDelete, iLocked"},
+        {"Bnd_Bande.xml", "iBndId, iAcsId, sAcsLDesc, sBndDesc:s100, iBndMedMin, iBndMedMax, iBndCreMin, "
+                          "iBndCreMax, sBndMed, sBndCre, dDelete, iLocked"},
         {"Enc_Encomio.xml", "iEncId, sEncLDesc, sEncSDesc"},
         {"AluMed.xml", "iScaLivValore, iSitId"},
         // Debts
-        {"ClsDeb.xml",
-         "iDebId, iMatId, sMatSDesc, sMatLDesc, sMatCodUser, iDesSufficiente, dDebAttr, "
-         "dDebVer, iDesDedId, sDedLDesc, sDedSDesc, iDtpDtdId, sDtdLDesc, sDtdSDesc, "
-         "iAnaId_Attr, sDocAttr, iAnaId_Ver, sDocVer, bDebNota, dInsert, dStart, dEnd, iClsId, "
-         "iAnaId, iAnsId, iSitId"},
+        {"ClsDeb.xml", "iDebId, iMatId, sMatSDesc, sMatLDesc, sMatCodUser, iDesSufficiente, dDebAttr, "
+                       "dDebVer, iDesDedId, sDedLDesc, sDedSDesc, iDtpDtdId, sDtdLDesc, sDtdSDesc, "
+                       "iAnaId_Attr, sDocAttr, iAnaId_Ver, sDocVer, bDebNota, dInsert, dStart, dEnd, iClsId, "
+                       "iAnaId, iAnsId, iSitId"},
         {"MVotDeb.xml", "iAnaId, iAnsId, iMatId, iCmpScaId, iScaLivValore"},
         {"MVtpDeb.xml", "iAnaId, iAnsId, iMatId, iCmpScaId, fPrpScaLivValore"},
         {"DebTip.xml", "iDtpDtdId, sDtdLDesc, sDtdSDesc, sDtpLDescCorvex, sDtpSDescCorvex"},
@@ -182,16 +168,14 @@ std::vector<WorkFile> buildCatalog() {
         {"DocCls.xml", "iAnaId, sDocNome, iClsId, iMatId"},
         {"DocIst.xml", "iAnaCagId, sDocNome, iAnaId"},
         // Remedial work, survey, ordered teacher list
-        {"Rec.xml",
-         "iRecId, iTreId, iEreId, iMatId, iSitId, iAnsFreDwgId, dRecAttr, dRecVer, iPvrId"},
+        {"Rec.xml", "iRecId, iTreId, iEreId, iMatId, iSitId, iAnsFreDwgId, dRecAttr, dRecVer, iPvrId"},
         {"TipoRec.xml", "iTreId, sTreLDesc, sTreSDesc, iTrePeso"},
         {"EsitoRec.xml", "iEreId, sEreLDesc, sEreSDesc, iPesoRec"},
         {"ProvaRec.xml", "iPvrId, sPvrLDesc, sPvrSDesc"},
         {"FasiRec.xml", "iAnsFreDwgId, sFreSDesc, sFreLDesc, iAnsId"},
-        {"Ricog.xml",
-         "iSitId, iSitPosReg, sAnaCognomeNome:s120, sDiagnosi:s2, iVtpStatus, iNrInsuf, "
-         "iVotStatus, iNrDeb, iEsiStatus, iCreCredito, iCreStatus, iNrTotAss, sVotoCond:s50, "
-         "fMediaVoti"},
+        {"Ricog.xml", "iSitId, iSitPosReg, sAnaCognomeNome:s120, sDiagnosi:s2, iVtpStatus, iNrInsuf, "
+                      "iVotStatus, iNrDeb, iEsiStatus, iCreCredito, iCreStatus, iNrTotAss, sVotoCond:s50, "
+                      "fMediaVoti"},
         {"DocClsOrdinati.xml", "Nome Docente:s65, Materia:s100"},
     };
     std::vector<WorkFile> out;
@@ -241,8 +225,7 @@ FolderState checkWorkFolder(const QString& folder, QString* reason) {
     try {
         sessions.loadFromFile(path);
     } catch (const dpk::Error& e) {
-        return fail(FolderState::Missing,
-                    QStringLiteral("Il file ClsSes.xml non si può leggere: %1").arg(e.message()));
+        return fail(FolderState::Missing, QStringLiteral("Il file ClsSes.xml non si può leggere: %1").arg(e.message()));
     }
     if (!sessions.hasField(u"iAnsFreDwgId"))
         return fail(FolderState::Obsolete,

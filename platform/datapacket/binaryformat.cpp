@@ -184,8 +184,7 @@ void writeRows(Writer& w, const ColumnStore& store, const std::vector<std::uint3
 
 } // namespace
 
-QByteArray writeBinary(const ColumnStore& store, const std::vector<std::uint32_t>& rows,
-                       const Params& params) {
+QByteArray writeBinary(const ColumnStore& store, const std::vector<std::uint32_t>& rows, const Params& params) {
     Writer w;
     w.raw(kBinaryMagic, sizeof kBinaryMagic);
     w.num<std::uint16_t>(kVersion);
@@ -223,7 +222,8 @@ bool isVersion1FieldAttribute(const QString& name) {
 std::vector<FieldDef> readFields(Reader& r, std::uint16_t version, int depth) {
     const auto fieldCount = r.num<std::uint32_t>("numero dei campi");
     if (fieldCount == 0)
-        r.corrupt(depth == 0 ? QStringLiteral("nessun campo dichiarato") : QStringLiteral("campo annidato senza campi"));
+        r.corrupt(depth == 0 ? QStringLiteral("nessun campo dichiarato")
+                             : QStringLiteral("campo annidato senza campi"));
     // Every field takes at least 22 bytes, so a count larger than that is corrupt.
     if (fieldCount > r.remaining() / 22)
         r.corrupt(QStringLiteral("numero dei campi %1 impossibile").arg(fieldCount));

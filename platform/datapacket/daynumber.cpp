@@ -2,9 +2,7 @@
 
 namespace dpk {
 
-std::int64_t dateTimeToMs(const QDateTime& dt) {
-    return dateToDayNumber(dt.date()) * kMsPerDay + timeToMs(dt.time());
-}
+std::int64_t dateTimeToMs(const QDateTime& dt) { return dateToDayNumber(dt.date()) * kMsPerDay + timeToMs(dt.time()); }
 
 QDateTime msToDateTime(std::int64_t ms) {
     std::int64_t days = ms / kMsPerDay;

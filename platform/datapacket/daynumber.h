@@ -15,9 +15,7 @@ inline constexpr std::int64_t kMsPerDay = 86'400'000;
 // The days the text forms can carry: 0001-01-01 to 9999-12-31.
 inline constexpr std::int64_t kFirstDayNumber = -693593;
 inline constexpr std::int64_t kLastDayNumber = 2958465;
-inline constexpr bool isValidDayNumber(std::int64_t days) {
-    return days >= kFirstDayNumber && days <= kLastDayNumber;
-}
+inline constexpr bool isValidDayNumber(std::int64_t days) { return days >= kFirstDayNumber && days <= kLastDayNumber; }
 
 inline QDate dayZero() { return QDate(1899, 12, 30); }
 inline std::int64_t dateToDayNumber(QDate date) { return dayZero().daysTo(date); }

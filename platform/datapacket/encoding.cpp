@@ -11,10 +11,10 @@ namespace {
 
 // Code points of windows-1252 bytes 0x80–0x9F; the five bytes it leaves undefined keep the
 // C1 control of the same value, as web browsers read them.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool validUtf8Bytes(const unsigned char* p, std::size_t n) {
     std::size_t i = 0;
@@ -36,10 +36,17 @@ bool validUtf8Bytes(const unsigned char* p, std::size_t n) {
         }
         std::size_t len;
         std::uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
-        else return false;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        } else
+            return false;
         if (i + len > n)
             return false;
         for (std::size_t k = 1; k < len; ++k) {
@@ -47,7 +54,8 @@ bool validUtf8Bytes(const unsigned char* p, std::size_t n) {
                 return false;
             cp = (cp << 6) | (p[i + k] & 0x3F);
         }
-        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
             return false;
         i += len;
     }
@@ -103,9 +111,7 @@ QByteArray declaredEncoding(const QByteArray& data) {
 
 } // namespace
 
-bool isValidUtf8(const char* p, std::size_t n) {
-    return validUtf8Bytes(reinterpret_cast<const unsigned char*>(p), n);
-}
+bool isValidUtf8(const char* p, std::size_t n) { return validUtf8Bytes(reinterpret_cast<const unsigned char*>(p), n); }
 
 QByteArray xmlToUtf8(QByteArray data, const QString& source) {
     if (data.startsWith("\xEF\xBB\xBF"))
@@ -126,8 +132,8 @@ QByteArray xmlToUtf8(QByteArray data, const QString& source) {
     if (enc.isEmpty() || enc == "utf-8" || enc == "utf8")
         // A file that says UTF-8 but is not is read as the exporters' usual windows-1252.
         return valid ? data : cp1252ToUtf8(data);
-    if (enc == "iso-8859-1" || enc == "iso8859-1" || enc == "latin1" || enc == "latin-1" ||
-        enc == "windows-1252" || enc == "cp1252" || enc == "us-ascii" || enc == "ascii")
+    if (enc == "iso-8859-1" || enc == "iso8859-1" || enc == "latin1" || enc == "latin-1" || enc == "windows-1252" ||
+        enc == "cp1252" || enc == "us-ascii" || enc == "ascii")
         return cp1252ToUtf8(data);
     throw Error(QStringLiteral("%1: codifica \"%2\" non gestita").arg(source, QString::fromLatin1(enc)));
 }

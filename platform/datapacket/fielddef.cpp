@@ -15,15 +15,24 @@ struct TypeName {
 };
 
 constexpr TypeName kTypeNames[] = {
-    {FieldType::I1, "i1"},          {FieldType::I2, "i2"},
-    {FieldType::I4, "i4"},          {FieldType::I8, "i8"},
-    {FieldType::UI1, "ui1"},        {FieldType::UI2, "ui2"},
-    {FieldType::UI4, "ui4"},        {FieldType::R8, "r8"},
-    {FieldType::Fixed, "fixed"},    {FieldType::FixedFMT, "fixedFMT"},
-    {FieldType::String, "string"},  {FieldType::WideString, "string.uni"},
-    {FieldType::Boolean, "boolean"}, {FieldType::Date, "date"},
-    {FieldType::Time, "time"},      {FieldType::DateTime, "dateTime"},
-    {FieldType::SQLDateTime, "SQLdateTime"}, {FieldType::BinHex, "bin.hex"},
+    {FieldType::I1, "i1"},
+    {FieldType::I2, "i2"},
+    {FieldType::I4, "i4"},
+    {FieldType::I8, "i8"},
+    {FieldType::UI1, "ui1"},
+    {FieldType::UI2, "ui2"},
+    {FieldType::UI4, "ui4"},
+    {FieldType::R8, "r8"},
+    {FieldType::Fixed, "fixed"},
+    {FieldType::FixedFMT, "fixedFMT"},
+    {FieldType::String, "string"},
+    {FieldType::WideString, "string.uni"},
+    {FieldType::Boolean, "boolean"},
+    {FieldType::Date, "date"},
+    {FieldType::Time, "time"},
+    {FieldType::DateTime, "dateTime"},
+    {FieldType::SQLDateTime, "SQLdateTime"},
+    {FieldType::BinHex, "bin.hex"},
     {FieldType::Nested, "nested"},
 };
 
@@ -38,34 +47,25 @@ Storage FieldDef::storage() const {
     case FieldType::UI1:
     case FieldType::UI2:
     case FieldType::UI4:
-    case FieldType::Boolean:
-        return Storage::Integer;
+    case FieldType::Boolean: return Storage::Integer;
     case FieldType::R8:
     case FieldType::Fixed:
-    case FieldType::FixedFMT:
-        return Storage::Real;
+    case FieldType::FixedFMT: return Storage::Real;
     case FieldType::String:
-    case FieldType::WideString:
-        return Storage::Text;
-    case FieldType::Date:
-        return Storage::Date;
-    case FieldType::Time:
-        return Storage::Time;
+    case FieldType::WideString: return Storage::Text;
+    case FieldType::Date: return Storage::Date;
+    case FieldType::Time: return Storage::Time;
     case FieldType::DateTime:
-    case FieldType::SQLDateTime:
-        return Storage::DateTime;
-    case FieldType::BinHex:
-        return isMemo() ? Storage::Text : Storage::Bytes;
-    case FieldType::Nested:
-        return Storage::Nested;
+    case FieldType::SQLDateTime: return Storage::DateTime;
+    case FieldType::BinHex: return isMemo() ? Storage::Text : Storage::Bytes;
+    case FieldType::Nested: return Storage::Nested;
     }
     return Storage::Text;
 }
 
 bool FieldDef::isMemo() const {
-    return type == FieldType::BinHex &&
-           (subtype.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0 ||
-            subtype.compare(QLatin1String("WideText"), Qt::CaseInsensitive) == 0);
+    return type == FieldType::BinHex && (subtype.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0 ||
+                                         subtype.compare(QLatin1String("WideText"), Qt::CaseInsensitive) == 0);
 }
 
 FieldType fieldTypeFromName(QStringView name) {
@@ -132,11 +132,11 @@ namespace {
 // NameStartChar and NameChar of XML 1.0, fifth edition, without the colon (which
 // namespace-aware readers take for a prefix).
 bool xmlNameStart(char32_t c) {
-    return (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') ||
-           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
-           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
-           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
-           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+    return (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
 bool xmlNameChar(char32_t c) {
@@ -167,7 +167,8 @@ QString rowAttributeName(const FieldDef& f) {
         if (first ? xmlNameStart(c) : xmlNameChar(c))
             out += QString::fromUcs4(&c, 1);
         else
-            out += QStringLiteral("_x%1_").arg(QString::number(std::uint32_t(c), 16).toUpper().rightJustified(c > 0xFFFF ? 8 : 4, QLatin1Char('0')));
+            out += QStringLiteral("_x%1_").arg(
+                QString::number(std::uint32_t(c), 16).toUpper().rightJustified(c > 0xFFFF ? 8 : 4, QLatin1Char('0')));
         first = false;
     }
     return out;
@@ -183,14 +184,18 @@ void checkShapes(const std::vector<FieldDef>& fields, const QString& where, int 
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const FieldDef& f = fields[i];
         if (!f.attrName.isEmpty() && !isXmlName(f.attrName))
-            throw Error(QStringLiteral("%1il campo %2 ha un nome di attributo non valido (\"%3\")").arg(where, f.name, f.attrName));
+            throw Error(QStringLiteral("%1il campo %2 ha un nome di attributo non valido (\"%3\")")
+                            .arg(where, f.name, f.attrName));
         for (const auto& [key, value] : f.extra)
             if (!detail::isExtraFieldAttribute(key))
-                throw Error(QStringLiteral("%1il campo %2 ha un attributo non valido (\"%3\")").arg(where, f.name, key));
+                throw Error(
+                    QStringLiteral("%1il campo %2 ha un attributo non valido (\"%3\")").arg(where, f.name, key));
         for (const Attributes& element : f.paramElements)
             for (const auto& [key, value] : element)
                 if (!isXmlName(key))
-                    throw Error(QStringLiteral("%1il campo %2 ha un elemento PARAM con un attributo non valido (\"%3\")").arg(where, f.name, key));
+                    throw Error(
+                        QStringLiteral("%1il campo %2 ha un elemento PARAM con un attributo non valido (\"%3\")")
+                            .arg(where, f.name, key));
         const QString attr = rowAttributeName(f);
         for (std::size_t j = 0; j < i; ++j)
             if (rowAttributeName(fields[j]) == attr)

@@ -34,12 +34,12 @@ enum class FieldType : std::uint8_t {
 
 // How a value of a field is held in memory.
 enum class Storage : std::uint8_t {
-    Integer, // integers and booleans
-    Real,    // r8, fixed
-    Text,    // strings and text memos, UTF-8
-    Bytes,   // binary blobs
-    Date,    // days since 1899-12-30
-    Time,    // milliseconds since midnight
+    Integer,  // integers and booleans
+    Real,     // r8, fixed
+    Text,     // strings and text memos, UTF-8
+    Bytes,    // binary blobs
+    Date,     // days since 1899-12-30
+    Time,     // milliseconds since midnight
     DateTime, // milliseconds since 1899-12-30 00:00
     Nested    // a table
 };

@@ -66,9 +66,7 @@ public:
 
 private:
     [[noreturn]] void fail(qsizetype pos, const QString& reason) const {
-        throw Error(QStringLiteral("Filtro \"%1\": %2 alla posizione %3")
-                        .arg(m_text, reason)
-                        .arg(pos + 1));
+        throw Error(QStringLiteral("Filtro \"%1\": %2 alla posizione %3").arg(m_text, reason).arg(pos + 1));
     }
 
     bool isKeyword(const char* word) const {
@@ -132,20 +130,33 @@ private:
         case '(': m_tok.kind = Tok::LParen; return;
         case ')': m_tok.kind = Tok::RParen; return;
         case '-': m_tok.kind = Tok::Minus; return;
-        case '=': m_tok.kind = Tok::Op; m_tok.op = CmpOp::Eq; return;
+        case '=':
+            m_tok.kind = Tok::Op;
+            m_tok.op = CmpOp::Eq;
+            return;
         case '<':
             m_tok.kind = Tok::Op;
             m_tok.op = CmpOp::Lt;
-            if (m_at < n && m_text[m_at] == QLatin1Char('>')) { m_tok.op = CmpOp::Ne; ++m_at; m_tok.text = QStringLiteral("<>"); }
-            else if (m_at < n && m_text[m_at] == QLatin1Char('=')) { m_tok.op = CmpOp::Le; ++m_at; m_tok.text = QStringLiteral("<="); }
+            if (m_at < n && m_text[m_at] == QLatin1Char('>')) {
+                m_tok.op = CmpOp::Ne;
+                ++m_at;
+                m_tok.text = QStringLiteral("<>");
+            } else if (m_at < n && m_text[m_at] == QLatin1Char('=')) {
+                m_tok.op = CmpOp::Le;
+                ++m_at;
+                m_tok.text = QStringLiteral("<=");
+            }
             return;
         case '>':
             m_tok.kind = Tok::Op;
             m_tok.op = CmpOp::Gt;
-            if (m_at < n && m_text[m_at] == QLatin1Char('=')) { m_tok.op = CmpOp::Ge; ++m_at; m_tok.text = QStringLiteral(">="); }
+            if (m_at < n && m_text[m_at] == QLatin1Char('=')) {
+                m_tok.op = CmpOp::Ge;
+                ++m_at;
+                m_tok.text = QStringLiteral(">=");
+            }
             return;
-        default:
-            fail(m_tok.pos, QStringLiteral("carattere inatteso \"%1\"").arg(c));
+        default: fail(m_tok.pos, QStringLiteral("carattere inatteso \"%1\"").arg(c));
         }
     }
 
@@ -223,18 +234,14 @@ private:
             p.written = QLatin1Char('-') + m_tok.text;
             break;
         }
-        case Tok::Number:
-            p.written = m_tok.text;
-            break;
+        case Tok::Number: p.written = m_tok.text; break;
         case Tok::String:
             p.operand.constant = Value::text(m_tok.text);
             p.written = m_tok.text;
             advance();
             return p;
-        case Tok::End:
-            fail(m_tok.pos, QStringLiteral("il filtro finisce troppo presto"));
-        default:
-            fail(m_tok.pos, QStringLiteral("atteso un campo o un valore invece di \"%1\"").arg(m_tok.text));
+        case Tok::End: fail(m_tok.pos, QStringLiteral("il filtro finisce troppo presto"));
+        default: fail(m_tok.pos, QStringLiteral("atteso un campo o un valore invece di \"%1\"").arg(m_tok.text));
         }
         // A number.
         p.operand.constantIsNumber = true;
@@ -287,9 +294,10 @@ private:
             return node;
         }
         if (m_tok.kind != Tok::Op)
-            fail(m_tok.pos, m_tok.kind == Tok::End
-                                ? QStringLiteral("manca un confronto dopo \"%1\"").arg(a.written)
-                                : QStringLiteral("atteso un confronto (=, <>, <, >, <=, >=) invece di \"%1\"").arg(m_tok.text));
+            fail(m_tok.pos,
+                 m_tok.kind == Tok::End
+                     ? QStringLiteral("manca un confronto dopo \"%1\"").arg(a.written)
+                     : QStringLiteral("atteso un confronto (=, <>, <, >, <=, >=) invece di \"%1\"").arg(m_tok.text));
         node->op = m_tok.op;
         advance();
         Parsed b = parseOperand();
@@ -327,7 +335,8 @@ private:
             const bool ta = sa == Storage::Text || sa == Storage::Bytes;
             const bool tb = sb == Storage::Text || sb == Storage::Bytes;
             if (ta != tb)
-                fail(b.pos, QStringLiteral("i campi \"%1\" e \"%2\" non si possono confrontare").arg(a.written, b.written));
+                fail(b.pos,
+                     QStringLiteral("i campi \"%1\" e \"%2\" non si possono confrontare").arg(a.written, b.written));
             node.mode = ta ? Mode::Text : (sa == Storage::Real || sb == Storage::Real ? Mode::Real : Mode::Integer);
             return;
         }
@@ -342,8 +351,7 @@ private:
             node.mode = Mode::Real;
             node.b.constant = Value::real(numberFor(fa, b));
             return;
-        case Storage::Nested:
-            return;
+        case Storage::Nested: return;
         case Storage::Integer:
         case Storage::Date:
         case Storage::Time:
@@ -352,15 +360,24 @@ private:
                 const std::string s = b.written.toStdString();
                 std::optional<std::int64_t> v = parseStoredInteger(fa, s.data(), s.size());
                 if (!v)
-                    fail(b.pos, QStringLiteral("\"%1\" non è un valore valido per il campo %2").arg(b.written, fa.name));
+                    fail(b.pos,
+                         QStringLiteral("\"%1\" non è un valore valido per il campo %2").arg(b.written, fa.name));
                 node.mode = Mode::Integer;
                 node.b.constant = Value::integer(*v);
                 return;
             }
             if (fa.type == FieldType::Boolean && !b.operand.constantIsNumber) {
                 const QString w = b.written.trimmed();
-                if (w.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) { node.mode = Mode::Integer; node.b.constant = Value::integer(1); return; }
-                if (w.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) { node.mode = Mode::Integer; node.b.constant = Value::integer(0); return; }
+                if (w.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+                    node.mode = Mode::Integer;
+                    node.b.constant = Value::integer(1);
+                    return;
+                }
+                if (w.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+                    node.mode = Mode::Integer;
+                    node.b.constant = Value::integer(0);
+                    return;
+                }
             }
             const double d = numberFor(fa, b);
             if (d == std::floor(d) && std::fabs(d) < 9.0e18) {
@@ -449,12 +466,9 @@ Truth evaluate(const FilterNode& n, const ColumnStore& s, std::uint32_t slot) {
         const Truth t = evaluate(*n.left, s, slot);
         return t == Unknown ? Unknown : (t == True ? False : True);
     }
-    case FilterNode::Kind::IsNull:
-        return operandNull(s, n.a, slot) ? True : False;
-    case FilterNode::Kind::IsNotNull:
-        return operandNull(s, n.a, slot) ? False : True;
-    case FilterNode::Kind::Compare:
-        break;
+    case FilterNode::Kind::IsNull: return operandNull(s, n.a, slot) ? True : False;
+    case FilterNode::Kind::IsNotNull: return operandNull(s, n.a, slot) ? False : True;
+    case FilterNode::Kind::Compare: break;
     }
     if (operandNull(s, n.a, slot) || operandNull(s, n.b, slot))
         return Unknown;
@@ -478,8 +492,7 @@ Truth evaluate(const FilterNode& n, const ColumnStore& s, std::uint32_t slot) {
 } // namespace
 } // namespace detail
 
-Filter::Filter(const QString& text, const std::vector<FieldDef>& fields, bool caseInsensitive)
-    : m_text(text) {
+Filter::Filter(const QString& text, const std::vector<FieldDef>& fields, bool caseInsensitive) : m_text(text) {
     detail::Parser parser(m_text, fields, caseInsensitive);
     m_root = parser.parseAll();
 }

@@ -28,10 +28,8 @@ std::uint32_t crc32(const unsigned char* p, std::size_t n);
 void readXml(QByteArray data, const QString& source, ColumnStore& store, Params& params);
 void readBinary(const QByteArray& data, const QString& source, ColumnStore& store, Params& params);
 
-QByteArray writeXml(const ColumnStore& store, const std::vector<std::uint32_t>& rows,
-                    const Params& params);
-QByteArray writeBinary(const ColumnStore& store, const std::vector<std::uint32_t>& rows,
-                       const Params& params);
+QByteArray writeXml(const ColumnStore& store, const std::vector<std::uint32_t>& rows, const Params& params);
+QByteArray writeBinary(const ColumnStore& store, const std::vector<std::uint32_t>& rows, const Params& params);
 
 // Converts the bytes of an XML document to UTF-8 following its declaration (UTF-8,
 // ISO-8859-1, windows-1252, UTF-16 with a byte-order mark); without one, UTF-8 when the bytes

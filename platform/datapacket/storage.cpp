@@ -128,14 +128,13 @@ int sign(int v) { return (v > 0) - (v < 0); }
 
 // Letters without accents and in one case: the first key of the text order.
 QString foldForOrder(const std::string& s) {
-    const QString decomposed = QString::fromUtf8(s.data(), qsizetype(s.size()))
-                                   .normalized(QString::NormalizationForm_D);
+    const QString decomposed =
+        QString::fromUtf8(s.data(), qsizetype(s.size())).normalized(QString::NormalizationForm_D);
     QString out;
     out.reserve(decomposed.size());
     for (const QChar c : decomposed) {
         const QChar::Category cat = c.category();
-        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining ||
-            cat == QChar::Mark_Enclosing)
+        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing)
             continue;
         out += c;
     }

@@ -22,15 +22,15 @@ inline constexpr std::uint32_t kNoSlot = UINT32_MAX;
 // One field's values for every slot. Only the vector of the field's storage is used.
 struct Column {
     Storage storage = Storage::Text;
-    std::vector<std::int64_t> ints;  // Integer, Date, Time, DateTime
-    std::vector<double> reals;       // Real
-    std::vector<std::string> texts;  // Text, Bytes
+    std::vector<std::int64_t> ints;                   // Integer, Date, Time, DateTime
+    std::vector<double> reals;                        // Real
+    std::vector<std::string> texts;                   // Text, Bytes
     std::vector<std::shared_ptr<const Table>> tables; // Nested
-    std::vector<std::uint8_t> nulls; // 1 = null
+    std::vector<std::uint8_t> nulls;                  // 1 = null
 
     bool usesInts() const {
-        return storage == Storage::Integer || storage == Storage::Date ||
-               storage == Storage::Time || storage == Storage::DateTime;
+        return storage == Storage::Integer || storage == Storage::Date || storage == Storage::Time ||
+               storage == Storage::DateTime;
     }
     bool isNull(std::uint32_t slot) const { return nulls[slot] != 0; }
 

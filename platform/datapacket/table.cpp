@@ -23,8 +23,7 @@ using detail::Column;
 using detail::kNoSlot;
 
 FileForm formForFileName(const QString& fileName) {
-    return fileName.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ? FileForm::Xml
-                                                                         : FileForm::Binary;
+    return fileName.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ? FileForm::Xml : FileForm::Binary;
 }
 
 namespace {
@@ -54,9 +53,8 @@ QStringList splitFieldList(const QString& list) {
 }
 
 bool listContains(const QStringList& list, const QString& name) {
-    return std::any_of(list.begin(), list.end(), [&](const QString& s) {
-        return s.compare(name, Qt::CaseInsensitive) == 0;
-    });
+    return std::any_of(list.begin(), list.end(),
+                       [&](const QString& s) { return s.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 // Number of code points in UTF-8 text, and the text cut to at most `width` of them.
@@ -78,8 +76,7 @@ QVariant toVariant(const FieldDef& f, const Value& v) {
         return {};
     switch (f.storage()) {
     case Storage::Integer:
-        return f.type == FieldType::Boolean ? QVariant(v.toInteger() != 0)
-                                            : QVariant(qlonglong(v.toInteger()));
+        return f.type == FieldType::Boolean ? QVariant(v.toInteger() != 0) : QVariant(qlonglong(v.toInteger()));
     case Storage::Real: return v.toReal();
     case Storage::Text: return QString::fromStdString(v.toText());
     case Storage::Bytes: return QByteArray::fromStdString(v.toText());
@@ -92,15 +89,14 @@ QVariant toVariant(const FieldDef& f, const Value& v) {
 }
 
 QString describe(const QVariant& v) {
-    return v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
-                                               : v.toString();
+    return v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex()) : v.toString();
 }
 
 } // namespace
 
 struct Table::Impl {
     detail::ColumnStore store;
-    QHash<QString, int> byName; // lower-case name → field index
+    QHash<QString, int> byName;       // lower-case name → field index
     std::vector<std::uint32_t> order; // live rows, file order
     std::vector<LogEntry> log;
     bool active = false;
@@ -235,15 +231,15 @@ struct Table::Impl {
         invalidate();
     }
 
-    std::vector<SortKey> keysFor(const QString& fields, const QString& desc, const QString& ci,
-                                 bool allDesc, bool allCi) const {
+    std::vector<SortKey> keysFor(const QString& fields, const QString& desc, const QString& ci, bool allDesc,
+                                 bool allCi) const {
         std::vector<SortKey> keys;
         const QStringList descList = splitFieldList(desc);
         const QStringList ciList = splitFieldList(ci);
         const QStringList parts = splitFieldList(fields);
         for (const QString& name : parts)
-            keys.push_back({requireField(name), allDesc || listContains(descList, name),
-                            allCi || listContains(ciList, name)});
+            keys.push_back(
+                {requireField(name), allDesc || listContains(descList, name), allCi || listContains(ciList, name)});
         return keys;
     }
 
@@ -256,8 +252,7 @@ struct Table::Impl {
             });
             if (it == indexes.end())
                 throw Error(QStringLiteral("%1: indice inesistente \"%2\"").arg(sourceName(), indexName));
-            sortKeys = keysFor(it->fields, it->descFields, it->caseInsFields, it->descending,
-                               it->caseInsensitive);
+            sortKeys = keysFor(it->fields, it->descFields, it->caseInsFields, it->descending, it->caseInsensitive);
         } else {
             sortKeys = keysFor(indexFields, QString(), QString(), false, false);
         }
@@ -298,8 +293,7 @@ struct Table::Impl {
         // With the current order led by the key fields, a binary search finds the row.
         bool sorted = !opt.partialKey && !opt.caseInsensitive && sortKeys.size() >= cols.size();
         for (std::size_t i = 0; sorted && i < cols.size(); ++i)
-            sorted = sortKeys[i].column == cols[i] && !sortKeys[i].descending &&
-                     !sortKeys[i].caseInsensitive;
+            sorted = sortKeys[i].column == cols[i] && !sortKeys[i].descending && !sortKeys[i].caseInsensitive;
         auto compareRow = [&](std::uint32_t slot) {
             for (std::size_t i = 0; i < cols.size(); ++i) {
                 const int c = detail::compareWithValue(store.columns[std::size_t(cols[i])], slot, keys[i], false);
@@ -309,8 +303,8 @@ struct Table::Impl {
             return 0;
         };
         if (sorted) {
-            const auto it = std::partition_point(view.begin(), view.end(),
-                                                 [&](std::uint32_t s) { return compareRow(s) < 0; });
+            const auto it =
+                std::partition_point(view.begin(), view.end(), [&](std::uint32_t s) { return compareRow(s) < 0; });
             if (it != view.end() && compareRow(*it) == 0)
                 return int(it - view.begin());
             return -1;
@@ -339,11 +333,14 @@ struct Table::Impl {
         return -1;
     }
 
-    void prepareKeys(const Table& t, const QString& fields, const QVariantList& values,
-                     std::vector<int>& cols, std::vector<Value>& keys) const {
+    void prepareKeys(const Table& t, const QString& fields, const QVariantList& values, std::vector<int>& cols,
+                     std::vector<Value>& keys) const {
         const QStringList names = splitFieldList(fields);
         if (names.size() != values.size())
-            throw Error(QStringLiteral("%1: %2 campi di ricerca ma %3 valori").arg(sourceName()).arg(names.size()).arg(values.size()));
+            throw Error(QStringLiteral("%1: %2 campi di ricerca ma %3 valori")
+                            .arg(sourceName())
+                            .arg(names.size())
+                            .arg(values.size()));
         for (qsizetype i = 0; i < names.size(); ++i) {
             const int c = requireField(names[i]);
             cols.push_back(c);
@@ -460,8 +457,8 @@ void Table::loadFromFile(const QString& name) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) {
         const QFileInfo info(fileName);
-        const QString reason = !info.exists() ? QStringLiteral("il file non esiste")
-                               : info.isDir() ? QStringLiteral("è una cartella")
+        const QString reason = !info.exists()       ? QStringLiteral("il file non esiste")
+                               : info.isDir()       ? QStringLiteral("è una cartella")
                                : !info.isReadable() ? QStringLiteral("accesso negato")
                                                     : f.errorString();
         throw Error(QStringLiteral("Impossibile aprire il file \"%1\": %2").arg(fileName, reason));
@@ -575,7 +572,10 @@ void Table::setRecNo(int recNo) {
     d->checkBrowse(*this);
     d->ensureView();
     if (recNo < 1 || recNo > int(d->view.size()))
-        throw Error(QStringLiteral("%1: la riga %2 non esiste (righe: %3)").arg(d->sourceName()).arg(recNo).arg(d->view.size()));
+        throw Error(QStringLiteral("%1: la riga %2 non esiste (righe: %3)")
+                        .arg(d->sourceName())
+                        .arg(recNo)
+                        .arg(d->view.size()));
     d->pos = recNo - 1;
     d->bofFlag = d->eofFlag = false;
 }
@@ -628,7 +628,8 @@ void Table::post() {
         return;
     for (std::size_t i = 0; i < d->buffer.size(); ++i)
         if (d->store.fields[i].required && d->buffer[i].isNull())
-            throw Error(QStringLiteral("%1: il campo \"%2\" è obbligatorio").arg(d->sourceName(), d->store.fields[i].name));
+            throw Error(
+                QStringLiteral("%1: il campo \"%2\" è obbligatorio").arg(d->sourceName(), d->store.fields[i].name));
     d->markChanged();
     if (d->state == State::Edit) {
         const std::uint32_t backup = d->store.copyToNewSlot(d->editSlot);
@@ -700,12 +701,8 @@ void Table::cancelUpdates() {
             for (Column& c : d->store.columns)
                 c.copySlot(it->backup, it->slot);
             break;
-        case LogEntry::Kind::Insert:
-            d->order.erase(d->order.begin() + it->orderPos);
-            break;
-        case LogEntry::Kind::Delete:
-            d->order.insert(d->order.begin() + it->orderPos, it->slot);
-            break;
+        case LogEntry::Kind::Insert: d->order.erase(d->order.begin() + it->orderPos); break;
+        case LogEntry::Kind::Delete: d->order.insert(d->order.begin() + it->orderPos, it->slot); break;
         }
     }
     if (!d->log.empty())
@@ -763,16 +760,14 @@ void Table::addIndex(const IndexDef& index) {
     if (index.name.isEmpty())
         throw Error(QStringLiteral("%1: un indice deve avere un nome").arg(d->sourceName()));
     if (!d->store.fields.empty())
-        (void)d->keysFor(index.fields, index.descFields, index.caseInsFields, index.descending,
-                         index.caseInsensitive);
+        (void)d->keysFor(index.fields, index.descFields, index.caseInsFields, index.descending, index.caseInsensitive);
     deleteIndex(index.name);
     d->indexes.push_back(index);
 }
 
 void Table::deleteIndex(const QString& name) {
-    const auto it = std::find_if(d->indexes.begin(), d->indexes.end(), [&](const IndexDef& i) {
-        return i.name.compare(name, Qt::CaseInsensitive) == 0;
-    });
+    const auto it = std::find_if(d->indexes.begin(), d->indexes.end(),
+                                 [&](const IndexDef& i) { return i.name.compare(name, Qt::CaseInsensitive) == 0; });
     if (it == d->indexes.end())
         return;
     d->indexes.erase(it);
@@ -821,8 +816,7 @@ bool Table::locate(const QString& field, const QVariant& value, LocateOptions op
     return locate(field, QVariantList{value}, options);
 }
 
-QVariant Table::lookup(const QString& keyFields, const QVariantList& keyValues,
-                       const QString& resultField) const {
+QVariant Table::lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField) const {
     std::vector<int> cols;
     std::vector<Value> keys;
     d->prepareKeys(*this, keyFields, keyValues, cols, keys);
@@ -831,8 +825,7 @@ QVariant Table::lookup(const QString& keyFields, const QVariantList& keyValues,
     if (at < 0)
         return {};
     const std::uint32_t slot = d->view[std::size_t(at)];
-    return toVariant(d->store.fields[std::size_t(result)],
-                     d->store.columns[std::size_t(result)].get(slot));
+    return toVariant(d->store.fields[std::size_t(result)], d->store.columns[std::size_t(result)].get(slot));
 }
 
 // --- Values ------------------------------------------------------------------------------
@@ -877,10 +870,8 @@ Value Table::toStored(int field, const QVariant& v) const {
             truncateUtf8(s, f.width);
         return Value::text(std::move(s));
     }
-    case Storage::Bytes:
-        return Value::text(v.toByteArray().toStdString());
-    case Storage::Nested:
-        throw bad(); // nested rows are set as a table (Field::setTable)
+    case Storage::Bytes: return Value::text(v.toByteArray().toStdString());
+    case Storage::Nested: throw bad(); // nested rows are set as a table (Field::setTable)
     case Storage::Real: {
         if (isText) {
             const std::string s = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toStdString();
@@ -979,11 +970,11 @@ qint64 FieldView::asInt() const {
         bool ok = false;
         const qint64 i = QString::fromStdString(v.toText()).trimmed().toLongLong(&ok);
         if (!ok)
-            throw Error(QStringLiteral("il valore \"%1\" del campo %2 non è un intero").arg(QString::fromStdString(v.toText()), f.name));
+            throw Error(QStringLiteral("il valore \"%1\" del campo %2 non è un intero")
+                            .arg(QString::fromStdString(v.toText()), f.name));
         return i;
     }
-    case Storage::Bytes:
-        throw Error(QStringLiteral("il campo %1 non contiene un numero").arg(f.name));
+    case Storage::Bytes: throw Error(QStringLiteral("il campo %1 non contiene un numero").arg(f.name));
     case Storage::Nested: return detail::nestedRowCount(v.toTable());
     case Storage::DateTime: return v.toInteger() / kMsPerDay;
     default: return v.toInteger();
@@ -998,13 +989,14 @@ double FieldView::asFloat() const {
     switch (f.storage()) {
     case Storage::Real: return v.toReal();
     case Storage::Text: {
-        const std::string s = QString::fromStdString(v.toText()).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toStdString();
+        const std::string s =
+            QString::fromStdString(v.toText()).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toStdString();
         if (auto r = detail::parseReal(s.data(), s.size()))
             return *r;
-        throw Error(QStringLiteral("il valore \"%1\" del campo %2 non è un numero").arg(QString::fromStdString(v.toText()), f.name));
+        throw Error(QStringLiteral("il valore \"%1\" del campo %2 non è un numero")
+                        .arg(QString::fromStdString(v.toText()), f.name));
     }
-    case Storage::Bytes:
-        throw Error(QStringLiteral("il campo %1 non contiene un numero").arg(f.name));
+    case Storage::Bytes: throw Error(QStringLiteral("il campo %1 non contiene un numero").arg(f.name));
     case Storage::DateTime: return msToDayFraction(v.toInteger());
     case Storage::Time: return msToDayFraction(v.toInteger());
     case Storage::Nested: return double(detail::nestedRowCount(v.toTable()));
@@ -1053,8 +1045,7 @@ QDate FieldView::asDate() const {
     switch (def().storage()) {
     case Storage::Date: return dayNumberToDate(v.toInteger());
     case Storage::DateTime: return msToDateTime(v.toInteger()).date();
-    default:
-        throw Error(QStringLiteral("il campo %1 non contiene una data").arg(def().name));
+    default: throw Error(QStringLiteral("il campo %1 non contiene una data").arg(def().name));
     }
 }
 
@@ -1065,8 +1056,7 @@ QTime FieldView::asTime() const {
     switch (def().storage()) {
     case Storage::Time: return msToTime(v.toInteger());
     case Storage::DateTime: return msToDateTime(v.toInteger()).time();
-    default:
-        throw Error(QStringLiteral("il campo %1 non contiene un'ora").arg(def().name));
+    default: throw Error(QStringLiteral("il campo %1 non contiene un'ora").arg(def().name));
     }
 }
 
@@ -1077,8 +1067,7 @@ QDateTime FieldView::asDateTime() const {
     switch (def().storage()) {
     case Storage::Date: return QDateTime(dayNumberToDate(v.toInteger()), QTime(0, 0));
     case Storage::DateTime: return msToDateTime(v.toInteger());
-    default:
-        throw Error(QStringLiteral("il campo %1 non contiene una data").arg(def().name));
+    default: throw Error(QStringLiteral("il campo %1 non contiene una data").arg(def().name));
     }
 }
 
@@ -1139,7 +1128,8 @@ void Field::setValue(const Value& v) const {
         return setNull();
     // Values of the field's own storage go in as they are (text still cut to its width).
     const Storage s = def().storage();
-    const bool same = (v.isInteger() && (s == Storage::Integer || s == Storage::Date || s == Storage::Time || s == Storage::DateTime)) ||
+    const bool same = (v.isInteger() &&
+                       (s == Storage::Integer || s == Storage::Date || s == Storage::Time || s == Storage::DateTime)) ||
                       (v.isReal() && s == Storage::Real) || (v.isText() && s == Storage::Bytes);
     if (same)
         return t->setCurrentValue(m_index, v);

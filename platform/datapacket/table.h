@@ -61,13 +61,13 @@ public:
     int index() const { return m_index; }
 
     bool isNull() const;
-    Value value() const;       // as stored
-    QVariant variant() const;  // null → invalid QVariant; dates → QDate, …
-    qint64 asInt() const;      // null → 0
-    double asFloat() const;    // null → 0; dates as day numbers
-    bool asBool() const;       // null → false
-    QString asString() const;  // null → ""
-    QDate asDate() const;      // null → invalid date
+    Value value() const;      // as stored
+    QVariant variant() const; // null → invalid QVariant; dates → QDate, …
+    qint64 asInt() const;     // null → 0
+    double asFloat() const;   // null → 0; dates as day numbers
+    bool asBool() const;      // null → false
+    QString asString() const; // null → ""
+    QDate asDate() const;     // null → invalid date
     QTime asTime() const;
     QDateTime asDateTime() const;
     QByteArray asBytes() const;
@@ -87,7 +87,7 @@ public:
     Field(Table* table, int index) : FieldView(table, index) {}
 
     void setNull() const;
-    void setValue(const Value& v) const;   // converted to the field's storage
+    void setValue(const Value& v) const; // converted to the field's storage
     void setVariant(const QVariant& v) const;
     void setInt(qint64 v) const;
     void setFloat(double v) const;
@@ -121,8 +121,8 @@ public:
     void setFields(const std::vector<FieldDef>& fields);
     const std::vector<FieldDef>& fields() const;
     int fieldCount() const;
-    int fieldIndex(QStringView name) const;    // -1 when missing; case ignored
-    int requireField(QStringView name) const;  // throws when missing
+    int fieldIndex(QStringView name) const;   // -1 when missing; case ignored
+    int requireField(QStringView name) const; // throws when missing
     bool hasField(QStringView name) const { return fieldIndex(name) >= 0; }
     Field field(QStringView name) { return Field(this, requireField(name)); }
     Field field(int index) { return Field(this, index); }
@@ -152,7 +152,7 @@ public:
     // Load and save leave fileName() as it was. File names are matched without regard to
     // letter case: "clsalu.xml" opens and rewrites "ClsAlu.xml".
     void loadFromFile(const QString& fileName);
-    void saveToFile(const QString& fileName);           // form from the name; atomic
+    void saveToFile(const QString& fileName); // form from the name; atomic
     // Takes the bytes by value: a buffer handed over with std::move is parsed in place.
     void loadFromBytes(QByteArray data, const QString& sourceName = QString());
     QByteArray saveToBytes(FileForm form) const;
@@ -214,8 +214,7 @@ public:
     bool locate(const QString& field, const QVariant& value, LocateOptions options = {});
     // The value of `resultField` in the first visible row matching, without moving; an
     // invalid QVariant when there is none.
-    QVariant lookup(const QString& keyFields, const QVariantList& keyValues,
-                    const QString& resultField) const;
+    QVariant lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField) const;
 
     // --- Access used by FieldView / Field ------------------------------------------------
     Value currentValue(int field) const;

@@ -176,8 +176,7 @@ std::optional<std::int64_t> parseStoredInteger(const FieldDef& f, const char* s,
         }
         return ms;
     }
-    default:
-        break;
+    default: break;
     }
     // Integers: optional sign, digits, surrounding blanks tolerated.
     trimNumber(p, end);

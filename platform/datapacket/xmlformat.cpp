@@ -66,8 +66,8 @@ struct Level {
     std::vector<std::unique_ptr<Level>> nested; // per field; set for nested fields only
 };
 
-std::vector<FieldDef> readFieldList(const pugi::xml_node& fieldsNode, const QString& source,
-                                    const QString& where, int depth, Level& level);
+std::vector<FieldDef> readFieldList(const pugi::xml_node& fieldsNode, const QString& source, const QString& where,
+                                    int depth, Level& level);
 
 // Takes CHANGE_LOG out of a PARAMS element; the other attributes are kept.
 Attributes readParams(const pugi::xml_node& paramsNode, QString& changeLog) {
@@ -81,8 +81,8 @@ Attributes readParams(const pugi::xml_node& paramsNode, QString& changeLog) {
     return out;
 }
 
-FieldDef readFieldDef(const pugi::xml_node& node, const QString& source, const QString& where,
-                      int number, int depth, std::unique_ptr<Level>& nestedLevel) {
+FieldDef readFieldDef(const pugi::xml_node& node, const QString& source, const QString& where, int number, int depth,
+                      std::unique_ptr<Level>& nestedLevel) {
     FieldDef f;
     QString attrName;
     QString fieldName;
@@ -97,7 +97,9 @@ FieldDef readFieldDef(const pugi::xml_node& node, const QString& source, const Q
             try {
                 f.type = fieldTypeFromName(qs(a.value()));
             } catch (const Error& e) {
-                const QString name = !fieldName.isEmpty() ? fieldName : !attrName.isEmpty() ? attrName : QString::number(number);
+                const QString name = !fieldName.isEmpty()  ? fieldName
+                                     : !attrName.isEmpty() ? attrName
+                                                           : QString::number(number);
                 fail(source, QStringLiteral("%1campo %2: %3").arg(where, name, e.message()));
             }
             haveType = true;
@@ -144,7 +146,8 @@ FieldDef readFieldDef(const pugi::xml_node& node, const QString& source, const Q
     if (f.type == FieldType::Nested) {
         const QString inner = QStringLiteral("%1campo %2: ").arg(where, f.name);
         if (!childFields)
-            fail(source, QStringLiteral("%1il campo %2 è annidato ma non dichiara i campi annidati (FIELDS)").arg(where, f.name));
+            fail(source, QStringLiteral("%1il campo %2 è annidato ma non dichiara i campi annidati (FIELDS)")
+                             .arg(where, f.name));
         if (depth >= kMaxNesting)
             fail(source, QStringLiteral("%1troppi livelli di campi annidati").arg(inner));
         nestedLevel = std::make_unique<Level>();
@@ -154,8 +157,8 @@ FieldDef readFieldDef(const pugi::xml_node& node, const QString& source, const Q
     return f;
 }
 
-std::vector<FieldDef> readFieldList(const pugi::xml_node& fieldsNode, const QString& source,
-                                    const QString& where, int depth, Level& level) {
+std::vector<FieldDef> readFieldList(const pugi::xml_node& fieldsNode, const QString& source, const QString& where,
+                                    int depth, Level& level) {
     std::vector<FieldDef> defs;
     int number = 0;
     for (const pugi::xml_node& fn : fieldsNode.children()) {
@@ -249,8 +252,7 @@ bool storeText(const FieldDef& f, Column& c, std::uint32_t slot, const char* tex
         c.reals[slot] = *r;
         break;
     }
-    case Storage::Nested:
-        return false; // nested rows come as elements, never as an attribute
+    case Storage::Nested: return false; // nested rows come as elements, never as an attribute
     default: {
         if (!*text)
             return true;
@@ -288,11 +290,15 @@ struct ChangeLog {
             bool ok = false;
             const uint v = p.toUInt(&ok);
             if (!ok)
-                fail(source, QStringLiteral("%1il registro delle modifiche (CHANGE_LOG) contiene \"%2\", che non è un numero").arg(where, p.left(20)));
+                fail(source,
+                     QStringLiteral("%1il registro delle modifiche (CHANGE_LOG) contiene \"%2\", che non è un numero")
+                         .arg(where, p.left(20)));
             numbers.push_back(v);
         }
         if (numbers.size() % 3 != 0)
-            fail(source, QStringLiteral("%1il registro delle modifiche (CHANGE_LOG) non è fatto di terne di numeri").arg(where));
+            fail(
+                source,
+                QStringLiteral("%1il registro delle modifiche (CHANGE_LOG) non è fatto di terne di numeri").arg(where));
         for (std::size_t i = 0; i < numbers.size(); i += 3) {
             Entry& e = log.rows[numbers[i]];
             if (numbers[i + 1] != 0 && numbers[i + 1] != numbers[i])
@@ -308,8 +314,7 @@ struct ChangeLog {
 // of a level in file order, so a nested field's count goes on from one parent row to the next.
 class RowReader {
 public:
-    RowReader(const std::vector<FieldDef>& fields, const Level& level, const QString& source,
-              const QString& where)
+    RowReader(const std::vector<FieldDef>& fields, const Level& level, const QString& source, const QString& where)
         : m_fields(fields), m_source(source), m_matcher(fields),
           m_log(ChangeLog::parse(level.changeLog, source, where)) {
         for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -360,10 +365,11 @@ public:
                 present[std::size_t(idx)] = 1;
                 const FieldDef& f = m_fields[std::size_t(idx)];
                 if (!storeText(f, store.columns[std::size_t(idx)], slot, a.value()))
-                    fail(m_source, QStringLiteral("%1riga %2: il valore \"%3\" non è valido per il campo %4 (atteso %5)")
-                                       .arg(where)
-                                       .arg(local)
-                                       .arg(qs(a.value()).left(60), f.name, QString::fromUtf8(expectedKind(f))));
+                    fail(m_source,
+                         QStringLiteral("%1riga %2: il valore \"%3\" non è valido per il campo %4 (atteso %5)")
+                             .arg(where)
+                             .arg(local)
+                             .arg(qs(a.value()).left(60), f.name, QString::fromUtf8(expectedKind(f))));
             }
             if (!m_nested.empty() && row.first_child())
                 readNested(row, store, slot, present, QStringLiteral("%1riga %2, ").arg(where).arg(local));
@@ -407,14 +413,18 @@ private:
                 isInserted = isInserted || (it->second.kinds & kInserted);
                 if (const std::uint32_t changes = it->second.changes; changes != 0) {
                     if (changes > number || changes < first)
-                        fail(r.m_source, QStringLiteral("%1riga %2: il registro delle modifiche (CHANGE_LOG) la dà come nuova versione della riga %3, che non la precede")
-                                             .arg(where).arg(local).arg(changes));
+                        fail(r.m_source, QStringLiteral("%1riga %2: il registro delle modifiche (CHANGE_LOG) la dà "
+                                                        "come nuova versione della riga %3, che non la precede")
+                                             .arg(where)
+                                             .arg(local)
+                                             .arg(changes));
                     previous = changes - first;
                 }
             }
             if (previous == kNoSlot && (state & kModified)) {
                 if (anchor == kNoSlot)
-                    fail(r.m_source, QStringLiteral("%1riga %2: modifica senza la riga originale").arg(where).arg(local));
+                    fail(r.m_source,
+                         QStringLiteral("%1riga %2: modifica senza la riga originale").arg(where).arg(local));
                 previous = latest[anchor];
             }
             if (previous == kNoSlot) {
@@ -461,8 +471,8 @@ private:
             if (idx < 0 || !m_nested[std::size_t(idx)])
                 continue; // elements of no nested field are ignored, as attributes are
             const FieldDef& f = m_fields[std::size_t(idx)];
-            ColumnStore rows = m_nested[std::size_t(idx)]->read(
-                child, m_nestedElements[std::size_t(idx)].c_str(), QStringLiteral("%1campo %2, ").arg(where, f.name));
+            ColumnStore rows = m_nested[std::size_t(idx)]->read(child, m_nestedElements[std::size_t(idx)].c_str(),
+                                                                QStringLiteral("%1campo %2, ").arg(where, f.name));
             Column& c = store.columns[std::size_t(idx)];
             if (!c.isNull(slot)) { // the rows of one field in two elements: one table
                 const ColumnStore& before = TableAccess::store(*c.tables[slot]);
@@ -486,8 +496,8 @@ private:
     FieldMatcher m_matcher;
     ChangeLog m_log;
     std::uint32_t m_rowNumber = 0;
-    std::vector<std::unique_ptr<RowReader>> m_nested;   // per field; set for nested fields
-    std::vector<std::string> m_nestedElements;          // per field: "ROW" + the field's name
+    std::vector<std::unique_ptr<RowReader>> m_nested; // per field; set for nested fields
+    std::vector<std::string> m_nestedElements;        // per field: "ROW" + the field's name
 };
 
 // The start of text that stands before the first element, or -1 when only blanks do.
@@ -517,10 +527,11 @@ bool isExtraParam(const QString& name) {
 void readXml(QByteArray data, const QString& source, ColumnStore& store, Params& params) {
     data = xmlToUtf8(std::move(data), source);
     if (const qsizetype at = textBeforeXml(data); at >= 0)
-        fail(source, QStringLiteral("non è un pacchetto dati (c'è del testo prima dell'XML, alla riga %1)").arg(lineAt(data, at)));
+        fail(source, QStringLiteral("non è un pacchetto dati (c'è del testo prima dell'XML, alla riga %1)")
+                         .arg(lineAt(data, at)));
     pugi::xml_document doc;
-    const pugi::xml_parse_result res = doc.load_buffer_inplace(
-        data.data(), std::size_t(data.size()), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result res =
+        doc.load_buffer_inplace(data.data(), std::size_t(data.size()), pugi::parse_default, pugi::encoding_utf8);
     if (!res)
         fail(source, QStringLiteral("XML non valido alla riga %1: %2")
                          .arg(lineAt(data, res.offset))
@@ -701,8 +712,7 @@ private:
 
 } // namespace
 
-QByteArray writeXml(const ColumnStore& store, const std::vector<std::uint32_t>& rows,
-                    const Params& params) {
+QByteArray writeXml(const ColumnStore& store, const std::vector<std::uint32_t>& rows, const Params& params) {
     std::string out;
     out.reserve(256 + rows.size() * store.fields.size() * 16);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";

@@ -14,8 +14,7 @@ namespace files {
 void writeFileAtomically(const QString& path, const QByteArray& data) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw WriteError(QStringLiteral("Impossibile scrivere il file \"%1\": %2")
-                             .arg(path, file.errorString()));
+        throw WriteError(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(path, file.errorString()));
     // The new file takes the old one's permission bits exactly. QSaveFile copies them
     // through Qt's permission flags, which add the owner's write bit whenever the running
     // user may write (always, for root): a read-only file would come back writable.
@@ -32,8 +31,7 @@ void writeFileAtomically(const QString& path, const QByteArray& data) {
         throw WriteError(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(path, reason));
     }
     if (!file.commit())
-        throw WriteError(QStringLiteral("Impossibile sostituire il file \"%1\": %2")
-                             .arg(path, file.errorString()));
+        throw WriteError(QStringLiteral("Impossibile sostituire il file \"%1\": %2").arg(path, file.errorString()));
 }
 
 } // namespace files

@@ -16,8 +16,7 @@ QString findEntry(const QString& dir, const QString& name) {
     if (QFileInfo::exists(exact))
         return name;
     const QDir d(dir.isEmpty() ? QStringLiteral(".") : dir);
-    QStringList entries = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                      QDir::NoDotAndDotDot);
+    QStringList entries = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     entries.sort(Qt::CaseSensitive);
     for (const QString& entry : std::as_const(entries)) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)

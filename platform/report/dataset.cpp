@@ -6,16 +6,14 @@
 
 namespace rpt {
 
-bool DataSet::hasField(const QString& name) const
-{
+bool DataSet::hasField(const QString& name) const {
     for (const QString& f : fieldNames())
         if (f.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
 
-Value DataSet::lookup(const QString&, const Value&, const QString&) const
-{
+Value DataSet::lookup(const QString&, const Value&, const QString&) const {
     throw Error(QStringLiteral("l'archivio dati non consente la ricerca"));
 }
 
@@ -29,8 +27,7 @@ void TableDataSet::first() { m_table->first(); }
 void TableDataSet::next() { m_table->next(); }
 bool TableDataSet::eof() const { return m_table->eof(); }
 
-QStringList TableDataSet::fieldNames() const
-{
+QStringList TableDataSet::fieldNames() const {
     QStringList names;
     for (const auto& f : m_table->fields())
         names << f.name;
@@ -39,8 +36,7 @@ QStringList TableDataSet::fieldNames() const
 
 bool TableDataSet::hasField(const QString& name) const { return m_table->hasField(name); }
 
-Value TableDataSet::value(const QString& field) const
-{
+Value TableDataSet::value(const QString& field) const {
     const int index = m_table->fieldIndex(field);
     if (index < 0)
         return {};
@@ -51,20 +47,13 @@ Value TableDataSet::value(const QString& field) const
     if (def.type == dpk::FieldType::Boolean)
         return Value(f.asBool());
     switch (def.storage()) {
-    case dpk::Storage::Integer:
-        return Value(f.asInt());
-    case dpk::Storage::Real:
-        return Value(f.asFloat());
-    case dpk::Storage::Text:
-        return Value(f.asString());
-    case dpk::Storage::Bytes:
-        return Value(QString::fromUtf8(f.asBytes()));
-    case dpk::Storage::Date:
-        return Value(f.asDate());
-    case dpk::Storage::Time:
-        return Value(f.asTime().toString(QStringLiteral("HH:mm")));
-    case dpk::Storage::DateTime:
-        return Value(f.asDateTime());
+    case dpk::Storage::Integer: return Value(f.asInt());
+    case dpk::Storage::Real: return Value(f.asFloat());
+    case dpk::Storage::Text: return Value(f.asString());
+    case dpk::Storage::Bytes: return Value(QString::fromUtf8(f.asBytes()));
+    case dpk::Storage::Date: return Value(f.asDate());
+    case dpk::Storage::Time: return Value(f.asTime().toString(QStringLiteral("HH:mm")));
+    case dpk::Storage::DateTime: return Value(f.asDateTime());
     case dpk::Storage::Nested:
         // A report reads a nested field as the number of its rows.
         return Value(f.asTable().recordCount());
@@ -72,28 +61,20 @@ Value TableDataSet::value(const QString& field) const
     return {};
 }
 
-Value TableDataSet::lookup(const QString& keyField, const Value& key, const QString& resultField) const
-{
+Value TableDataSet::lookup(const QString& keyField, const Value& key, const QString& resultField) const {
     if (!m_table->hasField(keyField) || !m_table->hasField(resultField))
         throw Error(QStringLiteral("campo '%1' o '%2' inesistente").arg(keyField, resultField));
     QVariant k;
     switch (key.type()) {
-    case Value::Type::Null:
-        return {};
+    case Value::Type::Null: return {};
     case Value::Type::Number:
         k = key.toNumber();
         if (key.toNumber() == double(qint64(key.toNumber())))
             k = qint64(key.toNumber());
         break;
-    case Value::Type::Bool:
-        k = key.toBool();
-        break;
-    case Value::Type::Date:
-        k = key.toDate();
-        break;
-    default:
-        k = key.toText();
-        break;
+    case Value::Type::Bool: k = key.toBool(); break;
+    case Value::Type::Date: k = key.toDate(); break;
+    default: k = key.toText(); break;
     }
     try {
         return Value::fromVariant(m_table->lookup(keyField, {k}, resultField));
@@ -102,33 +83,28 @@ Value TableDataSet::lookup(const QString& keyField, const Value& key, const QStr
     }
 }
 
-FunctionRegistry& FunctionRegistry::global()
-{
+FunctionRegistry& FunctionRegistry::global() {
     static FunctionRegistry registry;
     return registry;
 }
 
-void FunctionRegistry::add(UserFunction f)
-{
+void FunctionRegistry::add(UserFunction f) {
     remove(f.name);
     m_functions.push_back(std::move(f));
 }
 
-void FunctionRegistry::remove(const QString& name)
-{
+void FunctionRegistry::remove(const QString& name) {
     std::erase_if(m_functions, [&](const UserFunction& f) { return f.name.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-const UserFunction* FunctionRegistry::find(const QString& name) const
-{
+const UserFunction* FunctionRegistry::find(const QString& name) const {
     for (const auto& f : m_functions)
         if (f.name.compare(name, Qt::CaseInsensitive) == 0)
             return &f;
     return nullptr;
 }
 
-QList<const UserFunction*> FunctionRegistry::functions() const
-{
+QList<const UserFunction*> FunctionRegistry::functions() const {
     QList<const UserFunction*> list;
     for (const auto& f : m_functions)
         list << &f;
@@ -138,8 +114,7 @@ QList<const UserFunction*> FunctionRegistry::functions() const
 DataBinding::DataBinding() = default;
 DataBinding::~DataBinding() = default;
 
-void DataBinding::add(const QString& name, DataSet* set)
-{
+void DataBinding::add(const QString& name, DataSet* set) {
     for (auto& e : m_entries) {
         if (e.name.compare(name, Qt::CaseInsensitive) == 0) {
             e.set = set;
@@ -149,30 +124,26 @@ void DataBinding::add(const QString& name, DataSet* set)
     m_entries.push_back({name, set});
 }
 
-void DataBinding::addOwned(const QString& name, std::unique_ptr<DataSet> set)
-{
+void DataBinding::addOwned(const QString& name, std::unique_ptr<DataSet> set) {
     add(name, set.get());
     m_owned.push_back(std::move(set));
 }
 
-DataSet* DataBinding::find(const QString& name) const
-{
+DataSet* DataBinding::find(const QString& name) const {
     for (const auto& e : m_entries)
         if (e.name.compare(name, Qt::CaseInsensitive) == 0)
             return e.set;
     return nullptr;
 }
 
-QStringList DataBinding::names() const
-{
+QStringList DataBinding::names() const {
     QStringList n;
     for (const auto& e : m_entries)
         n << e.name;
     return n;
 }
 
-const UserFunction* DataBinding::findFunction(const QString& name) const
-{
+const UserFunction* DataBinding::findFunction(const QString& name) const {
     if (const UserFunction* f = functions.find(name))
         return f;
     return FunctionRegistry::global().find(name);

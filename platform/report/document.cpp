@@ -2,25 +2,16 @@
 
 namespace rpt {
 
-QString dumpDocument(const Document& doc)
-{
+QString dumpDocument(const Document& doc) {
     QString out;
     for (size_t p = 0; p < doc.pages.size(); ++p) {
         for (const Box& b : doc.pages[p].boxes) {
             QString what;
             switch (b.kind) {
-            case Box::Kind::Text:
-                what = QLatin1Char('"') + b.lines.join(QLatin1Char('|')) + QLatin1Char('"');
-                break;
-            case Box::Kind::Line:
-                what = QStringLiteral("line");
-                break;
-            case Box::Kind::Rect:
-                what = QStringLiteral("rect");
-                break;
-            case Box::Kind::Image:
-                what = QStringLiteral("image");
-                break;
+            case Box::Kind::Text: what = QLatin1Char('"') + b.lines.join(QLatin1Char('|')) + QLatin1Char('"'); break;
+            case Box::Kind::Line: what = QStringLiteral("line"); break;
+            case Box::Kind::Rect: what = QStringLiteral("rect"); break;
+            case Box::Kind::Image: what = QStringLiteral("image"); break;
             }
             if (b.fill.isValid())
                 what += QStringLiteral(" fill=") + b.fill.name();
@@ -36,15 +27,15 @@ QString dumpDocument(const Document& doc)
     return out;
 }
 
-std::vector<FindHit> findText(const Document& doc, const QString& needle)
-{
+std::vector<FindHit> findText(const Document& doc, const QString& needle) {
     std::vector<FindHit> hits;
     if (needle.isEmpty())
         return hits;
     for (size_t p = 0; p < doc.pages.size(); ++p) {
         const auto& boxes = doc.pages[p].boxes;
         for (size_t i = 0; i < boxes.size(); ++i)
-            if (boxes[i].kind == Box::Kind::Text && boxes[i].lines.join(QLatin1Char(' ')).contains(needle, Qt::CaseInsensitive))
+            if (boxes[i].kind == Box::Kind::Text &&
+                boxes[i].lines.join(QLatin1Char(' ')).contains(needle, Qt::CaseInsensitive))
                 hits.push_back({int(p), int(i)});
     }
     return hits;

@@ -16,8 +16,8 @@ namespace rpt {
 struct Box {
     enum class Kind { Text, Line, Rect, Image };
     Kind kind = Kind::Text;
-    QRectF rect;           // Line: from topLeft to bottomRight
-    QString band;          // name of the band it comes from
+    QRectF rect;  // Line: from topLeft to bottomRight
+    QString band; // name of the band it comes from
     BandKind bandKind = BandKind::Child;
     int row = -1;          // serial of the band instance, shared by the pieces of a split band
     bool repeated = false; // a header printed again at the top of a following page

@@ -6,13 +6,11 @@
 
 namespace rpt {
 
-Document render(const Template& t, DataBinding& data, const RenderOptions& options)
-{
+Document render(const Template& t, DataBinding& data, const RenderOptions& options) {
     return renderComposite({&t}, data, options);
 }
 
-Document renderComposite(const std::vector<const Template*>& parts, DataBinding& data, const RenderOptions& options)
-{
+Document renderComposite(const std::vector<const Template*>& parts, DataBinding& data, const RenderOptions& options) {
     for (const Template* t : parts)
         checkTemplate(*t, data);
     TextMeasurer measurer;

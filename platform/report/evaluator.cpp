@@ -8,8 +8,7 @@ namespace rpt {
 
 namespace {
 
-double number(const Value& v, const char* what)
-{
+double number(const Value& v, const char* what) {
     if (v.isNull())
         return 0;
     bool ok = false;
@@ -19,13 +18,11 @@ double number(const Value& v, const char* what)
     return d;
 }
 
-bool numeric(const Value& v)
-{
+bool numeric(const Value& v) {
     return v.type() == Value::Type::Null || v.type() == Value::Type::Number || v.type() == Value::Type::Bool;
 }
 
-Value binary(const Node& n, EvalContext& ctx)
-{
+Value binary(const Node& n, EvalContext& ctx) {
     if (n.op == Node::Op::And) {
         if (!evaluate(*n.args[0], ctx).toBool())
             return Value(false);
@@ -43,12 +40,9 @@ Value binary(const Node& n, EvalContext& ctx)
         if (numeric(a) && numeric(b))
             return Value(a.toNumber() + b.toNumber());
         return Value(a.toText() + b.toText());
-    case Node::Op::Join:
-        return Value(a.toText() + b.toText());
-    case Node::Op::Sub:
-        return Value(number(a, "-") - number(b, "-"));
-    case Node::Op::Mul:
-        return Value(number(a, "*") * number(b, "*"));
+    case Node::Op::Join: return Value(a.toText() + b.toText());
+    case Node::Op::Sub: return Value(number(a, "-") - number(b, "-"));
+    case Node::Op::Mul: return Value(number(a, "*") * number(b, "*"));
     case Node::Op::Div: {
         const double d = number(b, "/");
         if (d == 0)
@@ -70,25 +64,29 @@ Value binary(const Node& n, EvalContext& ctx)
     case Node::Op::Le: return Value(compareValues(a, b) <= 0);
     case Node::Op::Ge: return Value(compareValues(a, b) >= 0);
     case Node::Op::And:
-    case Node::Op::Or:
-        break;
+    case Node::Op::Or: break;
     }
     return {};
 }
 
-Value builtin(const Node& n, EvalContext& ctx)
-{
+Value builtin(const Node& n, EvalContext& ctx) {
     QList<Value> a;
     a.reserve(qsizetype(n.args.size()));
     for (const auto& arg : n.args)
         a.append(evaluate(*arg, ctx));
     const QString& f = n.name;
-    if (f == QLatin1String("UPPER")) return Value(a[0].toText().toUpper());
-    if (f == QLatin1String("LOWER")) return Value(a[0].toText().toLower());
-    if (f == QLatin1String("TRIM")) return Value(a[0].toText().trimmed());
-    if (f == QLatin1String("LENGTH")) return Value(double(a[0].toText().size()));
-    if (f == QLatin1String("STR")) return Value(a[0].toText());
-    if (f == QLatin1String("VAL")) return Value(a[0].toNumber());
+    if (f == QLatin1String("UPPER"))
+        return Value(a[0].toText().toUpper());
+    if (f == QLatin1String("LOWER"))
+        return Value(a[0].toText().toLower());
+    if (f == QLatin1String("TRIM"))
+        return Value(a[0].toText().trimmed());
+    if (f == QLatin1String("LENGTH"))
+        return Value(double(a[0].toText().size()));
+    if (f == QLatin1String("STR"))
+        return Value(a[0].toText());
+    if (f == QLatin1String("VAL"))
+        return Value(a[0].toNumber());
     if (f == QLatin1String("COPY")) {
         // COPY(text, from, count): from counts from 1 as in the school office's scripts.
         const QString s = a[0].toText();
@@ -98,7 +96,8 @@ Value builtin(const Node& n, EvalContext& ctx)
             return Value(QString());
         return Value(s.mid(from, count));
     }
-    if (f == QLatin1String("POS")) return Value(double(a[1].toText().indexOf(a[0].toText()) + 1));
+    if (f == QLatin1String("POS"))
+        return Value(double(a[1].toText().indexOf(a[0].toText()) + 1));
     if (f == QLatin1String("FORMATNUM")) {
         if (a[0].isNull())
             return Value(QString());
@@ -116,58 +115,52 @@ Value builtin(const Node& n, EvalContext& ctx)
         const double v = number(a[0], "ROUND") * scale;
         return Value(std::copysign(std::round(std::abs(v) + 1e-9), v) / scale);
     }
-    if (f == QLatin1String("TRUNC")) return Value(std::trunc(number(a[0], "TRUNC")));
-    if (f == QLatin1String("ABS")) return Value(std::abs(number(a[0], "ABS")));
-    if (f == QLatin1String("ISNULL")) return Value(a[0].isNull() || (a[0].isText() && a[0].toText().isEmpty()));
-    if (f == QLatin1String("COALESCE")) return a[0].isNull() || (a[0].isText() && a[0].toText().isEmpty()) ? a[1] : a[0];
-    if (f == QLatin1String("TOTALLINES")) return ctx.totalLines(a[0].toText());
-    if (f == QLatin1String("LOOKUP")) return ctx.lookup(a[0].toText(), a[1].toText(), a[2], a[3].toText());
+    if (f == QLatin1String("TRUNC"))
+        return Value(std::trunc(number(a[0], "TRUNC")));
+    if (f == QLatin1String("ABS"))
+        return Value(std::abs(number(a[0], "ABS")));
+    if (f == QLatin1String("ISNULL"))
+        return Value(a[0].isNull() || (a[0].isText() && a[0].toText().isEmpty()));
+    if (f == QLatin1String("COALESCE"))
+        return a[0].isNull() || (a[0].isText() && a[0].toText().isEmpty()) ? a[1] : a[0];
+    if (f == QLatin1String("TOTALLINES"))
+        return ctx.totalLines(a[0].toText());
+    if (f == QLatin1String("LOOKUP"))
+        return ctx.lookup(a[0].toText(), a[1].toText(), a[2], a[3].toText());
     throw EvalError(QStringLiteral("funzione sconosciuta '%1'").arg(f));
 }
 
 } // namespace
 
-Value evaluate(const Node& n, EvalContext& ctx)
-{
+Value evaluate(const Node& n, EvalContext& ctx) {
     switch (n.kind) {
-    case Node::Kind::Literal:
-        return n.value;
-    case Node::Kind::Field:
-        return ctx.fieldValue(n.dataSet, n.name);
-    case Node::Kind::Variable:
-        return ctx.variable(n.name);
-    case Node::Kind::Neg:
-        return Value(-number(evaluate(*n.args[0], ctx), "-"));
-    case Node::Kind::Not:
-        return Value(!evaluate(*n.args[0], ctx).toBool());
-    case Node::Kind::Binary:
-        return binary(n, ctx);
-    case Node::Kind::If:
-        return evaluate(*n.args[evaluate(*n.args[0], ctx).toBool() ? 1 : 2], ctx);
-    case Node::Kind::Builtin:
-        return builtin(n, ctx);
+    case Node::Kind::Literal: return n.value;
+    case Node::Kind::Field: return ctx.fieldValue(n.dataSet, n.name);
+    case Node::Kind::Variable: return ctx.variable(n.name);
+    case Node::Kind::Neg: return Value(-number(evaluate(*n.args[0], ctx), "-"));
+    case Node::Kind::Not: return Value(!evaluate(*n.args[0], ctx).toBool());
+    case Node::Kind::Binary: return binary(n, ctx);
+    case Node::Kind::If: return evaluate(*n.args[evaluate(*n.args[0], ctx).toBool() ? 1 : 2], ctx);
+    case Node::Kind::Builtin: return builtin(n, ctx);
     case Node::Kind::User: {
         QList<Value> args;
         for (const auto& a : n.args)
             args.append(evaluate(*a, ctx));
         return ctx.callUser(n.name, args);
     }
-    case Node::Kind::Aggregate:
-        return ctx.aggregate(n.slot);
+    case Node::Kind::Aggregate: return ctx.aggregate(n.slot);
     }
     return {};
 }
 
-QString evaluateText(const TextTemplate& text, EvalContext& ctx)
-{
+QString evaluateText(const TextTemplate& text, EvalContext& ctx) {
     QString s;
     for (const auto& p : text.parts)
         s += p.expr ? evaluate(*p.expr, ctx).toText() : p.literal;
     return s;
 }
 
-void Accumulator::add(const Value& v)
-{
+void Accumulator::add(const Value& v) {
     if (agg == Node::Agg::Count) {
         ++count;
         return;
@@ -187,8 +180,7 @@ void Accumulator::add(const Value& v)
     sum += d;
 }
 
-Value Accumulator::result() const
-{
+Value Accumulator::result() const {
     switch (agg) {
     case Node::Agg::Sum: return Value(sum);
     case Node::Agg::Count: return Value(double(count));

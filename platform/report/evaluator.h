@@ -50,8 +50,7 @@ struct Accumulator {
     int count = 0;
     Value best;
 
-    void reset()
-    {
+    void reset() {
         sum = 0;
         count = 0;
         best = Value();

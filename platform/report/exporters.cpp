@@ -1,8 +1,8 @@
 #include "platform/report/exporters.h"
 
+#include "platform/files/atomicfile.h"
 #include "platform/report/error.h"
 #include "platform/report/painter.h"
-#include "platform/files/atomicfile.h"
 
 #include <QMap>
 
@@ -17,15 +17,13 @@ namespace {
 constexpr double kColMm = 2.0;
 constexpr double kRowMm = 25.4 / 6;
 
-bool isBody(const Box& b)
-{
+bool isBody(const Box& b) {
     return b.bandKind != BandKind::PageHeader && b.bandKind != BandKind::PageFooter && !b.repeated;
 }
 
 // Text boxes grouped by band instance, in the order the rows appear; pieces of a split
 // band are merged (texts at the same x joined with a line break).
-std::vector<std::vector<std::pair<double, QString>>> rowsOf(const Document& doc, bool bodyOnly)
-{
+std::vector<std::vector<std::pair<double, QString>>> rowsOf(const Document& doc, bool bodyOnly) {
     std::vector<int> order;
     std::map<int, std::map<double, QString>> rows;
     for (const Page& page : doc.pages) {
@@ -33,9 +31,8 @@ std::vector<std::vector<std::pair<double, QString>>> rowsOf(const Document& doc,
         for (const Box& b : page.boxes)
             if (b.kind == Box::Kind::Text && (!bodyOnly || isBody(b)))
                 boxes.push_back(&b);
-        std::stable_sort(boxes.begin(), boxes.end(), [](const Box* a, const Box* b) {
-            return a->rect.top() < b->rect.top() - 0.01;
-        });
+        std::stable_sort(boxes.begin(), boxes.end(),
+                         [](const Box* a, const Box* b) { return a->rect.top() < b->rect.top() - 0.01; });
         for (const Box* b : boxes) {
             if (!rows.count(b->row))
                 order.push_back(b->row);
@@ -53,8 +50,7 @@ std::vector<std::vector<std::pair<double, QString>>> rowsOf(const Document& doc,
     return out;
 }
 
-QString csvField(const QString& s)
-{
+QString csvField(const QString& s) {
     const bool quote = s.contains(QLatin1Char(';')) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\n')) ||
                        s.contains(QLatin1Char('\r')) || (!s.isEmpty() && (s.front().isSpace() || s.back().isSpace()));
     if (!quote)
@@ -64,18 +60,11 @@ QString csvField(const QString& s)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-QString htmlEscape(const QString& s)
-{
-    return s.toHtmlEscaped();
-}
+QString htmlEscape(const QString& s) { return s.toHtmlEscaped(); }
 
-QString mm(double v)
-{
-    return QString::number(v, 'f', 2) + QStringLiteral("mm");
-}
+QString mm(double v) { return QString::number(v, 'f', 2) + QStringLiteral("mm"); }
 
-QByteArray rtfText(const QString& s)
-{
+QByteArray rtfText(const QString& s) {
     QByteArray out;
     for (const QChar c : s) {
         const ushort u = c.unicode();
@@ -97,8 +86,7 @@ QByteArray rtfText(const QString& s)
 
 } // namespace
 
-QString exportText(const Document& doc)
-{
+QString exportText(const Document& doc) {
     QString out;
     for (size_t p = 0; p < doc.pages.size(); ++p) {
         if (p > 0)
@@ -108,9 +96,8 @@ QString exportText(const Document& doc)
         for (const Box& b : doc.pages[p].boxes)
             if (b.kind == Box::Kind::Text)
                 boxes.push_back(&b);
-        std::stable_sort(boxes.begin(), boxes.end(), [](const Box* a, const Box* b) {
-            return a->rect.left() < b->rect.left();
-        });
+        std::stable_sort(boxes.begin(), boxes.end(),
+                         [](const Box* a, const Box* b) { return a->rect.left() < b->rect.left(); });
         for (const Box* b : boxes) {
             for (int i = 0; i < b->lines.size(); ++i) {
                 const QString line = b->lines[i];
@@ -149,8 +136,7 @@ QString exportText(const Document& doc)
     return out;
 }
 
-QByteArray exportCsv(const Document& doc)
-{
+QByteArray exportCsv(const Document& doc) {
     QString out;
     for (const auto& row : rowsOf(doc, true)) {
         QStringList fields;
@@ -161,18 +147,20 @@ QByteArray exportCsv(const Document& doc)
     return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
 }
 
-QString exportHtml(const Document& doc)
-{
+QString exportHtml(const Document& doc) {
     QString out;
     out += QStringLiteral("<!DOCTYPE html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\">\n<title>") +
-           htmlEscape(doc.title) + QStringLiteral("</title>\n<style>\n"
-                                                 "body{background:#888;margin:0;padding:8px}\n"
-                                                 ".page{position:relative;background:#fff;margin:0 auto 8px auto;overflow:hidden}\n"
-                                                 ".t{position:absolute;white-space:pre;box-sizing:border-box;padding:0.3mm 0.5mm;line-height:1.16}\n"
-                                                 ".r,.l{position:absolute;box-sizing:border-box}\n"
-                                                 "</style>\n</head>\n<body>\n");
+           htmlEscape(doc.title) +
+           QStringLiteral(
+               "</title>\n<style>\n"
+               "body{background:#888;margin:0;padding:8px}\n"
+               ".page{position:relative;background:#fff;margin:0 auto 8px auto;overflow:hidden}\n"
+               ".t{position:absolute;white-space:pre;box-sizing:border-box;padding:0.3mm 0.5mm;line-height:1.16}\n"
+               ".r,.l{position:absolute;box-sizing:border-box}\n"
+               "</style>\n</head>\n<body>\n");
     for (const Page& page : doc.pages) {
-        out += QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n").arg(mm(page.width), mm(page.height));
+        out +=
+            QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n").arg(mm(page.width), mm(page.height));
         for (const Box& b : page.boxes) {
             const QRectF r = b.rect.normalized();
             QString style = QStringLiteral("left:%1;top:%2;width:%3;height:%4;")
@@ -184,7 +172,9 @@ QString exportHtml(const Document& doc)
             switch (b.kind) {
             case Box::Kind::Text: {
                 style += QStringLiteral("font-family:'%1';font-size:%2pt;color:%3;")
-                             .arg(b.style.family).arg(b.style.size).arg(b.style.color.name());
+                             .arg(b.style.family)
+                             .arg(b.style.size)
+                             .arg(b.style.color.name());
                 if (b.style.bold)
                     style += QStringLiteral("font-weight:bold;");
                 if (b.style.italic)
@@ -192,12 +182,14 @@ QString exportHtml(const Document& doc)
                 if (b.style.underline)
                     style += QStringLiteral("text-decoration:underline;");
                 if (b.style.align != Align::Left)
-                    style += QStringLiteral("text-align:%1;")
-                                 .arg(b.style.align == Align::Right ? QStringLiteral("right") : QStringLiteral("center"));
+                    style +=
+                        QStringLiteral("text-align:%1;")
+                            .arg(b.style.align == Align::Right ? QStringLiteral("right") : QStringLiteral("center"));
                 QStringList lines;
                 for (const QString& l : b.lines)
                     lines << htmlEscape(l);
-                out += QStringLiteral("<div class=\"t\" style=\"%1\">%2</div>\n").arg(style, lines.join(QStringLiteral("<br>")));
+                out += QStringLiteral("<div class=\"t\" style=\"%1\">%2</div>\n")
+                           .arg(style, lines.join(QStringLiteral("<br>")));
                 break;
             }
             case Box::Kind::Line: {
@@ -210,9 +202,7 @@ QString exportHtml(const Document& doc)
                 break;
             }
             case Box::Kind::Rect:
-            case Box::Kind::Image:
-                out += QStringLiteral("<div class=\"r\" style=\"%1\"></div>\n").arg(style);
-                break;
+            case Box::Kind::Image: out += QStringLiteral("<div class=\"r\" style=\"%1\"></div>\n").arg(style); break;
             }
         }
         out += QStringLiteral("</div>\n");
@@ -221,8 +211,7 @@ QString exportHtml(const Document& doc)
     return out;
 }
 
-QByteArray exportRtf(const Document& doc)
-{
+QByteArray exportRtf(const Document& doc) {
     constexpr double kTwipsPerMm = 1440 / 25.4;
     constexpr double kMarginMm = 10;
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}\n";
@@ -248,12 +237,12 @@ QByteArray exportRtf(const Document& doc)
         }
         for (int row : order) {
             auto& boxes = byRow[row];
-            std::stable_sort(boxes.begin(), boxes.end(), [](const Box* a, const Box* b) {
-                return a->rect.left() < b->rect.left();
-            });
+            std::stable_sort(boxes.begin(), boxes.end(),
+                             [](const Box* a, const Box* b) { return a->rect.left() < b->rect.left(); });
             QByteArray para = "\\pard\\plain";
             for (size_t i = 1; i < boxes.size(); ++i)
-                para += "\\tx" + QByteArray::number(std::max(0, qRound((boxes[i]->rect.left() - kMarginMm) * kTwipsPerMm)));
+                para +=
+                    "\\tx" + QByteArray::number(std::max(0, qRound((boxes[i]->rect.left() - kMarginMm) * kTwipsPerMm)));
             const Box& first = *boxes.front();
             const int indent = std::max(0, qRound((first.rect.left() - kMarginMm) * kTwipsPerMm));
             para += "\\li" + QByteArray::number(indent) + "\\f0 ";
@@ -277,8 +266,7 @@ QByteArray exportRtf(const Document& doc)
     return out;
 }
 
-bool formatForFileName(const QString& fileName, ExportFormat* format)
-{
+bool formatForFileName(const QString& fileName, ExportFormat* format) {
     const QString f = fileName.toLower();
     if (f.endsWith(QLatin1String(".pdf")))
         *format = ExportFormat::Pdf;
@@ -295,25 +283,14 @@ bool formatForFileName(const QString& fileName, ExportFormat* format)
     return true;
 }
 
-void exportDocument(const Document& doc, ExportFormat format, const QString& fileName)
-{
+void exportDocument(const Document& doc, ExportFormat format, const QString& fileName) {
     QByteArray bytes;
     switch (format) {
-    case ExportFormat::Pdf:
-        writePdf(doc, fileName);
-        return;
-    case ExportFormat::Html:
-        bytes = exportHtml(doc).toUtf8();
-        break;
-    case ExportFormat::Rtf:
-        bytes = exportRtf(doc);
-        break;
-    case ExportFormat::Csv:
-        bytes = exportCsv(doc);
-        break;
-    case ExportFormat::Text:
-        bytes = exportText(doc).toUtf8();
-        break;
+    case ExportFormat::Pdf: writePdf(doc, fileName); return;
+    case ExportFormat::Html: bytes = exportHtml(doc).toUtf8(); break;
+    case ExportFormat::Rtf: bytes = exportRtf(doc); break;
+    case ExportFormat::Csv: bytes = exportCsv(doc); break;
+    case ExportFormat::Text: bytes = exportText(doc).toUtf8(); break;
     }
     try {
         files::writeFileAtomically(fileName, bytes);

@@ -33,11 +33,11 @@ struct Node {
     Op op = Op::Add;
     Agg agg = Agg::Sum;
     Value value;
-    QString dataSet;   // Field
-    QString name;      // Field, Variable, Builtin, User; Aggregate: the section named
-    int slot = -1;     // Aggregate
-    int position = 0;  // offset in the source text, for messages
-    int depth = 1;     // levels of the tree from here down (1 for a leaf)
+    QString dataSet;  // Field
+    QString name;     // Field, Variable, Builtin, User; Aggregate: the section named
+    int slot = -1;    // Aggregate
+    int position = 0; // offset in the source text, for messages
+    int depth = 1;    // levels of the tree from here down (1 for a leaf)
     std::vector<std::unique_ptr<Node>> args;
 };
 

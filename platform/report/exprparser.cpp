@@ -22,22 +22,17 @@ struct BuiltinSpec {
 
 // Functions every template may call; the aggregates are handled apart.
 constexpr BuiltinSpec kBuiltins[] = {
-    {"UPPER", 1, 1},     {"LOWER", 1, 1},      {"TRIM", 1, 1},       {"LENGTH", 1, 1},
-    {"COPY", 2, 3},      {"POS", 2, 2},        {"STR", 1, 1},        {"FORMATNUM", 2, 2},
-    {"FORMATDATE", 2, 2}, {"ROUND", 1, 2},     {"TRUNC", 1, 1},      {"ABS", 1, 1},
-    {"ISNULL", 1, 1},    {"COALESCE", 2, 2},   {"TOTALLINES", 1, 1}, {"VAL", 1, 1},
-    {"LOOKUP", 4, 4},
+    {"UPPER", 1, 1},  {"LOWER", 1, 1},     {"TRIM", 1, 1},       {"LENGTH", 1, 1}, {"COPY", 2, 3},   {"POS", 2, 2},
+    {"STR", 1, 1},    {"FORMATNUM", 2, 2}, {"FORMATDATE", 2, 2}, {"ROUND", 1, 2},  {"TRUNC", 1, 1},  {"ABS", 1, 1},
+    {"ISNULL", 1, 1}, {"COALESCE", 2, 2},  {"TOTALLINES", 1, 1}, {"VAL", 1, 1},    {"LOOKUP", 4, 4},
 };
 
 class Lexer {
 public:
     Lexer(const QString& text, int pos, bool stopAtBracket)
-        : m_text(text), m_pos(pos), m_stopAtBracket(stopAtBracket)
-    {
-    }
+        : m_text(text), m_pos(pos), m_stopAtBracket(stopAtBracket) {}
 
-    Token next()
-    {
+    Token next() {
         while (m_pos < m_text.size() && m_text[m_pos].isSpace())
             ++m_pos;
         Token t;
@@ -95,25 +90,22 @@ public:
         }
         ++m_pos;
         switch (c.unicode()) {
-        case '(':
-            t.type = Token::Type::LParen;
-            return t;
-        case ')':
-            t.type = Token::Type::RParen;
-            return t;
-        case ',':
-            t.type = Token::Type::Comma;
-            return t;
-        case '.':
-            t.type = Token::Type::Dot;
-            return t;
+        case '(': t.type = Token::Type::LParen; return t;
+        case ')': t.type = Token::Type::RParen; return t;
+        case ',': t.type = Token::Type::Comma; return t;
+        case '.': t.type = Token::Type::Dot; return t;
         case ']':
             if (m_stopAtBracket) {
                 t.type = Token::Type::RBracket;
                 return t;
             }
             break;
-        case '+': case '-': case '*': case '/': case '&': case '=':
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case '&':
+        case '=':
             t.type = Token::Type::Op;
             t.text = c;
             return t;
@@ -133,8 +125,7 @@ public:
                 ++m_pos;
             }
             return t;
-        default:
-            break;
+        default: break;
         }
         throw ParseError{QStringLiteral("carattere inatteso '%1'").arg(c), t.position};
     }
@@ -147,8 +138,7 @@ private:
     bool m_stopAtBracket;
 };
 
-bool isKeyword(const Token& t, const char* word)
-{
+bool isKeyword(const Token& t, const char* word) {
     return t.type == Token::Type::Name && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
@@ -161,13 +151,11 @@ constexpr int kMaxTreeDepth = 500;
 class Parser {
 public:
     Parser(const QString& text, int pos, bool inBrackets, const ParseEnv& env)
-        : m_lexer(text, pos, inBrackets), m_env(env), m_inBrackets(inBrackets)
-    {
+        : m_lexer(text, pos, inBrackets), m_env(env), m_inBrackets(inBrackets) {
         advance();
     }
 
-    std::unique_ptr<Node> parseAll()
-    {
+    std::unique_ptr<Node> parseAll() {
         auto n = parseOr();
         if (m_inBrackets) {
             if (m_tok.type != Token::Type::RBracket)
@@ -185,8 +173,7 @@ public:
 private:
     void advance() { m_tok = m_lexer.next(); }
 
-    QString unexpected() const
-    {
+    QString unexpected() const {
         if (m_tok.type == Token::Type::End)
             return QStringLiteral("espressione incompleta");
         if (m_tok.type == Token::Type::RBracket)
@@ -194,8 +181,7 @@ private:
         return QStringLiteral("'%1' inatteso").arg(m_tok.text.isEmpty() ? tokenText() : m_tok.text);
     }
 
-    QString tokenText() const
-    {
+    QString tokenText() const {
         switch (m_tok.type) {
         case Token::Type::LParen: return QStringLiteral("(");
         case Token::Type::RParen: return QStringLiteral(")");
@@ -205,8 +191,7 @@ private:
         }
     }
 
-    static std::unique_ptr<Node> make(Node::Kind kind, int position)
-    {
+    static std::unique_ptr<Node> make(Node::Kind kind, int position) {
         auto n = std::make_unique<Node>();
         n->kind = kind;
         n->position = position;
@@ -214,8 +199,7 @@ private:
     }
 
     // Records the depth of a node built over its arguments; refuses a tree too deep.
-    std::unique_ptr<Node> finish(std::unique_ptr<Node> n)
-    {
+    std::unique_ptr<Node> finish(std::unique_ptr<Node> n) {
         for (const auto& a : n->args)
             n->depth = std::max(n->depth, a->depth + 1);
         if (n->depth > kMaxTreeDepth)
@@ -226,8 +210,7 @@ private:
     // Counts one level of nesting while it lives.
     class Nest {
     public:
-        Nest(Parser& p) : m_p(p)
-        {
+        Nest(Parser& p) : m_p(p) {
             if (++m_p.m_nesting > kMaxNesting)
                 throw ParseError{QStringLiteral("espressione annidata troppo a fondo"), m_p.m_tok.position};
         }
@@ -239,8 +222,7 @@ private:
         Parser& m_p;
     };
 
-    std::unique_ptr<Node> binary(Node::Op op, std::unique_ptr<Node> a, std::unique_ptr<Node> b, int pos)
-    {
+    std::unique_ptr<Node> binary(Node::Op op, std::unique_ptr<Node> a, std::unique_ptr<Node> b, int pos) {
         auto n = make(Node::Kind::Binary, pos);
         n->op = op;
         n->args.push_back(std::move(a));
@@ -248,8 +230,7 @@ private:
         return finish(std::move(n));
     }
 
-    std::unique_ptr<Node> parseOr()
-    {
+    std::unique_ptr<Node> parseOr() {
         const Nest nest(*this);
         auto left = parseAnd();
         while (isKeyword(m_tok, "or")) {
@@ -260,8 +241,7 @@ private:
         return left;
     }
 
-    std::unique_ptr<Node> parseAnd()
-    {
+    std::unique_ptr<Node> parseAnd() {
         auto left = parseNot();
         while (isKeyword(m_tok, "and")) {
             const int pos = m_tok.position;
@@ -271,8 +251,7 @@ private:
         return left;
     }
 
-    std::unique_ptr<Node> parseNot()
-    {
+    std::unique_ptr<Node> parseNot() {
         if (isKeyword(m_tok, "not")) {
             const Nest nest(*this);
             auto n = make(Node::Kind::Not, m_tok.position);
@@ -283,8 +262,7 @@ private:
         return parseCompare();
     }
 
-    std::unique_ptr<Node> parseCompare()
-    {
+    std::unique_ptr<Node> parseCompare() {
         auto left = parseConcat();
         if (m_tok.type == Token::Type::Op) {
             static const QList<QPair<QString, Node::Op>> ops = {
@@ -302,8 +280,7 @@ private:
         return left;
     }
 
-    std::unique_ptr<Node> parseConcat()
-    {
+    std::unique_ptr<Node> parseConcat() {
         auto left = parseAdd();
         while (m_tok.type == Token::Type::Op && m_tok.text == QLatin1String("&")) {
             const int pos = m_tok.position;
@@ -313,10 +290,10 @@ private:
         return left;
     }
 
-    std::unique_ptr<Node> parseAdd()
-    {
+    std::unique_ptr<Node> parseAdd() {
         auto left = parseMul();
-        while (m_tok.type == Token::Type::Op && (m_tok.text == QLatin1String("+") || m_tok.text == QLatin1String("-"))) {
+        while (m_tok.type == Token::Type::Op &&
+               (m_tok.text == QLatin1String("+") || m_tok.text == QLatin1String("-"))) {
             const Node::Op op = m_tok.text == QLatin1String("+") ? Node::Op::Add : Node::Op::Sub;
             const int pos = m_tok.position;
             advance();
@@ -325,8 +302,7 @@ private:
         return left;
     }
 
-    std::unique_ptr<Node> parseMul()
-    {
+    std::unique_ptr<Node> parseMul() {
         auto left = parseUnary();
         for (;;) {
             Node::Op op;
@@ -346,8 +322,7 @@ private:
         }
     }
 
-    std::unique_ptr<Node> parseUnary()
-    {
+    std::unique_ptr<Node> parseUnary() {
         if (m_tok.type == Token::Type::Op && m_tok.text == QLatin1String("-")) {
             const Nest nest(*this);
             auto n = make(Node::Kind::Neg, m_tok.position);
@@ -358,15 +333,13 @@ private:
         return parsePrimary();
     }
 
-    void expect(Token::Type type, const QString& what)
-    {
+    void expect(Token::Type type, const QString& what) {
         if (m_tok.type != type)
             throw ParseError{QStringLiteral("atteso %1, trovato %2").arg(what, describe()), m_tok.position};
         advance();
     }
 
-    QString describe() const
-    {
+    QString describe() const {
         switch (m_tok.type) {
         case Token::Type::End: return QStringLiteral("la fine");
         case Token::Type::RBracket: return QStringLiteral("']'");
@@ -374,8 +347,7 @@ private:
         }
     }
 
-    std::unique_ptr<Node> parsePrimary()
-    {
+    std::unique_ptr<Node> parsePrimary() {
         const Token t = m_tok;
         switch (t.type) {
         case Token::Type::Number: {
@@ -402,10 +374,8 @@ private:
             n->name = t.text;
             return n;
         }
-        case Token::Type::Name:
-            break;
-        default:
-            throw ParseError{unexpected(), t.position};
+        case Token::Type::Name: break;
+        default: throw ParseError{unexpected(), t.position};
         }
         advance();
         if (m_tok.type == Token::Type::Dot) {
@@ -432,8 +402,7 @@ private:
         return n;
     }
 
-    std::unique_ptr<Node> parseCall(const Token& nameTok)
-    {
+    std::unique_ptr<Node> parseCall(const Token& nameTok) {
         advance(); // (
         std::vector<std::unique_ptr<Node>> args;
         if (m_tok.type != Token::Type::RParen) {
@@ -458,18 +427,19 @@ private:
             n->args = std::move(args);
             return n;
         }
-        static const QList<QPair<QString, Node::Agg>> aggs = {
-            {QStringLiteral("SUM"), Node::Agg::Sum}, {QStringLiteral("COUNT"), Node::Agg::Count},
-            {QStringLiteral("AVG"), Node::Agg::Avg}, {QStringLiteral("MIN"), Node::Agg::Min},
-            {QStringLiteral("MAX"), Node::Agg::Max}};
+        static const QList<QPair<QString, Node::Agg>> aggs = {{QStringLiteral("SUM"), Node::Agg::Sum},
+                                                              {QStringLiteral("COUNT"), Node::Agg::Count},
+                                                              {QStringLiteral("AVG"), Node::Agg::Avg},
+                                                              {QStringLiteral("MIN"), Node::Agg::Min},
+                                                              {QStringLiteral("MAX"), Node::Agg::Max}};
         for (const auto& [aname, agg] : aggs) {
             if (upper != aname)
                 continue;
             // SUM(expr [, 'section']); COUNT([ 'section' ]).
             const int valueArgs = agg == Node::Agg::Count ? 0 : 1;
             if (argc < valueArgs || argc > valueArgs + 1)
-                throw ParseError{QStringLiteral("%1 vuole %2 argomenti").arg(aname,
-                                     valueArgs ? QStringLiteral("1 o 2") : QStringLiteral("0 o 1")),
+                throw ParseError{QStringLiteral("%1 vuole %2 argomenti")
+                                     .arg(aname, valueArgs ? QStringLiteral("1 o 2") : QStringLiteral("0 o 1")),
                                  nameTok.position};
             auto n = make(Node::Kind::Aggregate, nameTok.position);
             n->agg = agg;
@@ -511,8 +481,7 @@ private:
 
 } // namespace
 
-bool isBuiltinFunction(const QString& upperName, int argc, QString* why)
-{
+bool isBuiltinFunction(const QString& upperName, int argc, QString* why) {
     for (const auto& b : kBuiltins) {
         if (upperName == QLatin1String(b.name)) {
             if (argc >= b.minArgs && argc <= b.maxArgs)
@@ -521,21 +490,22 @@ bool isBuiltinFunction(const QString& upperName, int argc, QString* why)
                 *why = b.minArgs == b.maxArgs
                            ? QStringLiteral("%1 vuole %2 argomenti, ne ha %3").arg(upperName).arg(b.minArgs).arg(argc)
                            : QStringLiteral("%1 vuole da %2 a %3 argomenti, ne ha %4")
-                                 .arg(upperName).arg(b.minArgs).arg(b.maxArgs).arg(argc);
+                                 .arg(upperName)
+                                 .arg(b.minArgs)
+                                 .arg(b.maxArgs)
+                                 .arg(argc);
             return false;
         }
     }
     return false;
 }
 
-std::unique_ptr<Node> parseExpression(const QString& text, const ParseEnv& env)
-{
+std::unique_ptr<Node> parseExpression(const QString& text, const ParseEnv& env) {
     Parser p(text, 0, false, env);
     return p.parseAll();
 }
 
-TextTemplate parseTextTemplate(const QString& text, const ParseEnv& env)
-{
+TextTemplate parseTextTemplate(const QString& text, const ParseEnv& env) {
     TextTemplate t;
     QString literal;
     int i = 0;
@@ -566,39 +536,34 @@ TextTemplate parseTextTemplate(const QString& text, const ParseEnv& env)
     return t;
 }
 
-bool TextTemplate::isConstant() const
-{
+bool TextTemplate::isConstant() const {
     for (const auto& p : parts)
         if (p.expr)
             return false;
     return true;
 }
 
-QString TextTemplate::constantText() const
-{
+QString TextTemplate::constantText() const {
     QString s;
     for (const auto& p : parts)
         s += p.literal;
     return s;
 }
 
-void collectAggregates(Node& node, std::vector<Node*>& out)
-{
+void collectAggregates(Node& node, std::vector<Node*>& out) {
     if (node.kind == Node::Kind::Aggregate)
         out.push_back(&node);
     for (auto& a : node.args)
         collectAggregates(*a, out);
 }
 
-void collectAggregates(TextTemplate& text, std::vector<Node*>& out)
-{
+void collectAggregates(TextTemplate& text, std::vector<Node*>& out) {
     for (auto& p : text.parts)
         if (p.expr)
             collectAggregates(*p.expr, out);
 }
 
-void collectNodes(const Node& node, Node::Kind kind, std::vector<const Node*>& out)
-{
+void collectNodes(const Node& node, Node::Kind kind, std::vector<const Node*>& out) {
     if (node.kind == kind)
         out.push_back(&node);
     for (const auto& a : node.args)

@@ -11,20 +11,14 @@ namespace {
 constexpr double kEps = 0.001;
 }
 
-QString totalPagesMark()
-{
-    return QStringLiteral("\x01TOTALPAGES\x01");
-}
+QString totalPagesMark() { return QStringLiteral("\x01TOTALPAGES\x01"); }
 
 Filler::Filler(const Template& t, DataBinding& data, TextMeasurer& measurer, const QDateTime& now,
                const PassResult* previous, int firstPageNumber, int* rowSerial)
     : m_t(t), m_data(data), m_measurer(measurer), m_now(now), m_previous(previous), m_firstPage(firstPageNumber),
-      m_rowSerial(rowSerial)
-{
-}
+      m_rowSerial(rowSerial) {}
 
-std::vector<Page> Filler::run(PassResult& result)
-{
+std::vector<Page> Filler::run(PassResult& result) {
     m_result = &result;
     m_acc.assign(m_t.aggregates.size(), Accumulator());
     for (size_t i = 0; i < m_t.aggregates.size(); ++i)
@@ -42,13 +36,9 @@ std::vector<Page> Filler::run(PassResult& result)
     return pages;
 }
 
-void Filler::failAt(int line, const QString& message)
-{
-    throw TemplateError(m_t.fileName, line, message);
-}
+void Filler::failAt(int line, const QString& message) { throw TemplateError(m_t.fileName, line, message); }
 
-Value Filler::eval(const Node& n, int line)
-{
+Value Filler::eval(const Node& n, int line) {
     try {
         return evaluate(n, *this);
     } catch (const EvalError& e) {
@@ -62,29 +52,23 @@ Value Filler::eval(const Node& n, int line)
     }
 }
 
-QString Filler::evalText(const TextTemplate& t, int line)
-{
+QString Filler::evalText(const TextTemplate& t, int line) {
     QString s;
     for (const auto& p : t.parts)
         s += p.expr ? eval(*p.expr, line).toText() : p.literal;
     return s;
 }
 
-DataSet& Filler::dataSet(const QString& name)
-{
+DataSet& Filler::dataSet(const QString& name) {
     DataSet* set = m_data.find(name);
     if (!set)
         failAt(0, QStringLiteral("l'archivio dati '%1' non esiste").arg(name));
     return *set;
 }
 
-bool Filler::rowPasses(const Node* where)
-{
-    return !where || eval(*where, 0).toBool();
-}
+bool Filler::rowPasses(const Node* where) { return !where || eval(*where, 0).toBool(); }
 
-void Filler::moveFirst(const QString& name, DataSet& set, const Node* where)
-{
+void Filler::moveFirst(const QString& name, DataSet& set, const Node* where) {
     set.first();
     if (!set.eof() && m_data.onRowMoved)
         m_data.onRowMoved(name, set);
@@ -92,8 +76,7 @@ void Filler::moveFirst(const QString& name, DataSet& set, const Node* where)
         moveNext(name, set, nullptr);
 }
 
-void Filler::moveNext(const QString& name, DataSet& set, const Node* where)
-{
+void Filler::moveNext(const QString& name, DataSet& set, const Node* where) {
     do {
         set.next();
         if (!set.eof() && m_data.onRowMoved)
@@ -101,8 +84,7 @@ void Filler::moveNext(const QString& name, DataSet& set, const Node* where)
     } while (!set.eof() && !rowPasses(where));
 }
 
-Filler::Snapshot Filler::snapshot(const QString& name, DataSet& set)
-{
+Filler::Snapshot Filler::snapshot(const QString& name, DataSet& set) {
     Snapshot s;
     s.dataSet = name;
     for (const QString& f : set.fieldNames())
@@ -110,8 +92,7 @@ Filler::Snapshot Filler::snapshot(const QString& name, DataSet& set)
     return s;
 }
 
-Value Filler::fieldValue(const QString& dataSet, const QString& field)
-{
+Value Filler::fieldValue(const QString& dataSet, const QString& field) {
     for (auto it = m_overrides.rbegin(); it != m_overrides.rend(); ++it)
         if ((*it)->dataSet.compare(dataSet, Qt::CaseInsensitive) == 0)
             return (*it)->values.value(field.toLower());
@@ -123,8 +104,7 @@ Value Filler::fieldValue(const QString& dataSet, const QString& field)
     return set->value(field);
 }
 
-Value Filler::variable(const QString& name)
-{
+Value Filler::variable(const QString& name) {
     const QString u = name.toUpper();
     if (u == QLatin1String("PAGE"))
         return Value(m_page ? m_page : (m_pag ? m_pag->currentPageNumber() : 1));
@@ -144,36 +124,31 @@ Value Filler::variable(const QString& name)
     throw EvalError(QStringLiteral("variabile sconosciuta '%1'").arg(name));
 }
 
-Value Filler::callUser(const QString& name, const QList<Value>& args)
-{
+Value Filler::callUser(const QString& name, const QList<Value>& args) {
     const UserFunction* f = m_data.findFunction(name);
     if (!f || !f->call)
         throw EvalError(QStringLiteral("funzione sconosciuta '%1'").arg(name));
     return f->call(args);
 }
 
-Value Filler::aggregate(int slot)
-{
+Value Filler::aggregate(int slot) {
     if (slot < 0 || size_t(slot) >= m_acc.size())
         throw EvalError(QStringLiteral("totale non collegato a una sezione"));
     return m_acc[size_t(slot)].result();
 }
 
-Value Filler::totalLines(const QString& section)
-{
+Value Filler::totalLines(const QString& section) {
     return Value(m_previous ? m_previous->lines.value(section.toLower()) : 0);
 }
 
-Value Filler::lookup(const QString& dataSet, const QString& keyField, const Value& key, const QString& resultField)
-{
+Value Filler::lookup(const QString& dataSet, const QString& keyField, const Value& key, const QString& resultField) {
     DataSet* set = m_data.find(dataSet);
     if (!set)
         throw EvalError(QStringLiteral("l'archivio dati '%1' non esiste").arg(dataSet));
     return set->lookup(keyField, key, resultField);
 }
 
-std::optional<BandInstance> Filler::pageBand(const std::optional<Band>& b, int page)
-{
+std::optional<BandInstance> Filler::pageBand(const std::optional<Band>& b, int page) {
     if (!b || (!b->onFirstPage && page == m_firstPage))
         return std::nullopt;
     m_page = page;
@@ -182,8 +157,7 @@ std::optional<BandInstance> Filler::pageBand(const std::optional<Band>& b, int p
     return inst;
 }
 
-std::optional<BandInstance> Filler::instance(const Band& b)
-{
+std::optional<BandInstance> Filler::instance(const Band& b) {
     if (b.printWhen && !eval(*b.printWhen, b.line).toBool())
         return std::nullopt;
     BandInstance inst;
@@ -225,7 +199,8 @@ std::optional<BandInstance> Filler::instance(const Band& b)
             const QString s = evalText(it.text, it.line);
             const double lh = m_measurer.lineHeight(it.style);
             box.lineHeight = lh;
-            box.lines = m_measurer.breakLines(it.style, s, std::max(1.0, box.rect.width() - 2 * kTextPadX), it.wordWrap);
+            box.lines =
+                m_measurer.breakLines(it.style, s, std::max(1.0, box.rect.width() - 2 * kTextPadX), it.wordWrap);
             const double need = box.lines.size() * lh + 2 * kTextPadY;
             if (it.canGrow && need > box.rect.height() + kEps) {
                 growth = need - box.rect.height();
@@ -237,12 +212,8 @@ std::optional<BandInstance> Filler::instance(const Band& b)
             }
             break;
         }
-        case Item::Kind::Line:
-            box.kind = Box::Kind::Line;
-            break;
-        case Item::Kind::Rect:
-            box.kind = Box::Kind::Rect;
-            break;
+        case Item::Kind::Line: box.kind = Box::Kind::Line; break;
+        case Item::Kind::Rect: box.kind = Box::Kind::Rect; break;
         case Item::Kind::Image:
             box.kind = Box::Kind::Image;
             box.image = QImage(it.imageFile);
@@ -277,13 +248,9 @@ std::optional<BandInstance> Filler::instance(const Band& b)
     return inst;
 }
 
-void Filler::placeBand(const Band& b, bool repeatAfter)
-{
-    (void)placeBandPrinted(b, repeatAfter);
-}
+void Filler::placeBand(const Band& b, bool repeatAfter) { (void)placeBandPrinted(b, repeatAfter); }
 
-bool Filler::placeBandPrinted(const Band& b, bool repeatAfter)
-{
+bool Filler::placeBandPrinted(const Band& b, bool repeatAfter) {
     std::optional<BandInstance> inst = instance(b);
     if (!inst)
         return false;
@@ -292,25 +259,17 @@ bool Filler::placeBandPrinted(const Band& b, bool repeatAfter)
     return true;
 }
 
-void Filler::runSections(const std::vector<Section>& sections)
-{
+void Filler::runSections(const std::vector<Section>& sections) {
     for (const Section& s : sections) {
         switch (s.kind) {
-        case Section::Kind::Band:
-            placeBand(*s.band);
-            break;
-        case Section::Kind::Data:
-            runData(s);
-            break;
-        case Section::Kind::Cross:
-            runCross(s);
-            break;
+        case Section::Kind::Band: placeBand(*s.band); break;
+        case Section::Kind::Data: runData(s); break;
+        case Section::Kind::Cross: runCross(s); break;
         }
     }
 }
 
-void Filler::runData(const Section& s)
-{
+void Filler::runData(const Section& s) {
     const DataSection& d = *s.data;
     DataSet& set = dataSet(d.dataSet);
     for (size_t i = 0; i < m_t.aggregates.size(); ++i)
@@ -391,8 +350,7 @@ void Filler::runData(const Section& s)
     }
 }
 
-void Filler::runCross(const Section& s)
-{
+void Filler::runCross(const Section& s) {
     const CrossTab& c = *s.cross;
     DataSet& set = dataSet(c.dataSet);
     struct Head {
@@ -460,9 +418,10 @@ void Filler::runCross(const Section& s)
         head.boxes.push_back(textBox(evalText(c.corner, c.line), QRectF(0, 0, c.rowHeaderWidth, c.headerHeight),
                                      head.kind, head.name, head.row, true, Align::Left));
         for (int k = from; k < to; ++k)
-            head.boxes.push_back(textBox(cols[size_t(k)].title,
-                                         QRectF(c.rowHeaderWidth + (k - from) * c.columnWidth, 0, c.columnWidth, c.headerHeight),
-                                         head.kind, head.name, head.row, true, Align::Center));
+            head.boxes.push_back(
+                textBox(cols[size_t(k)].title,
+                        QRectF(c.rowHeaderWidth + (k - from) * c.columnWidth, 0, c.columnWidth, c.headerHeight),
+                        head.kind, head.name, head.row, true, Align::Center));
         head.repeat = true;
         m_pag->place(std::move(head));
         for (size_t r = 0; r < rows.size(); ++r) {
@@ -475,9 +434,10 @@ void Filler::runCross(const Section& s)
                                         row.row, false, Align::Left));
             for (int k = from; k < to; ++k) {
                 const qint64 cell = qint64(r) << 32 | qint64(k);
-                row.boxes.push_back(textBox(cells.value(cell),
-                                            QRectF(c.rowHeaderWidth + (k - from) * c.columnWidth, 0, c.columnWidth, c.rowHeight),
-                                            row.kind, row.name, row.row, false, Align::Center));
+                row.boxes.push_back(
+                    textBox(cells.value(cell),
+                            QRectF(c.rowHeaderWidth + (k - from) * c.columnWidth, 0, c.columnWidth, c.rowHeight),
+                            row.kind, row.name, row.row, false, Align::Center));
             }
             m_pag->place(std::move(row));
         }

@@ -37,7 +37,8 @@ public:
     Value callUser(const QString& name, const QList<Value>& args) override;
     Value aggregate(int slot) override;
     Value totalLines(const QString& section) override;
-    Value lookup(const QString& dataSet, const QString& keyField, const Value& key, const QString& resultField) override;
+    Value lookup(const QString& dataSet, const QString& keyField, const Value& key,
+                 const QString& resultField) override;
 
 private:
     struct Snapshot {

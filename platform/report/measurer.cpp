@@ -12,8 +12,7 @@ namespace {
 
 constexpr double kMmPerUnit = 25.4 / kLayoutDpi;
 
-QImage& layoutDevice()
-{
+QImage& layoutDevice() {
     static QImage image = [] {
         QImage img(4, 4, QImage::Format_ARGB32);
         const int dpm = int(kLayoutDpi / 0.0254 + 0.5);
@@ -26,8 +25,7 @@ QImage& layoutDevice()
 
 } // namespace
 
-bool ensureFonts()
-{
+bool ensureFonts() {
     static const bool loaded = [] {
         QStringList dirs;
         const QString app = QCoreApplication::applicationDirPath();
@@ -35,10 +33,11 @@ bool ensureFonts()
             dirs << app + QStringLiteral("/../LIB/fonts") << app + QStringLiteral("/../share/fonts")
                  << app + QStringLiteral("/fonts");
         dirs << QStringLiteral("/usr/share/fonts/truetype/dejavu");
-        const QStringList wanted = {QStringLiteral("DejaVuSans.ttf"), QStringLiteral("DejaVuSans-Bold.ttf"),
-                                    QStringLiteral("DejaVuSans-Oblique.ttf"), QStringLiteral("DejaVuSans-BoldOblique.ttf"),
-                                    QStringLiteral("DejaVuSerif.ttf"), QStringLiteral("DejaVuSerif-Bold.ttf"),
-                                    QStringLiteral("DejaVuSansMono.ttf"), QStringLiteral("DejaVuSansMono-Bold.ttf")};
+        const QStringList wanted = {
+            QStringLiteral("DejaVuSans.ttf"),         QStringLiteral("DejaVuSans-Bold.ttf"),
+            QStringLiteral("DejaVuSans-Oblique.ttf"), QStringLiteral("DejaVuSans-BoldOblique.ttf"),
+            QStringLiteral("DejaVuSerif.ttf"),        QStringLiteral("DejaVuSerif-Bold.ttf"),
+            QStringLiteral("DejaVuSansMono.ttf"),     QStringLiteral("DejaVuSansMono-Bold.ttf")};
         for (const QString& d : dirs) {
             const QDir dir(d);
             bool any = false;
@@ -53,8 +52,7 @@ bool ensureFonts()
     return loaded;
 }
 
-QFont fontFor(const TextStyle& s)
-{
+QFont fontFor(const TextStyle& s) {
     QFont f(s.family);
     f.setPointSizeF(s.size);
     f.setBold(s.bold);
@@ -69,8 +67,7 @@ QFont fontFor(const TextStyle& s)
 TextMeasurer::TextMeasurer() { ensureFonts(); }
 TextMeasurer::~TextMeasurer() = default;
 
-QFontMetricsF& TextMeasurer::metrics(const TextStyle& s)
-{
+QFontMetricsF& TextMeasurer::metrics(const TextStyle& s) {
     const QString key = QStringLiteral("%1|%2|%3%4").arg(s.family).arg(s.size).arg(s.bold).arg(s.italic);
     auto it = m_cache.find(key);
     if (it == m_cache.end())
@@ -80,13 +77,11 @@ QFontMetricsF& TextMeasurer::metrics(const TextStyle& s)
 
 double TextMeasurer::lineHeight(const TextStyle& s) { return metrics(s).lineSpacing() * kMmPerUnit; }
 double TextMeasurer::ascent(const TextStyle& s) { return metrics(s).ascent() * kMmPerUnit; }
-double TextMeasurer::width(const TextStyle& s, const QString& text)
-{
+double TextMeasurer::width(const TextStyle& s, const QString& text) {
     return metrics(s).horizontalAdvance(text) * kMmPerUnit;
 }
 
-QStringList TextMeasurer::breakLines(const TextStyle& s, const QString& text, double width, bool wrap)
-{
+QStringList TextMeasurer::breakLines(const TextStyle& s, const QString& text, double width, bool wrap) {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));

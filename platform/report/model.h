@@ -32,13 +32,13 @@ struct Item {
     enum class Kind { Text, Line, Rect, Image };
     Kind kind = Kind::Text;
     QString name;
-    QRectF rect;              // Line: from topLeft to bottomRight
-    TextTemplate text;        // Text
-    TextStyle style;          // Text
-    bool canGrow = false;     // Text: grows downwards to show every line
-    bool wordWrap = true;     // Text
-    bool border = false;      // Text, Rect: a frame around
-    TextTemplate fill;        // Text, Rect: colour name or #rrggbb; empty for none
+    QRectF rect;          // Line: from topLeft to bottomRight
+    TextTemplate text;    // Text
+    TextStyle style;      // Text
+    bool canGrow = false; // Text: grows downwards to show every line
+    bool wordWrap = true; // Text
+    bool border = false;  // Text, Rect: a frame around
+    TextTemplate fill;    // Text, Rect: colour name or #rrggbb; empty for none
     QColor stroke = Qt::black;
     double strokeWidth = 0.2; // millimetres
     QString imageFile;        // Image: absolute path, resolved at load
@@ -48,10 +48,10 @@ struct Item {
 enum class BandKind {
     PageHeader,
     PageFooter,
-    Title,       // report header, once at the start
-    Summary,     // report footer, once at the end
-    Header,      // column header of a data section; may repeat on every page
-    Footer,      // footer of a data section
+    Title,   // report header, once at the start
+    Summary, // report footer, once at the end
+    Header,  // column header of a data section; may repeat on every page
+    Footer,  // footer of a data section
     GroupHeader,
     GroupFooter,
     Data,        // one instance per row of a data set
@@ -106,9 +106,9 @@ struct Section {
     enum class Kind { Band, Data, Cross };
     Kind kind = Kind::Band;
     QString name;
-    std::optional<Band> band;              // Band
-    std::unique_ptr<DataSection> data;     // Data
-    std::unique_ptr<CrossTab> cross;       // Cross
+    std::optional<Band> band;          // Band
+    std::unique_ptr<DataSection> data; // Data
+    std::unique_ptr<CrossTab> cross;   // Cross
     int line = 0;
 };
 

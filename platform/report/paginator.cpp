@@ -9,8 +9,7 @@ namespace {
 constexpr double kEps = 0.001;
 }
 
-std::optional<BandInstance> splitBand(BandInstance& band, double at)
-{
+std::optional<BandInstance> splitBand(BandInstance& band, double at) {
     if (at <= kEps || at >= band.height)
         return std::nullopt;
     // The cut moves up so that it passes between two lines of every text it crosses.
@@ -65,17 +64,11 @@ std::optional<BandInstance> splitBand(BandInstance& band, double at)
 
 Paginator::Paginator(const PageSetup& page, double headerHeight, double footerHeight, int firstPageNumber, Hooks hooks)
     : m_page(page), m_bodyTop(page.top + headerHeight), m_bodyBottom(page.height - page.bottom - footerHeight),
-      m_firstNumber(firstPageNumber), m_hooks(std::move(hooks))
-{
-}
+      m_firstNumber(firstPageNumber), m_hooks(std::move(hooks)) {}
 
-int Paginator::currentPageNumber() const
-{
-    return m_firstNumber + int(m_pages.size()) - (m_open ? 1 : 0);
-}
+int Paginator::currentPageNumber() const { return m_firstNumber + int(m_pages.size()) - (m_open ? 1 : 0); }
 
-void Paginator::startPage()
-{
+void Paginator::startPage() {
     Page p;
     p.width = m_page.width;
     p.height = m_page.height;
@@ -98,8 +91,7 @@ void Paginator::startPage()
     }
 }
 
-void Paginator::closePage()
-{
+void Paginator::closePage() {
     if (!m_open)
         return;
     if (m_hooks.pageFooter) {
@@ -113,8 +105,7 @@ void Paginator::closePage()
     m_open = false;
 }
 
-void Paginator::put(const BandInstance& band)
-{
+void Paginator::put(const BandInstance& band) {
     Page& page = m_pages.back();
     for (Box b : band.boxes) {
         b.rect.translate(m_page.left, m_cursor);
@@ -123,8 +114,7 @@ void Paginator::put(const BandInstance& band)
     m_cursor += band.height;
 }
 
-void Paginator::flushPending()
-{
+void Paginator::flushPending() {
     // Headers with nothing after them are printed as they are.
     auto pending = std::move(m_pending);
     m_pending.clear();
@@ -132,22 +122,19 @@ void Paginator::flushPending()
         placeNow(std::move(p));
 }
 
-void Paginator::breakPage()
-{
+void Paginator::breakPage() {
     flushPending();
     if (m_open && m_bodyPlaced)
         m_breakBefore = true;
 }
 
-void Paginator::popRepeat()
-{
+void Paginator::popRepeat() {
     flushPending();
     if (!m_repeat.empty())
         m_repeat.pop_back();
 }
 
-void Paginator::place(BandInstance band)
-{
+void Paginator::place(BandInstance band) {
     if (band.keepWithNext) {
         m_pending.push_back(std::move(band));
         return;
@@ -174,8 +161,7 @@ void Paginator::place(BandInstance band)
     placeNow(std::move(band));
 }
 
-void Paginator::placeNow(BandInstance band)
-{
+void Paginator::placeNow(BandInstance band) {
     if ((band.startNewPage || m_breakBefore) && m_open && m_bodyPlaced)
         closePage();
     m_breakBefore = false;
@@ -224,8 +210,7 @@ void Paginator::placeNow(BandInstance band)
         m_breakBefore = true;
 }
 
-std::vector<Page> Paginator::finish()
-{
+std::vector<Page> Paginator::finish() {
     flushPending();
     if (!m_open && m_pages.empty())
         startPage();

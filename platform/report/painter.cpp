@@ -14,8 +14,7 @@
 
 namespace rpt {
 
-void paintPage(QPainter& p, const Page& page, double dpm)
-{
+void paintPage(QPainter& p, const Page& page, double dpm) {
     auto dev = [dpm](const QRectF& r) { return QRectF(r.x() * dpm, r.y() * dpm, r.width() * dpm, r.height() * dpm); };
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -48,8 +47,7 @@ void paintPage(QPainter& p, const Page& page, double dpm)
             p.setPen(QPen(b.stroke, std::max(b.strokeWidth * dpm, 1.0)));
             p.drawLine(r.topLeft(), r.bottomRight());
             break;
-        case Box::Kind::Rect:
-            break;
+        case Box::Kind::Rect: break;
         case Box::Kind::Image:
             if (!b.image.isNull())
                 p.drawImage(r, b.image);
@@ -64,8 +62,7 @@ void paintPage(QPainter& p, const Page& page, double dpm)
     p.restore();
 }
 
-void writePdf(const Document& doc, const QString& fileName)
-{
+void writePdf(const Document& doc, const QString& fileName) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(fileName, file.errorString()));

@@ -3,8 +3,8 @@
 #include "platform/report/dataset.h"
 #include "platform/report/error.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
@@ -24,8 +24,7 @@ constexpr int kMaxDataNesting = 32;
 class Reader {
 public:
     Reader(const QByteArray& xml, QString fileName, const FunctionRegistry* extra)
-        : m_xml(xml), m_file(std::move(fileName)), m_extra(extra)
-    {
+        : m_xml(xml), m_file(std::move(fileName)), m_extra(extra) {
         m_env.isDataSet = [this](const QString& name) {
             for (const QString& d : m_t->dataSets)
                 if (d.compare(name, Qt::CaseInsensitive) == 0)
@@ -40,15 +39,17 @@ public:
                 return false;
             if (argc < f->minArgs || argc > f->maxArgs) {
                 *why = QStringLiteral("%1 vuole da %2 a %3 argomenti, ne ha %4")
-                           .arg(f->name).arg(f->minArgs).arg(f->maxArgs).arg(argc);
+                           .arg(f->name)
+                           .arg(f->minArgs)
+                           .arg(f->maxArgs)
+                           .arg(argc);
                 return false;
             }
             return true;
         };
     }
 
-    std::unique_ptr<Template> read()
-    {
+    std::unique_ptr<Template> read() {
         m_t = std::make_unique<Template>();
         m_t->fileName = m_file;
         if (!m_xml.readNextStartElement())
@@ -69,8 +70,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const QString& reason, int line = -1)
-    {
+    [[noreturn]] void fail(const QString& reason, int line = -1) {
         throw TemplateError(m_file, line < 0 ? int(m_xml.lineNumber()) : line, reason);
     }
 
@@ -78,8 +78,7 @@ private:
 
     int line() const { return int(m_xml.lineNumber()); }
 
-    void checkAttributes(std::initializer_list<const char*> allowed)
-    {
+    void checkAttributes(std::initializer_list<const char*> allowed) {
         for (const auto& a : m_xml.attributes()) {
             bool ok = false;
             for (const char* name : allowed)
@@ -93,27 +92,26 @@ private:
     bool has(const char* name) const { return m_xml.attributes().hasAttribute(QLatin1String(name)); }
     QString attr(const char* name) const { return m_xml.attributes().value(QLatin1String(name)).toString(); }
 
-    QString required(const char* name)
-    {
+    QString required(const char* name) {
         if (!has(name))
             fail(QStringLiteral("manca l'attributo '%1' in <%2>").arg(QLatin1String(name), m_xml.name()));
         return attr(name);
     }
 
-    double number(const char* name, double def, double min = 0, double max = 10000)
-    {
+    double number(const char* name, double def, double min = 0, double max = 10000) {
         if (!has(name))
             return def;
         bool ok = false;
         const double v = attr(name).trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(v) || v < min || v > max)
             fail(QStringLiteral("valore '%1' non valido per '%2' (un numero tra %3 e %4)")
-                     .arg(attr(name), QLatin1String(name)).arg(min).arg(max));
+                     .arg(attr(name), QLatin1String(name))
+                     .arg(min)
+                     .arg(max));
         return v;
     }
 
-    bool flag(const char* name, bool def)
-    {
+    bool flag(const char* name, bool def) {
         if (!has(name))
             return def;
         const QString v = attr(name).trimmed();
@@ -124,16 +122,14 @@ private:
         fail(QStringLiteral("valore '%1' non valido per '%2' (true o false)").arg(v, QLatin1String(name)));
     }
 
-    void noteUses(const Node& n, int atLine)
-    {
+    void noteUses(const Node& n, int atLine) {
         std::vector<const Node*> fields;
         collectNodes(n, Node::Kind::Field, fields);
         for (const Node* f : fields)
             m_t->uses.push_back({f->dataSet, f->name, atLine});
     }
 
-    std::unique_ptr<Node> expression(const QString& source, const char* what)
-    {
+    std::unique_ptr<Node> expression(const QString& source, const char* what) {
         QString text = source.trimmed();
         if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']')))
             text = text.mid(1, text.size() - 2);
@@ -145,17 +141,17 @@ private:
             return n;
         } catch (const ParseError& e) {
             fail(QStringLiteral("%1, in '%2' al carattere %3: %4")
-                     .arg(QLatin1String(what), text).arg(e.position + 1).arg(e.reason));
+                     .arg(QLatin1String(what), text)
+                     .arg(e.position + 1)
+                     .arg(e.reason));
         }
     }
 
-    std::unique_ptr<Node> optionalExpression(const char* name)
-    {
+    std::unique_ptr<Node> optionalExpression(const char* name) {
         return has(name) ? expression(attr(name), name) : nullptr;
     }
 
-    TextTemplate textTemplate(const QString& text, const char* what)
-    {
+    TextTemplate textTemplate(const QString& text, const char* what) {
         try {
             TextTemplate t = parseTextTemplate(text, m_env);
             for (const auto& p : t.parts)
@@ -164,12 +160,13 @@ private:
             return t;
         } catch (const ParseError& e) {
             fail(QStringLiteral("%1, in '%2' al carattere %3: %4")
-                     .arg(QLatin1String(what), text).arg(e.position + 1).arg(e.reason));
+                     .arg(QLatin1String(what), text)
+                     .arg(e.position + 1)
+                     .arg(e.reason));
         }
     }
 
-    void readStyle(TextStyle& s)
-    {
+    void readStyle(TextStyle& s) {
         if (has("family"))
             s.family = attr("family");
         s.size = number("size", s.size, 4, 96);
@@ -191,16 +188,14 @@ private:
             s.color = colour(attr("color"));
     }
 
-    QColor colour(const QString& text)
-    {
+    QColor colour(const QString& text) {
         const QColor c = QColor::fromString(text.trimmed());
         if (!c.isValid())
             fail(QStringLiteral("colore '%1' sconosciuto").arg(text));
         return c;
     }
 
-    void readPage()
-    {
+    void readPage() {
         checkAttributes({"size", "orientation", "width", "height", "left", "right", "top", "bottom"});
         PageSetup& p = m_t->page;
         if (has("size")) {
@@ -238,8 +233,7 @@ private:
         m_xml.skipCurrentElement();
     }
 
-    void readReport()
-    {
+    void readReport() {
         checkAttributes({"version", "title", "two-pass"});
         if (has("version")) {
             bool ok = false;
@@ -248,7 +242,8 @@ private:
                 fail(QStringLiteral("versione '%1' non valida").arg(attr("version")));
             if (m_t->version > kFormatVersion)
                 fail(QStringLiteral("il modello è della versione %1, più recente di questo programma (%2)")
-                         .arg(m_t->version).arg(kFormatVersion));
+                         .arg(m_t->version)
+                         .arg(kFormatVersion));
         }
         m_t->title = attr("title");
         m_t->twoPass = flag("two-pass", false);
@@ -293,8 +288,7 @@ private:
             fail(QStringLiteral("intestazione e piè di pagina non lasciano spazio al corpo della pagina"));
     }
 
-    Section readSection(bool inData)
-    {
+    Section readSection(bool inData) {
         const auto n = m_xml.name();
         Section s;
         s.line = line();
@@ -323,8 +317,7 @@ private:
         return s;
     }
 
-    QString dataSetAttr()
-    {
+    QString dataSetAttr() {
         const QString ds = required("dataset").trimmed();
         if (!m_env.isDataSet(ds))
             fail(QStringLiteral("archivio dati '%1' non dichiarato (manca <dataset name=\"%1\"/>)").arg(ds));
@@ -332,8 +325,7 @@ private:
         return ds;
     }
 
-    std::unique_ptr<DataSection> readData()
-    {
+    std::unique_ptr<DataSection> readData() {
         if (m_dataNesting >= kMaxDataNesting)
             fail(QStringLiteral("<data> annidati oltre %1 livelli").arg(kMaxDataNesting));
         ++m_dataNesting;
@@ -378,8 +370,7 @@ private:
         return d;
     }
 
-    Group readGroup()
-    {
+    Group readGroup() {
         checkAttributes({"name", "key"});
         Group g;
         g.line = line();
@@ -397,11 +388,11 @@ private:
         return g;
     }
 
-    std::unique_ptr<CrossTab> readCross()
-    {
-        checkAttributes({"name", "dataset", "where", "row", "row-title", "column", "column-title", "value", "corner",
-                         "row-header-width", "column-width", "row-height", "header-height", "family", "size", "bold",
-                         "italic", "underline", "align", "color"});
+    std::unique_ptr<CrossTab> readCross() {
+        checkAttributes({"name",         "dataset",      "where",         "row",    "row-title",
+                         "column",       "column-title", "value",         "corner", "row-header-width",
+                         "column-width", "row-height",   "header-height", "family", "size",
+                         "bold",         "italic",       "underline",     "align",  "color"});
         auto c = std::make_unique<CrossTab>();
         c->line = line();
         c->dataSet = dataSetAttr();
@@ -426,8 +417,7 @@ private:
         return c;
     }
 
-    Band readBand(BandKind kind)
-    {
+    Band readBand(BandKind kind) {
         checkAttributes({"name", "height", "can-split", "start-new-page", "new-page-after", "repeat", "keep-with-next",
                          "first-page", "print-when"});
         Band b;
@@ -450,8 +440,7 @@ private:
         return b;
     }
 
-    Item readItem(const Band& band)
-    {
+    Item readItem(const Band& band) {
         Item it;
         it.line = line();
         const auto n = m_xml.name();
@@ -505,8 +494,7 @@ private:
         return it;
     }
 
-    TextTemplate readFill()
-    {
+    TextTemplate readFill() {
         if (!has("fill"))
             return {};
         TextTemplate t = textTemplate(attr("fill"), "fill");
@@ -516,8 +504,7 @@ private:
     }
 
     // The element's text: each line trimmed, blank first and last lines dropped.
-    QString elementText()
-    {
+    QString elementText() {
         const QString raw = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (m_xml.hasError())
             fail(xmlError());
@@ -533,8 +520,7 @@ private:
 
     // --- Aggregates --------------------------------------------------------------------
 
-    const Section* findSection(const std::vector<Section>& list, const QString& name) const
-    {
+    const Section* findSection(const std::vector<Section>& list, const QString& name) const {
         for (const Section& s : list) {
             if (s.name.compare(name, Qt::CaseInsensitive) == 0)
                 return &s;
@@ -545,8 +531,7 @@ private:
         return nullptr;
     }
 
-    void bindBand(Band& b, const Section* section, int group)
-    {
+    void bindBand(Band& b, const Section* section, int group) {
         std::vector<Node*> nodes;
         for (Item& it : b.items) {
             collectAggregates(it.text, nodes);
@@ -566,7 +551,8 @@ private:
                 if (!slot.section || slot.section->kind != Section::Kind::Data)
                     fail(QStringLiteral("sezione di dati '%1' inesistente").arg(n->name), b.line);
             } else if (!section) {
-                fail(QStringLiteral("un totale fuori da una sezione di dati deve nominarla, per esempio SUM(x, 'alunni')"),
+                fail(QStringLiteral(
+                         "un totale fuori da una sezione di dati deve nominarla, per esempio SUM(x, 'alunni')"),
                      b.line);
             }
             n->slot = int(m_t->aggregates.size());
@@ -574,8 +560,7 @@ private:
         }
     }
 
-    void bindSections(std::vector<Section>& list)
-    {
+    void bindSections(std::vector<Section>& list) {
         for (Section& s : list) {
             if (s.band)
                 bindBand(*s.band, nullptr, -1);
@@ -596,8 +581,7 @@ private:
         }
     }
 
-    void assignAggregates()
-    {
+    void assignAggregates() {
         if (m_t->pageHeader)
             bindBand(*m_t->pageHeader, nullptr, -1);
         if (m_t->pageFooter)
@@ -616,8 +600,7 @@ private:
 
 } // namespace
 
-QString bandKindName(BandKind kind)
-{
+QString bandKindName(BandKind kind) {
     switch (kind) {
     case BandKind::PageHeader: return QStringLiteral("pageHeader");
     case BandKind::PageFooter: return QStringLiteral("pageFooter");
@@ -636,14 +619,12 @@ QString bandKindName(BandKind kind)
     return {};
 }
 
-std::unique_ptr<Template> parseTemplate(const QByteArray& xml, const QString& fileName, const FunctionRegistry* extra)
-{
+std::unique_ptr<Template> parseTemplate(const QByteArray& xml, const QString& fileName, const FunctionRegistry* extra) {
     Reader r(xml, fileName, extra);
     return r.read();
 }
 
-std::unique_ptr<Template> loadTemplate(const QString& fileName, const FunctionRegistry* extra)
-{
+std::unique_ptr<Template> loadTemplate(const QString& fileName, const FunctionRegistry* extra) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw TemplateError(fileName, 0, QStringLiteral("impossibile aprire il file: %1").arg(f.errorString()));
@@ -652,15 +633,15 @@ std::unique_ptr<Template> loadTemplate(const QString& fileName, const FunctionRe
     return parseTemplate(f.readAll(), fileName, extra);
 }
 
-void checkTemplate(const Template& t, const DataBinding& data)
-{
+void checkTemplate(const Template& t, const DataBinding& data) {
     for (const auto& u : t.uses) {
         DataSet* set = data.find(u.dataSet);
         if (!set)
             throw TemplateError(t.fileName, u.line, QStringLiteral("l'archivio dati '%1' non esiste").arg(u.dataSet));
         if (!u.field.isEmpty() && !set->hasField(u.field))
-            throw TemplateError(t.fileName, u.line,
-                                QStringLiteral("il campo '%1' non esiste nell'archivio dati '%2'").arg(u.field, u.dataSet));
+            throw TemplateError(
+                t.fileName, u.line,
+                QStringLiteral("il campo '%1' non esiste nell'archivio dati '%2'").arg(u.field, u.dataSet));
     }
 }
 

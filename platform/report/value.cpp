@@ -4,13 +4,11 @@
 
 namespace rpt {
 
-Value Value::fromVariant(const QVariant& v)
-{
+Value Value::fromVariant(const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return {};
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        return Value(v.toBool());
+    case QMetaType::Bool: return Value(v.toBool());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -19,34 +17,22 @@ Value Value::fromVariant(const QVariant& v)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return Value(v.toDouble());
-    case QMetaType::QDate:
-        return Value(v.toDate());
-    case QMetaType::QDateTime:
-        return Value(v.toDateTime());
-    case QMetaType::QTime:
-        return Value(v.toTime().toString(QStringLiteral("HH:mm:ss")));
-    case QMetaType::QByteArray:
-        return Value(QString::fromUtf8(v.toByteArray()));
-    default:
-        return Value(v.toString());
+    case QMetaType::Float: return Value(v.toDouble());
+    case QMetaType::QDate: return Value(v.toDate());
+    case QMetaType::QDateTime: return Value(v.toDateTime());
+    case QMetaType::QTime: return Value(v.toTime().toString(QStringLiteral("HH:mm:ss")));
+    case QMetaType::QByteArray: return Value(QString::fromUtf8(v.toByteArray()));
+    default: return Value(v.toString());
     }
 }
 
-double Value::toNumber(bool* ok) const
-{
+double Value::toNumber(bool* ok) const {
     bool good = true;
     double r = 0;
     switch (type()) {
-    case Type::Null:
-        break;
-    case Type::Bool:
-        r = std::get<bool>(m_rep) ? 1 : 0;
-        break;
-    case Type::Number:
-        r = std::get<double>(m_rep);
-        break;
+    case Type::Null: break;
+    case Type::Bool: r = std::get<bool>(m_rep) ? 1 : 0; break;
+    case Type::Number: r = std::get<double>(m_rep); break;
     case Type::Text: {
         QString t = std::get<QString>(m_rep).trimmed();
         t.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -55,9 +41,7 @@ double Value::toNumber(bool* ok) const
             r = 0;
         break;
     }
-    case Type::Date:
-        r = double(QDate(1899, 12, 30).daysTo(std::get<QDate>(m_rep)));
-        break;
+    case Type::Date: r = double(QDate(1899, 12, 30).daysTo(std::get<QDate>(m_rep))); break;
     case Type::DateTime: {
         const QDateTime& dt = std::get<QDateTime>(m_rep);
         r = double(QDate(1899, 12, 30).daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
@@ -69,29 +53,23 @@ double Value::toNumber(bool* ok) const
     return r;
 }
 
-bool Value::toBool() const
-{
+bool Value::toBool() const {
     switch (type()) {
-    case Type::Null:
-        return false;
-    case Type::Bool:
-        return std::get<bool>(m_rep);
-    case Type::Number:
-        return std::get<double>(m_rep) != 0;
+    case Type::Null: return false;
+    case Type::Bool: return std::get<bool>(m_rep);
+    case Type::Number: return std::get<double>(m_rep) != 0;
     case Type::Text: {
         const QString t = std::get<QString>(m_rep).trimmed();
-        return !t.isEmpty() && t.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 &&
-               t != QLatin1String("0") && t.compare(QLatin1String("falso"), Qt::CaseInsensitive) != 0;
+        return !t.isEmpty() && t.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 && t != QLatin1String("0") &&
+               t.compare(QLatin1String("falso"), Qt::CaseInsensitive) != 0;
     }
     case Type::Date:
-    case Type::DateTime:
-        return true;
+    case Type::DateTime: return true;
     }
     return false;
 }
 
-QString formatNumber(double v, int decimals)
-{
+QString formatNumber(double v, int decimals) {
     if (decimals < 0)
         decimals = 0;
     const double scale = std::pow(10.0, decimals);
@@ -103,13 +81,10 @@ QString formatNumber(double v, int decimals)
     return s;
 }
 
-QString Value::toText() const
-{
+QString Value::toText() const {
     switch (type()) {
-    case Type::Null:
-        return {};
-    case Type::Bool:
-        return std::get<bool>(m_rep) ? QStringLiteral("Vero") : QStringLiteral("Falso");
+    case Type::Null: return {};
+    case Type::Bool: return std::get<bool>(m_rep) ? QStringLiteral("Vero") : QStringLiteral("Falso");
     case Type::Number: {
         const double d = std::get<double>(m_rep);
         if (std::isnan(d) || std::isinf(d))
@@ -124,32 +99,23 @@ QString Value::toText() const
         s.replace(QLatin1Char('.'), QLatin1Char(','));
         return s;
     }
-    case Type::Text:
-        return std::get<QString>(m_rep);
-    case Type::Date:
-        return std::get<QDate>(m_rep).toString(QStringLiteral("dd/MM/yyyy"));
-    case Type::DateTime:
-        return std::get<QDateTime>(m_rep).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    case Type::Text: return std::get<QString>(m_rep);
+    case Type::Date: return std::get<QDate>(m_rep).toString(QStringLiteral("dd/MM/yyyy"));
+    case Type::DateTime: return std::get<QDateTime>(m_rep).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     }
     return {};
 }
 
-QDate Value::toDate() const
-{
+QDate Value::toDate() const {
     switch (type()) {
-    case Type::Date:
-        return std::get<QDate>(m_rep);
-    case Type::DateTime:
-        return std::get<QDateTime>(m_rep).date();
-    case Type::Text:
-        return QDate::fromString(std::get<QString>(m_rep).trimmed(), QStringLiteral("dd/MM/yyyy"));
-    default:
-        return {};
+    case Type::Date: return std::get<QDate>(m_rep);
+    case Type::DateTime: return std::get<QDateTime>(m_rep).date();
+    case Type::Text: return QDate::fromString(std::get<QString>(m_rep).trimmed(), QStringLiteral("dd/MM/yyyy"));
+    default: return {};
     }
 }
 
-int compareValues(const Value& a, const Value& b)
-{
+int compareValues(const Value& a, const Value& b) {
     if (a.isNull() || b.isNull())
         return int(!a.isNull()) - int(!b.isNull());
     if (a.isText() && b.isText())

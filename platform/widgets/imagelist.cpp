@@ -8,8 +8,7 @@ int ImageList::add(const QPixmap& image) {
     if (image.isNull())
         return -1;
     m_images.append(image.size() == m_size ? image
-                                           : image.scaled(m_size, Qt::KeepAspectRatio,
-                                                          Qt::SmoothTransformation));
+                                           : image.scaled(m_size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     emit changed();
     return count() - 1;
 }
@@ -19,9 +18,7 @@ void ImageList::clear() {
     emit changed();
 }
 
-QPixmap ImageList::pixmap(int index) const {
-    return index >= 0 && index < count() ? m_images[index] : QPixmap();
-}
+QPixmap ImageList::pixmap(int index) const { return index >= 0 && index < count() ? m_images[index] : QPixmap(); }
 
 QIcon ImageList::icon(int index) const {
     const QPixmap p = pixmap(index);

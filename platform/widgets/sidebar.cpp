@@ -35,13 +35,9 @@ SideBarGroup::SideBarGroup(SideBar* bar, const QString& caption)
     connect(m_header, &QToolButton::clicked, this, [this] { m_bar->setActiveGroup(this); });
 }
 
-QString SideBarGroup::caption() const {
-    return m_header->text();
-}
+QString SideBarGroup::caption() const { return m_header->text(); }
 
-void SideBarGroup::setCaption(const QString& caption) {
-    m_header->setText(caption);
-}
+void SideBarGroup::setCaption(const QString& caption) { m_header->setText(caption); }
 
 QToolButton* SideBarGroup::addButton(const QString& caption, int imageIndex) {
     auto* button = new QToolButton(m_content);
@@ -63,9 +59,7 @@ QList<QToolButton*> SideBarGroup::buttons() const {
     return m_content->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-bool SideBarGroup::isOpen() const {
-    return !m_scroll->isHidden();
-}
+bool SideBarGroup::isOpen() const { return !m_scroll->isHidden(); }
 
 void SideBarGroup::setOpen(bool open) {
     m_scroll->setVisible(open);
@@ -126,9 +120,7 @@ SideBarGroup* SideBar::addGroup(const QString& caption) {
     return group;
 }
 
-QList<SideBarGroup*> SideBar::groups() const {
-    return m_groups;
-}
+QList<SideBarGroup*> SideBar::groups() const { return m_groups; }
 
 void SideBar::setActiveGroup(SideBarGroup* group) {
     if (group && !m_groups.contains(group))
@@ -137,8 +129,7 @@ void SideBar::setActiveGroup(SideBarGroup* group) {
     for (SideBarGroup* g : std::as_const(m_groups))
         g->setOpen(g == group);
     // The trailing filler takes the free height only while no group is open.
-    m_filler->changeSize(0, 0, QSizePolicy::Minimum,
-                         group ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    m_filler->changeSize(0, 0, QSizePolicy::Minimum, group ? QSizePolicy::Fixed : QSizePolicy::Expanding);
     m_layout->invalidate();
     emit activeGroupChanged(group);
 }

@@ -6,14 +6,11 @@ namespace archive {
 
 namespace {
 
-bool isSeparator(QChar c) {
-    return c == QLatin1Char('/') || c == QLatin1Char('\\');
-}
+bool isSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
 
 // "C:" at the start: a drive, absolute or relative to that drive's current folder.
 bool startsWithDrive(const QString& name) {
-    return name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].unicode() < 0x80 &&
-           name[0].isLetter();
+    return name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].unicode() < 0x80 && name[0].isLetter();
 }
 
 } // namespace
@@ -46,8 +43,6 @@ std::optional<QString> safeRelativePath(const QString& name) {
     return parts.join(QLatin1Char('/'));
 }
 
-bool namesFolder(const QString& name) {
-    return !name.isEmpty() && isSeparator(name.back());
-}
+bool namesFolder(const QString& name) { return !name.isEmpty() && isSeparator(name.back()); }
 
 } // namespace archive

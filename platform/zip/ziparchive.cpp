@@ -25,29 +25,19 @@ using ZipPtr = std::unique_ptr<zip_t, Discard>;
 // libzip's reasons for the cases a user meets, in Italian; its own text otherwise.
 QString reasonOf(int code, const QString& fallback) {
     switch (code) {
-    case ZIP_ER_NOZIP:
-        return QStringLiteral("non è un archivio zip");
-    case ZIP_ER_NOENT:
-        return QStringLiteral("il file non esiste");
-    case ZIP_ER_OPEN:
-        return QStringLiteral("il file non si può aprire");
-    case ZIP_ER_READ:
-        return QStringLiteral("errore di lettura");
-    case ZIP_ER_WRITE:
-        return QStringLiteral("errore di scrittura");
+    case ZIP_ER_NOZIP: return QStringLiteral("non è un archivio zip");
+    case ZIP_ER_NOENT: return QStringLiteral("il file non esiste");
+    case ZIP_ER_OPEN: return QStringLiteral("il file non si può aprire");
+    case ZIP_ER_READ: return QStringLiteral("errore di lettura");
+    case ZIP_ER_WRITE: return QStringLiteral("errore di scrittura");
     case ZIP_ER_INCONS:
-    case ZIP_ER_COMPNOTSUPP:
-        return QStringLiteral("l'archivio è danneggiato o usa un formato non supportato");
-    case ZIP_ER_CRC:
-        return QStringLiteral("il contenuto non corrisponde al controllo CRC (archivio danneggiato)");
-    case ZIP_ER_MEMORY:
-        return QStringLiteral("memoria insufficiente");
+    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("l'archivio è danneggiato o usa un formato non supportato");
+    case ZIP_ER_CRC: return QStringLiteral("il contenuto non corrisponde al controllo CRC (archivio danneggiato)");
+    case ZIP_ER_MEMORY: return QStringLiteral("memoria insufficiente");
     case ZIP_ER_NOPASSWD:
     case ZIP_ER_WRONGPASSWD:
-    case ZIP_ER_ENCRNOTSUPP:
-        return QStringLiteral("il contenuto è cifrato");
-    default:
-        return fallback;
+    case ZIP_ER_ENCRNOTSUPP: return QStringLiteral("il contenuto è cifrato");
+    default: return fallback;
     }
 }
 
@@ -55,9 +45,7 @@ QString reasonOf(zip_error_t* error) {
     return reasonOf(zip_error_code_zip(error), QString::fromUtf8(zip_error_strerror(error)));
 }
 
-QString reasonOf(zip_t* z) {
-    return reasonOf(zip_get_error(z));
-}
+QString reasonOf(zip_t* z) { return reasonOf(zip_get_error(z)); }
 
 ZipPtr openArchive(const QString& path, int flags) {
     int code = 0;
@@ -81,18 +69,13 @@ constexpr zip_uint32_t kTypeLink = 0120000;
 EntryKind kindOf(zip_t* z, zip_uint64_t index, const QString& name) {
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(z, index, 0, &opsys, &attributes) == 0 &&
-        opsys == ZIP_OPSYS_UNIX) {
+    if (zip_file_get_external_attributes(z, index, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX) {
         switch ((attributes >> 16) & kTypeMask) {
         case 0:
-        case kTypeFile:
-            break;
-        case kTypeFolder:
-            return EntryKind::Folder;
-        case kTypeLink:
-            return EntryKind::Link;
-        default:
-            return EntryKind::Other;
+        case kTypeFile: break;
+        case kTypeFolder: return EntryKind::Folder;
+        case kTypeLink: return EntryKind::Link;
+        default: return EntryKind::Other;
         }
     }
     return namesFolder(name) ? EntryKind::Folder : EntryKind::File;
@@ -128,13 +111,10 @@ QString refusal(const Entry& e, std::optional<QString>& relative) {
     if (!relative)
         return QStringLiteral("finirebbe fuori dalla cartella di destinazione");
     switch (e.kind) {
-    case EntryKind::Link:
-        return QStringLiteral("è un collegamento simbolico");
-    case EntryKind::Other:
-        return QStringLiteral("non è né un file né una cartella");
+    case EntryKind::Link: return QStringLiteral("è un collegamento simbolico");
+    case EntryKind::Other: return QStringLiteral("non è né un file né una cartella");
     case EntryKind::File:
-    case EntryKind::Folder:
-        break;
+    case EntryKind::Folder: break;
     }
     if (e.encrypted)
         return QStringLiteral("è cifrata");
@@ -145,9 +125,8 @@ QString refusal(const Entry& e, std::optional<QString>& relative) {
 
 bool isInside(const QString& canonicalRoot, const QString& canonicalPath) {
     return canonicalPath == canonicalRoot ||
-           canonicalPath.startsWith(canonicalRoot.endsWith(QLatin1Char('/'))
-                                        ? canonicalRoot
-                                        : canonicalRoot + QLatin1Char('/'));
+           canonicalPath.startsWith(canonicalRoot.endsWith(QLatin1Char('/')) ? canonicalRoot
+                                                                             : canonicalRoot + QLatin1Char('/'));
 }
 
 // Walks (and creates) the folders of `parts` below `root` one at a time, so that nothing is
@@ -178,8 +157,8 @@ QString enterFolders(const QString& root, const QStringList& parts, const QStrin
 QByteArray readEntry(zip_t* z, zip_uint64_t index, std::uint64_t size, const QString& name,
                      const QString& archivePath) {
     auto fail = [&](const QString& why) {
-        return Error(QStringLiteral("Impossibile estrarre la voce \"%1\" dell'archivio %2: %3.")
-                         .arg(name, archivePath, why));
+        return Error(
+            QStringLiteral("Impossibile estrarre la voce \"%1\" dell'archivio %2: %3.").arg(name, archivePath, why));
     };
     zip_file_t* file = zip_fopen_index(z, index, 0);
     if (!file)
@@ -219,8 +198,8 @@ int extractAll(const QString& archivePath, const QString& folder, const Progress
         std::optional<QString> relative;
         const QString why = refusal(e, relative);
         if (!why.isEmpty())
-            throw Error(QStringLiteral("L'archivio %1 non è stato estratto: la voce \"%2\" %3.")
-                            .arg(archivePath, e.name, why));
+            throw Error(
+                QStringLiteral("L'archivio %1 non è stato estratto: la voce \"%2\" %3.").arg(archivePath, e.name, why));
         relatives.push_back(*relative);
     }
 
@@ -296,8 +275,7 @@ int addFiles(const QString& archivePath, const QString& folder, const QStringLis
         if (!source)
             throw Error(QStringLiteral("Impossibile aggiungere %1 all'archivio %2: %3.")
                             .arg(path, archivePath, reasonOf(z.get())));
-        if (zip_file_add(z.get(), name.toUtf8().constData(), source,
-                         ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        if (zip_file_add(z.get(), name.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
             zip_source_free(source);
             throw Error(QStringLiteral("Impossibile aggiungere %1 all'archivio %2: %3.")
                             .arg(path, archivePath, reasonOf(z.get())));
@@ -305,8 +283,7 @@ int addFiles(const QString& archivePath, const QString& folder, const QStringLis
         ++added;
     }
     if (zip_close(z.get()) != 0)
-        throw Error(QStringLiteral("Impossibile scrivere l'archivio %1: %2.")
-                        .arg(archivePath, reasonOf(z.get())));
+        throw Error(QStringLiteral("Impossibile scrivere l'archivio %1: %2.").arg(archivePath, reasonOf(z.get())));
     (void)z.release();
     return added;
 }

@@ -16,8 +16,8 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -48,8 +48,7 @@ TEST(KrPages, SortedPagePutsTheLaterEqualOrderFirst) {
     command(&owner, "c10", 10, &sorted);
     command(&owner, "d20", 20, &sorted);
     EXPECT_EQ(captionsOf(sorted.Commands()),
-              (QStringList{QStringLiteral("b5"), QStringLiteral("c10"), QStringLiteral("a10"),
-                           QStringLiteral("d20")}));
+              (QStringList{QStringLiteral("b5"), QStringLiteral("c10"), QStringLiteral("a10"), QStringLiteral("d20")}));
 
     TKrApgPage unsorted(&owner);
     TKrAttComponent* first = command(&owner, "x10", 10, &unsorted);
@@ -182,7 +181,10 @@ TEST(KrExecute, SequenceVetoAndCursorRestoredOnThrow) {
     krTestApp();
     QStringList trace;
     TKrAttComponent c;
-    c.BeforeExecute = [&](TKrCustomAtt*, bool& go) { trace << QStringLiteral("before"); go = trace.size() > 1; };
+    c.BeforeExecute = [&](TKrCustomAtt*, bool& go) {
+        trace << QStringLiteral("before");
+        go = trace.size() > 1;
+    };
     c.OnExecute = [&](TKrCustomAtt*) {
         trace << QStringLiteral("execute");
         EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
@@ -191,8 +193,8 @@ TEST(KrExecute, SequenceVetoAndCursorRestoredOnThrow) {
     c.AfterExecute = [&](TKrCustomAtt*) { trace << QStringLiteral("after"); };
     c.Execute(); // vetoed
     c.Execute();
-    EXPECT_EQ(trace, (QStringList{QStringLiteral("before"), QStringLiteral("before"),
-                                  QStringLiteral("execute"), QStringLiteral("after")}));
+    EXPECT_EQ(trace, (QStringList{QStringLiteral("before"), QStringLiteral("before"), QStringLiteral("execute"),
+                                  QStringLiteral("after")}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(c.InstanceCount(), 0);
 

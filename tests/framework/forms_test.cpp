@@ -128,8 +128,8 @@ TEST_F(MainWindowTest, WindowItemsEnabledOnlyWithChildren) {
     main.resize(800, 600);
     main.show();
     main.Activate();
-    for (QAction* a : {main.acChiudi, main.acSovrapponi, main.acOrizzontalmente,
-                       main.acVerticalmente, main.acChiudiTutto})
+    for (QAction* a :
+         {main.acChiudi, main.acSovrapponi, main.acOrizzontalmente, main.acVerticalmente, main.acChiudiTutto})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
 
     auto* one = new TfmKrChildGen;
@@ -139,8 +139,8 @@ TEST_F(MainWindowTest, WindowItemsEnabledOnlyWithChildren) {
     main.AddChild(one);
     main.AddChild(two);
     main.Activate();
-    for (QAction* a : {main.acChiudi, main.acSovrapponi, main.acOrizzontalmente,
-                       main.acVerticalmente, main.acChiudiTutto})
+    for (QAction* a :
+         {main.acChiudi, main.acSovrapponi, main.acOrizzontalmente, main.acVerticalmente, main.acChiudiTutto})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     // The window list follows the fixed items, the active one checked.
     QStringList titles;
@@ -302,7 +302,8 @@ TEST(ImageLibrary, MissingLibraryLeavesImagesEmptyOrRaisesWhenRequired) {
         KrRequireImageLibrary();
         FAIL() << "no exception";
     } catch (const EKrError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("La libreria KrLCommon.rcc non è stata trovata nella directory ") + LibFolder());
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("La libreria KrLCommon.rcc non è stata trovata nella directory ") + LibFolder());
     }
     TfmKrMDIMain main(nullptr, 0);
     EXPECT_TRUE(main.MiniLogo().isNull());
@@ -314,8 +315,7 @@ TEST(ImageLibrary, HoldsEveryImageUnderItsName) {
     QDir().mkpath(root.root() + QStringLiteral("LIB"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(KRL_TEST_LIBRARY), root.root() + QStringLiteral("LIB/KrLCommon.rcc")));
     ASSERT_TRUE(KrImageLibraryAvailable());
-    for (const char* name : {"CARPERCLS", "DATIANAGRAFICI", "PERCORSO", "IMPORT", "EXPORT",
-                             "PARAMETRI", "UPDNRALU"})
+    for (const char* name : {"CARPERCLS", "DATIANAGRAFICI", "PERCORSO", "IMPORT", "EXPORT", "PARAMETRI", "UPDNRALU"})
         EXPECT_EQ(KrLibraryBitmap(QString::fromUtf8(name)).size(), QSize(32, 32)) << name;
     for (const char* name : {"KRMINILOGO", "KRSPLASH", "KRABOUTLOGO_ALUNNI", "KRABOUTLOGO_PERSONALE",
                              "KRABOUTLOGO_RISORSE", "KRABOUTLOGO_ORGANIZZAZIONE"})

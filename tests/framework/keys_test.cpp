@@ -8,13 +8,13 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QTabBar>
-#include <QWheelEvent>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@ public:
     QStringList offered;
     int preselected = -1;
     std::optional<int> answer;
-    std::optional<int> Item(QWidget*, const QString& caption, const QStringList& items, int current,
-                            const QString& ok, const QString& cancel) override {
+    std::optional<int> Item(QWidget*, const QString& caption, const QStringList& items, int current, const QString& ok,
+                            const QString& cancel) override {
         EXPECT_EQ(caption, QStringLiteral("Frame"));
         EXPECT_EQ(ok, QStringLiteral("Seleziona"));
         EXPECT_EQ(cancel, QStringLiteral("Annulla"));
@@ -83,9 +83,7 @@ protected:
         child->RebuildFrames();
     }
 
-    QLineEdit* edit(int frame, int k = 0) const {
-        return frames[frame]->paMain->findChildren<QLineEdit*>()[k];
-    }
+    QLineEdit* edit(int frame, int k = 0) const { return frames[frame]->paMain->findChildren<QLineEdit*>()[k]; }
     TfrKrVuoto* focusedFrame() const { return KrFrameOf(QApplication::focusWidget()); }
     void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), mods);
@@ -154,8 +152,7 @@ TEST_F(KeysTest, F12OffersVisibleFramesWithACaption) {
     auto previous = KrSetChooser(std::move(chooser));
     edit(0)->setFocus();
     press(Qt::Key_F12);
-    EXPECT_EQ(c->offered, (QStringList{QStringLiteral("Alunni"), QStringLiteral("Voti"),
-                                       QStringLiteral("Pagine")}));
+    EXPECT_EQ(c->offered, (QStringList{QStringLiteral("Alunni"), QStringLiteral("Voti"), QStringLiteral("Pagine")}));
     EXPECT_EQ(c->preselected, 1);
     EXPECT_EQ(focusedFrame(), frames[4]);
     c->answer.reset();

@@ -20,8 +20,7 @@ class KrMsgDlgTable : public ::testing::TestWithParam<DlgCase> {};
 
 TEST_P(KrMsgDlgTable, ButtonsAndDefault) {
     const DlgCase& c = GetParam();
-    const KrMessage m = KrMsgDlgMessage(QStringLiteral("testo"), kmConferma, c.buttons,
-                                        c.defaultButton, 0);
+    const KrMessage m = KrMsgDlgMessage(QStringLiteral("testo"), kmConferma, c.buttons, c.defaultButton, 0);
     EXPECT_EQ(m.buttons, c.shown);
     EXPECT_EQ(m.defaultIndex, c.defaultIndex);
 }
@@ -56,9 +55,12 @@ TEST(KrMsgDlg, KindGivesCaptionAndIcon) {
         KrMsgIcon icon;
     };
     const Kind kinds[] = {
-        {0, "Avviso", KrMsgIcon::Warning},     {1, "Errore", KrMsgIcon::Stop},
-        {2, "Informazione", KrMsgIcon::Information}, {3, "Conferma", KrMsgIcon::Question},
-        {4, "Avviso", KrMsgIcon::Warning},     {5, "", KrMsgIcon::None},
+        {0, "Avviso", KrMsgIcon::Warning},
+        {1, "Errore", KrMsgIcon::Stop},
+        {2, "Informazione", KrMsgIcon::Information},
+        {3, "Conferma", KrMsgIcon::Question},
+        {4, "Avviso", KrMsgIcon::Warning},
+        {5, "", KrMsgIcon::None},
         {-1, "", KrMsgIcon::None},
     };
     for (const Kind& k : kinds) {
@@ -101,12 +103,9 @@ TEST(KrAppMsgBox, CaptionFlagsAndResult) {
     EXPECT_EQ(m.icon, KrMsgIcon::Warning);
     EXPECT_EQ(m.helpContext, 12);
 
-    EXPECT_EQ(KrAppMsgBoxMessage(QString(), QStringLiteral("x"), MB_OK, 0).caption,
-              QStringLiteral("Prova Kr"));
+    EXPECT_EQ(KrAppMsgBoxMessage(QString(), QStringLiteral("x"), MB_OK, 0).caption, QStringLiteral("Prova Kr"));
     // A default beyond the buttons falls back to the first.
-    EXPECT_EQ(KrAppMsgBoxMessage(QString(), QStringLiteral("x"), MB_YESNO | MB_DEFBUTTON3, 0)
-                  .defaultIndex,
-              0);
+    EXPECT_EQ(KrAppMsgBoxMessage(QString(), QStringLiteral("x"), MB_YESNO | MB_DEFBUTTON3, 0).defaultIndex, 0);
 }
 
 TEST(KrShowException, ShowsTheMessageWithStopIcon) {

@@ -184,8 +184,8 @@ TEST(RootFolder, ReadFromTheRegistryFileAndCached) {
     QTemporaryDir dir;
     const QString registry = dir.filePath(QStringLiteral("registry.ini"));
     QDir(dir.path()).mkpath(QStringLiteral("scuola/lib"));
-    writeBytes(registry, "[SOFTWARE\\CorvexLumbra]\r\nMainDir=" +
-                             dir.filePath(QStringLiteral("scuola")).toUtf8() + "\r\n");
+    writeBytes(registry,
+               "[SOFTWARE\\CorvexLumbra]\r\nMainDir=" + dir.filePath(QStringLiteral("scuola")).toUtf8() + "\r\n");
     KrSetRegistryFile(registry);
     const QString root = dir.filePath(QStringLiteral("scuola/"));
     EXPECT_EQ(RootFolder(), root);

@@ -28,12 +28,10 @@ protected:
 
 TEST_F(ProfileFileTest, WritesTheWindowsOnDiskForm) {
     KrProfileFile ini(path());
-    ini.WriteString(QStringLiteral("Percorso"), QStringLiteral("Percorso"),
-                    QStringLiteral("/dati/3A/"));
+    ini.WriteString(QStringLiteral("Percorso"), QStringLiteral("Percorso"), QStringLiteral("/dati/3A/"));
     ini.WriteInteger(QStringLiteral("Griglia"), QStringLiteral("Larghezza"), 120);
     ini.WriteBool(QStringLiteral("Percorso"), QStringLiteral("Attivo"), true);
-    ini.WriteString(QStringLiteral("percorso"), QStringLiteral("PERCORSO"),
-                    QStringLiteral("/dati/4B/"));
+    ini.WriteString(QStringLiteral("percorso"), QStringLiteral("PERCORSO"), QStringLiteral("/dati/4B/"));
     EXPECT_EQ(readBytes(path()), QByteArray("[Percorso]\r\nPercorso=/dati/4B/\r\nAttivo=1\r\n"
                                             "\r\n[Griglia]\r\nLarghezza=120\r\n"));
 }
@@ -42,8 +40,7 @@ TEST_F(ProfileFileTest, KeepsForeignLinesAndInsertsAfterTheLastKey) {
     writeBytes(path(), "; commento\n[A]\nx = 1\n\n[B]\ny=2\n");
     KrProfileFile ini(path());
     ini.WriteString(QStringLiteral("A"), QStringLiteral("z"), QStringLiteral("3"));
-    EXPECT_EQ(readBytes(path()),
-              QByteArray("; commento\r\n[A]\r\nx = 1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"));
+    EXPECT_EQ(readBytes(path()), QByteArray("; commento\r\n[A]\r\nx = 1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"));
 }
 
 TEST_F(ProfileFileTest, ReadsLikeTheProfileFunctions) {
@@ -64,9 +61,8 @@ TEST_F(ProfileFileTest, ReadsLikeTheProfileFunctions) {
     EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("NonNum"), 42), 42);
     EXPECT_TRUE(ini.ReadBool(s, QStringLiteral("Hex"), false));
     EXPECT_TRUE(ini.ReadBool(s, QStringLiteral("manca"), true));
-    EXPECT_EQ(ini.ReadSection(s), (QStringList{QStringLiteral("Chiave"), QStringLiteral("Q"),
-                                               QStringLiteral("S"), QStringLiteral("Dup"),
-                                               QStringLiteral("Hex"), QStringLiteral("Dollaro"),
+    EXPECT_EQ(ini.ReadSection(s), (QStringList{QStringLiteral("Chiave"), QStringLiteral("Q"), QStringLiteral("S"),
+                                               QStringLiteral("Dup"), QStringLiteral("Hex"), QStringLiteral("Dollaro"),
                                                QStringLiteral("Neg"), QStringLiteral("NonNum")}));
     EXPECT_EQ(ini.ReadSectionValues(s).first(), QStringLiteral("Chiave=valore con spazi"));
     EXPECT_EQ(ini.ReadSections(), QStringList{QStringLiteral("Sez")});
@@ -85,12 +81,10 @@ TEST_F(ProfileFileTest, AccentsRoundTripInWindows1252) {
     KrProfileFile ini(path());
     ini.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("città €"));
     EXPECT_EQ(readBytes(path()), QByteArray("[A]\r\nk=citt\xE0 \x80\r\n"));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QString()),
-              QStringLiteral("città €"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("città €"));
     // A file written in UTF-8 by another program reads as UTF-8.
     writeBytes(path(), "[A]\nk=citt\xC3\xA0\n");
-    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QString()),
-              QStringLiteral("città"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("città"));
     // Characters outside windows-1252 make the file UTF-8.
     ini.WriteString(QStringLiteral("A"), QStringLiteral("g"), QStringLiteral("Ω"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("g"), QString()), QStringLiteral("Ω"));
@@ -100,12 +94,10 @@ TEST_F(ProfileFileTest, AccentsRoundTripInWindows1252) {
 TEST_F(ProfileFileTest, FileNameMatchedWithoutCase) {
     writeBytes(dir.filePath(QStringLiteral("GevPerc.INI")), "[Percorso]\r\nPercorso=/x/\r\n");
     KrProfileFile ini(dir.filePath(QStringLiteral("gevperc.ini")));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Percorso"), QStringLiteral("Percorso"), QString()),
-              QStringLiteral("/x/"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Percorso"), QStringLiteral("Percorso"), QString()), QStringLiteral("/x/"));
     ini.WriteString(QStringLiteral("Percorso"), QStringLiteral("Percorso"), QStringLiteral("/y/"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("gevperc.ini"))));
-    EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("GevPerc.INI"))),
-              QByteArray("[Percorso]\r\nPercorso=/y/\r\n"));
+    EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("GevPerc.INI"))), QByteArray("[Percorso]\r\nPercorso=/y/\r\n"));
 }
 
 TEST_F(ProfileFileTest, EraseSectionAndDeleteKey) {
@@ -119,8 +111,7 @@ TEST_F(ProfileFileTest, EraseSectionAndDeleteKey) {
 TEST_F(ProfileFileTest, UnwritableFolderRaisesEKrError) {
     writeBytes(dir.filePath(QStringLiteral("file")), "x");
     KrProfileFile ini(dir.filePath(QStringLiteral("file/sotto.ini")));
-    EXPECT_THROW(ini.WriteString(QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")),
-                 EKrError);
+    EXPECT_THROW(ini.WriteString(QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")), EKrError);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // dpk as its users run it: output, exit status and files written.
-#include "runtool.h"
 #include "platform/datapacket/table.h"
 #include "qtprinters.h"
+#include "runtool.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(DpkTool, ShowsFieldsAndRowsAsAnAlignedTable) {
     const ToolResult r = dpk({QStringLiteral("mostra"), xml, QStringLiteral("--filtro"), QStringLiteral("iSitId > 5"),
-                       QStringLiteral("--ordine"), QStringLiteral("sAnaCognome")});
+                              QStringLiteral("--ordine"), QStringLiteral("sAnaCognome")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'));
     EXPECT_EQ(lines[0], QStringLiteral("ClsAlu.xml — 2 righe col filtro, 4 campi"));
@@ -65,7 +65,8 @@ TEST_F(DpkTool, CsvIsSemicolonSeparatedAndQuotedWhereNeeded) {
 TEST_F(DpkTool, ConvertWritesTheFormTheExtensionAsksForAndBack) {
     const QString cds = dir.filePath(QStringLiteral("alunni.cds"));
     const QString back = dir.filePath(QStringLiteral("di nuovo.xml"));
-    EXPECT_EQ(dpk({QStringLiteral("converti"), xml, cds}).out, cds + QStringLiteral(": 3 righe scritte in forma binaria\n"));
+    EXPECT_EQ(dpk({QStringLiteral("converti"), xml, cds}).out,
+              cds + QStringLiteral(": 3 righe scritte in forma binaria\n"));
     EXPECT_EQ(dpk({QStringLiteral("converti"), cds, back}).status, 0);
     QFile a(xml), b(back);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
@@ -82,9 +83,10 @@ TEST_F(DpkTool, VerifyReportsEachFileAndFailsWhenAnyFails) {
     const QString missing = dir.filePath(QStringLiteral("manca.xml"));
     const ToolResult r = dpk({QStringLiteral("verifica"), xml, broken, missing});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, xml + QStringLiteral(": 3 righe, 4 campi\n") + broken +
-                         QStringLiteral(": riga 1: il valore \"x\" non è valido per il campo i (atteso un intero valido)\n") +
-                         QStringLiteral("Impossibile aprire il file \"%1\": il file non esiste\n").arg(missing));
+    EXPECT_EQ(r.out,
+              xml + QStringLiteral(": 3 righe, 4 campi\n") + broken +
+                  QStringLiteral(": riga 1: il valore \"x\" non è valido per il campo i (atteso un intero valido)\n") +
+                  QStringLiteral("Impossibile aprire il file \"%1\": il file non esiste\n").arg(missing));
     EXPECT_EQ(dpk({QStringLiteral("verifica"), xml}).status, 0);
 }
 
@@ -101,17 +103,22 @@ QByteArray packetOf(const QByteArray& fields, const QByteArray& rows, const QByt
 }
 
 std::vector<RealForm> realForms() {
-    const QByteArray idName = "<FIELD attrname=\"iSitId\" fieldtype=\"i4\"/><FIELD attrname=\"sNome\" fieldtype=\"string\" WIDTH=\"20\"/>";
+    const QByteArray idName =
+        "<FIELD attrname=\"iSitId\" fieldtype=\"i4\"/><FIELD attrname=\"sNome\" fieldtype=\"string\" WIDTH=\"20\"/>";
     return {
         {"Foto.xml",
-         packetOf("<FIELD attrname=\"iId\" fieldtype=\"i4\"/><FIELD attrname=\"bFoto\" fieldtype=\"bin.hex\" SUBTYPE=\"Graphics\"/>"
-                  "<FIELD attrname=\"bDoc\" fieldtype=\"bin.hex\" SUBTYPE=\"TypedBinary\"/><FIELD attrname=\"bDati\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>",
+         packetOf("<FIELD attrname=\"iId\" fieldtype=\"i4\"/><FIELD attrname=\"bFoto\" fieldtype=\"bin.hex\" "
+                  "SUBTYPE=\"Graphics\"/>"
+                  "<FIELD attrname=\"bDoc\" fieldtype=\"bin.hex\" SUBTYPE=\"TypedBinary\"/><FIELD attrname=\"bDati\" "
+                  "fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>",
                   "<ROW iId=\"1\" bFoto=\"AQAAAd6XAAD/2P/g\" bDoc=\"\" bDati=\"AA==\"/>"),
          "iId;bFoto;bDoc;bDati\r\n1;(blob, 12 byte);(blob, 0 byte);(blob, 1 byte)\r\n"},
         {"Catena.xml",
          packetOf(idName,
-                  "<ROW RowState=\"1\" iSitId=\"1\" sNome=\"Rosi\"/><ROW RowState=\"9\" sNome=\"Rossa\"/><ROW RowState=\"8\" sNome=\"Rossi\"/>"
-                  "<ROW iSitId=\"2\" sNome=\"Bianchi\"/><ROW RowState=\"5\" iSitId=\"7\" sNome=\"Neri\"/><ROW RowState=\"14\" sNome=\"Nerini\"/>",
+                  "<ROW RowState=\"1\" iSitId=\"1\" sNome=\"Rosi\"/><ROW RowState=\"9\" sNome=\"Rossa\"/><ROW "
+                  "RowState=\"8\" sNome=\"Rossi\"/>"
+                  "<ROW iSitId=\"2\" sNome=\"Bianchi\"/><ROW RowState=\"5\" iSitId=\"7\" sNome=\"Neri\"/><ROW "
+                  "RowState=\"14\" sNome=\"Nerini\"/>",
                   "<PARAMS CHANGE_LOG=\"2 1 8 3 2 8 5 0 4 6 5 8 6 0 2\"/>"),
          "iSitId;sNome\r\n1;Rossi\r\n2;Bianchi\r\n"},
         {"InseritoCancellato.xml",
@@ -126,34 +133,45 @@ std::vector<RealForm> realForms() {
          packetOf("<FIELD attrname=\"iSitId\" fieldtype=\"i4\"/><FIELD attrname=\"Voti\" fieldtype=\"nested\"><FIELDS>"
                   "<FIELD attrname=\"iMatId\" fieldtype=\"i4\"/><FIELD attrname=\"fVoto\" fieldtype=\"r8\"/></FIELDS>"
                   "<PARAMS CHANGE_LOG=\"1 0 4 2 0 4\"/></FIELD>",
-                  "<ROW iSitId=\"1\"><Voti><ROWVoti RowState=\"4\" iMatId=\"10\" fVoto=\"7.5\"/><ROWVoti RowState=\"4\" iMatId=\"11\" fVoto=\"6\"/></Voti></ROW>"
+                  "<ROW iSitId=\"1\"><Voti><ROWVoti RowState=\"4\" iMatId=\"10\" fVoto=\"7.5\"/><ROWVoti "
+                  "RowState=\"4\" iMatId=\"11\" fVoto=\"6\"/></Voti></ROW>"
                   "<ROW iSitId=\"2\"/>"),
          "iSitId;Voti\r\n1;2\r\n2;0\r\n"},
         {"AnnidatoVuoto.xml",
          packetOf("<FIELD attrname=\"iSitId\" fieldtype=\"i4\"/><FIELD attrname=\"Voti\" fieldtype=\"nested\"><FIELDS>"
-                  "<FIELD attrname=\"iMatId\" fieldtype=\"i4\"/></FIELDS></FIELD>", ""),
+                  "<FIELD attrname=\"iMatId\" fieldtype=\"i4\"/></FIELDS></FIELD>",
+                  ""),
          "iSitId;Voti\r\n"},
         {"NomeReale.xml",
          packetOf("<FIELD fieldname=\"Nome Alunno\" attrname=\"Nome_Alunno\" fieldtype=\"string\" WIDTH=\"40\"/>"
-                  "<FIELD attrname=\"iSitId\" fieldtype=\"i4\"><PARAM Name=\"ORIGIN\" Value=\"ALU.ID\" Roundtrip=\"True\"/></FIELD>",
+                  "<FIELD attrname=\"iSitId\" fieldtype=\"i4\"><PARAM Name=\"ORIGIN\" Value=\"ALU.ID\" "
+                  "Roundtrip=\"True\"/></FIELD>",
                   "<ROW Nome_Alunno=\"Rossi\" iSitId=\"3\" iFantasma=\"x\"/>"),
          "Nome Alunno;iSitId\r\nRossi;3\r\n"},
         {"Vuoti.xml",
-         packetOf("<FIELD attrname=\"i\" fieldtype=\"i4\"/><FIELD attrname=\"f\" fieldtype=\"r8\"/><FIELD attrname=\"d\" fieldtype=\"dateTime\"/>"
+         packetOf("<FIELD attrname=\"i\" fieldtype=\"i4\"/><FIELD attrname=\"f\" fieldtype=\"r8\"/><FIELD "
+                  "attrname=\"d\" fieldtype=\"dateTime\"/>"
                   "<FIELD attrname=\"s\" fieldtype=\"SQLdateTime\"/><FIELD attrname=\"t\" fieldtype=\"time\"/>",
                   "<ROW i=\"\" f=\"\" d=\"19881228\" s=\"19881228\" t=\"10:00:00000\"/>"),
          "i;f;d;s;t\r\n;;1988-12-28 00:00:00.000;1988-12-28 00:00:00.000;10:00:00.000\r\n"},
         {"Memo.xml",
-         packetOf("<FIELD attrname=\"m\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>", "<ROW m=\"a&#13;&#10;b&#013;&#010;c\"/>", ""),
+         packetOf("<FIELD attrname=\"m\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>",
+                  "<ROW m=\"a&#13;&#10;b&#013;&#010;c\"/>", ""),
          "m\r\n\"a\r\nb\r\nc\"\r\n"},
         {"Nomi.xml",
-         packetOf(QString::fromUtf8("<FIELD attrname=\"ｉＳｉｔＩｄ\" fieldtype=\"i4\"/><FIELD attrname=\"１番\" fieldtype=\"i4\"/>"
-                                    "<FIELD attrname=\"a·b\" fieldtype=\"i4\"/>").toUtf8(),
-                  QString::fromUtf8("<ROW ｉＳｉｔＩｄ=\"5\" １番=\"6\" a·b=\"7\"/>").toUtf8()) + "<!-- fine -->\n",
+         packetOf(QString::fromUtf8(
+                      "<FIELD attrname=\"ｉＳｉｔＩｄ\" fieldtype=\"i4\"/><FIELD attrname=\"１番\" fieldtype=\"i4\"/>"
+                      "<FIELD attrname=\"a·b\" fieldtype=\"i4\"/>")
+                      .toUtf8(),
+                  QString::fromUtf8("<ROW ｉＳｉｔＩｄ=\"5\" １番=\"6\" a·b=\"7\"/>").toUtf8()) +
+             "<!-- fine -->\n",
          "ｉＳｉｔＩｄ;１番;a·b\r\n5;6;7\r\n"},
         {"Tabulazioni.xml",
-         "<?xml version=\"1.0\"?>\n<DATAPACKET\tVersion=\"2.0\">\n\t<METADATA>\n\t\t<FIELDS>\n\t\t\t<FIELD\n\t\t\t\tattrname=\"f\"\n\t\t\t\tfieldtype=\"r8\"/>\n"
-         "\t\t</FIELDS>\n\t</METADATA>\n\t<ROWDATA>\n\t\t<ROW\tf=\"33000000\"\n\t\t/>\n\t\t<ROW f=\"8e+05\"/>\n\t\t<ROW f=\"6.75\"/>\n\t</ROWDATA>\n</DATAPACKET>\n",
+         "<?xml "
+         "version=\"1.0\"?>\n<DATAPACKET\tVersion=\"2.0\">\n\t<METADATA>\n\t\t<FIELDS>\n\t\t\t<FIELD\n\t\t\t\tattrname="
+         "\"f\"\n\t\t\t\tfieldtype=\"r8\"/>\n"
+         "\t\t</FIELDS>\n\t</METADATA>\n\t<ROWDATA>\n\t\t<ROW\tf=\"33000000\"\n\t\t/>\n\t\t<ROW "
+         "f=\"8e+05\"/>\n\t\t<ROW f=\"6.75\"/>\n\t</ROWDATA>\n</DATAPACKET>\n",
          "f\r\n33000000\r\n800000\r\n6.75\r\n"},
     };
 }
@@ -171,14 +189,17 @@ TEST(DpkRealForms, VerifyShowAndConvertThereAndBackGiveTheSameRows) {
         const ToolResult shown = dpk({QStringLiteral("mostra"), xml, QStringLiteral("--csv")});
         EXPECT_EQ(shown.out, QString::fromUtf8(form.csv)) << form.file << ": " << shown.err.toStdString();
 
-        const QString cds = dir.filePath(QString::fromLatin1(form.file).replace(QLatin1String(".xml"), QLatin1String(".cds")));
+        const QString cds =
+            dir.filePath(QString::fromLatin1(form.file).replace(QLatin1String(".xml"), QLatin1String(".cds")));
         const QString back = dir.filePath(QStringLiteral("di nuovo ") + QString::fromLatin1(form.file));
         ASSERT_EQ(dpk({QStringLiteral("converti"), xml, cds}).status, 0) << form.file;
         ASSERT_EQ(dpk({QStringLiteral("converti"), cds, back}).status, 0) << form.file;
         for (const QString& copy : {cds, back}) {
-            EXPECT_EQ(dpk({QStringLiteral("mostra"), copy, QStringLiteral("--csv")}).out, shown.out) << copy.toStdString();
+            EXPECT_EQ(dpk({QStringLiteral("mostra"), copy, QStringLiteral("--csv")}).out, shown.out)
+                << copy.toStdString();
             EXPECT_EQ(dpk({QStringLiteral("verifica"), copy}).out.section(QLatin1String(": "), 1),
-                      verify.out.section(QLatin1String(": "), 1)) << copy.toStdString();
+                      verify.out.section(QLatin1String(": "), 1))
+                << copy.toStdString();
         }
         // The rows themselves, blobs and nested rows included, are those of the file read.
         dpk::Table original, twice;
@@ -209,7 +230,8 @@ TEST(DpkRealForms, BlobsShowTheirSizeNestedFieldsTheirRows) {
     QTemporaryDir dir;
     Table t({intField(QStringLiteral("iSitId")), blobField(QStringLiteral("bFoto"), QStringLiteral("Graphics")),
              floatField(QStringLiteral("fReddito")),
-             nestedField(QStringLiteral("Voti"), {intField(QStringLiteral("iMatId")), stringField(QStringLiteral("sVoto"), 5)})});
+             nestedField(QStringLiteral("Voti"),
+                         {intField(QStringLiteral("iMatId")), stringField(QStringLiteral("sVoto"), 5)})});
     Table grades(t.fields()[3].children);
     for (const auto& [subject, grade] : {std::pair{10, "7½"}, std::pair{11, "6-"}}) {
         grades.append();
@@ -242,7 +264,8 @@ TEST(DpkRealForms, BlobsShowTheirSizeNestedFieldsTheirRows) {
                                     "    12 │ (blob, 38 KB) │ 33000000 │    2\n"
                                     "     3 │               │   800000 │    0\n"));
 
-    const ToolResult nested = dpk({QStringLiteral("mostra"), path, QStringLiteral("--annidato"), QStringLiteral("voti")});
+    const ToolResult nested =
+        dpk({QStringLiteral("mostra"), path, QStringLiteral("--annidato"), QStringLiteral("voti")});
     ASSERT_EQ(nested.status, 0) << nested.err.toStdString();
     EXPECT_EQ(nested.out, QStringLiteral("Foto.xml › Voti — 2 righe annidate in 2 righe, 2 campi\n\n"
                                          "  iMatId  i4\n"
@@ -251,10 +274,12 @@ TEST(DpkRealForms, BlobsShowTheirSizeNestedFieldsTheirRows) {
                                          "─────┼────────┼──────\n"
                                          "   1 │     10 │ 7½\n"
                                          "   1 │     11 │ 6-\n"));
-    EXPECT_EQ(dpk({QStringLiteral("mostra"), path, QStringLiteral("--annidato"), QStringLiteral("Voti"), QStringLiteral("--csv"),
-                   QStringLiteral("--ordine"), QStringLiteral("iSitId")}).out,
+    EXPECT_EQ(dpk({QStringLiteral("mostra"), path, QStringLiteral("--annidato"), QStringLiteral("Voti"),
+                   QStringLiteral("--csv"), QStringLiteral("--ordine"), QStringLiteral("iSitId")})
+                  .out,
               QStringLiteral("riga;iMatId;sVoto\r\n2;10;7½\r\n2;11;6-\r\n"));
-    const ToolResult notNested = dpk({QStringLiteral("mostra"), path, QStringLiteral("--annidato"), QStringLiteral("bFoto")});
+    const ToolResult notNested =
+        dpk({QStringLiteral("mostra"), path, QStringLiteral("--annidato"), QStringLiteral("bFoto")});
     EXPECT_EQ(notNested.status, 1);
     EXPECT_EQ(notNested.err, QStringLiteral("dpk: il campo bFoto non è annidato\n"));
 }
@@ -268,11 +293,21 @@ TEST(DpkUsage, BadCommandLinesGiveUsageAndStatus2AndErrorsStatus1) {
         {{}, 2, "Uso:"},
         {{QStringLiteral("stampa")}, 2, "dpk: comando sconosciuto \"stampa\""},
         {{QStringLiteral("mostra")}, 2, "dpk: manca il file"},
-        {{QStringLiteral("mostra"), QStringLiteral("a.xml"), QStringLiteral("--filtro")}, 2, "dpk: manca il valore di --filtro"},
-        {{QStringLiteral("mostra"), QStringLiteral("a.xml"), QStringLiteral("--annidato")}, 2, "dpk: manca il valore di --annidato"},
-        {{QStringLiteral("mostra"), QStringLiteral("a.xml"), QStringLiteral("--colonne")}, 2, "dpk: opzione sconosciuta --colonne"},
-        {{QStringLiteral("converti"), QStringLiteral("a.xml")}, 2, "dpk: servono il file di entrata e quello di uscita"},
-        {{QStringLiteral("mostra"), QStringLiteral("/non/esiste.xml")}, 1, "dpk: Impossibile aprire il file \"/non/esiste.xml\": il file non esiste"},
+        {{QStringLiteral("mostra"), QStringLiteral("a.xml"), QStringLiteral("--filtro")},
+         2,
+         "dpk: manca il valore di --filtro"},
+        {{QStringLiteral("mostra"), QStringLiteral("a.xml"), QStringLiteral("--annidato")},
+         2,
+         "dpk: manca il valore di --annidato"},
+        {{QStringLiteral("mostra"), QStringLiteral("a.xml"), QStringLiteral("--colonne")},
+         2,
+         "dpk: opzione sconosciuta --colonne"},
+        {{QStringLiteral("converti"), QStringLiteral("a.xml")},
+         2,
+         "dpk: servono il file di entrata e quello di uscita"},
+        {{QStringLiteral("mostra"), QStringLiteral("/non/esiste.xml")},
+         1,
+         "dpk: Impossibile aprire il file \"/non/esiste.xml\": il file non esiste"},
     };
     for (const auto& c : cases) {
         const ToolResult r = dpk(c.args);

@@ -1,6 +1,6 @@
 // gevctl as its users run it, on the demo class and on a small class.
-#include "runtool.h"
 #include "fixture.h"
+#include "runtool.h"
 #include "tools/mkclass/democlass.h"
 
 #include <QFile>
@@ -18,15 +18,17 @@ ToolResult gevctl(const QStringList& args) { return runTool(QStringLiteral(GEVCT
 // MOT 7.5, CIV 7.75 → 76.1667 / 11 = 6.92; student 4 has only RELIGIONE and CONDOTTA, so no
 // average at all; student 5 is "NC" in MOT, a grade without a value that does not count: the
 // other ten subjects give 90.1667 / 10 = 9.02, in grades and in proposals).
-const char* const kDemoGrades[] = {
-    "1\tCaruso Stefano\t8,90",      "2\tConte Samuele\t6,92",      "3\tCoppola Tommaso\t7,94",
-    "4\tCosta Nicole\t",            "5\tD'Angelo Maria Vittoria\t9,02", "6\tFerrari Simone\t6,26",
-    "7\tFontana Matteo\t9,27",      "8\tGreco Giorgia\t7,30",      "9\tLombardi Sofia\t6,94",
-    "10\tMarchetti Nicole\t8,51",   "11\tMariani Chiara\t6,70",    "12\tMarini Francesco\t7,11",
-    "13\tMarino Matilde\t9,30",     "14\tMartinelli Marco\t6,69",  "15\tMessina Luca\t6,50",
-    "16\tMoretti Elena\t6,52",      "17\tOrlando Arianna\t7,52",   "18\tPalumbo Giovanni\t8,13",
-    "19\tParisi Elena\t7,43",       "20\tRicci Elisa\t6,23",       "21\tRizzo Francesca\t6,24",
-    "22\tSala Stefano\t8,14"};
+const char* const kDemoGrades[] = {"1\tCaruso Stefano\t8,90",          "2\tConte Samuele\t6,92",
+                                   "3\tCoppola Tommaso\t7,94",         "4\tCosta Nicole\t",
+                                   "5\tD'Angelo Maria Vittoria\t9,02", "6\tFerrari Simone\t6,26",
+                                   "7\tFontana Matteo\t9,27",          "8\tGreco Giorgia\t7,30",
+                                   "9\tLombardi Sofia\t6,94",          "10\tMarchetti Nicole\t8,51",
+                                   "11\tMariani Chiara\t6,70",         "12\tMarini Francesco\t7,11",
+                                   "13\tMarino Matilde\t9,30",         "14\tMartinelli Marco\t6,69",
+                                   "15\tMessina Luca\t6,50",           "16\tMoretti Elena\t6,52",
+                                   "17\tOrlando Arianna\t7,52",        "18\tPalumbo Giovanni\t8,13",
+                                   "19\tParisi Elena\t7,43",           "20\tRicci Elisa\t6,23",
+                                   "21\tRizzo Francesca\t6,24",        "22\tSala Stefano\t8,14"};
 const char* const kDemoProposals[] = {"8,93", "6,95", "8,00", "",     "9,02", "6,06", "9,33", "7,33",
                                       "6,97", "8,54", "6,70", "7,12", "9,31", "6,64", "6,56", "6,41",
                                       "7,57", "8,17", "7,45", "5,99", "6,09", "8,17"};
@@ -59,7 +61,8 @@ TEST_F(DemoClass, AveragesOfGradesAndOfProposals) {
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 22);
     for (int i = 0; i < 22; ++i)
-        EXPECT_EQ(lines[i].section(QLatin1Char('\t'), 2), QString::fromUtf8(kDemoProposals[i])) << lines[i].toStdString();
+        EXPECT_EQ(lines[i].section(QLatin1Char('\t'), 2), QString::fromUtf8(kDemoProposals[i]))
+            << lines[i].toStdString();
 }
 
 TEST_F(DemoClass, CopyingOneStudentsProposalsRestoresOnlyHisGrades) {
@@ -109,16 +112,35 @@ public:
     TwoTermsFolder() {
         EXPECT_TRUE(dir.isValid());
         path = dir.path() + QLatin1Char('/');
-        write("ClsSes.xml", {{{"iClsSesId", 200}, {"iClsId", 5}, {"iAnsSesDwgId", 8}, {"iAnsId", 2024},
-                              {"sClsDesc", "5A"}, {"sSesDesc", "Scrutinio finale"}, {"sAnnoScol", "2024/2025"},
-                              {"iSfiId", 2}, {"iClsSesVot", 1}, {"iAnsFreDwgId", 1}}});
+        write("ClsSes.xml", {{{"iClsSesId", 200},
+                              {"iClsId", 5},
+                              {"iAnsSesDwgId", 8},
+                              {"iAnsId", 2024},
+                              {"sClsDesc", "5A"},
+                              {"sSesDesc", "Scrutinio finale"},
+                              {"sAnnoScol", "2024/2025"},
+                              {"iSfiId", 2},
+                              {"iClsSesVot", 1},
+                              {"iAnsFreDwgId", 1}}});
         QList<Row> clsMat;
         auto subject = [&](int id, int rma, int order, const char* code, const char* corvex, int cmp, int session) {
-            clsMat << Row{{"iClsSesMatId", id}, {"iMatId", rma - 300}, {"iMatRmaId", rma}, {"iMatRmaPstOrdine", order},
-                          {"sMatCodUser", code}, {"sMatSDesc", code}, {"sMatLDesc", code}, {"sMatCodCorvex", corvex},
-                          {"iCmpScaId", cmp}, {"iScaId", 40}, {"sCmpSDesc", cmp == 1 ? "S" : "O"},
-                          {"iCmpScaTass", 0}, {"iCmpScaInMedia", 1}, {"iClsId", 5},
-                          {"iAnsSesDwgId", session == 200 ? 8 : 7}, {"iClsSesId", session}, {"iCmpScaOrdine", cmp}};
+            clsMat << Row{{"iClsSesMatId", id},
+                          {"iMatId", rma - 300},
+                          {"iMatRmaId", rma},
+                          {"iMatRmaPstOrdine", order},
+                          {"sMatCodUser", code},
+                          {"sMatSDesc", code},
+                          {"sMatLDesc", code},
+                          {"sMatCodCorvex", corvex},
+                          {"iCmpScaId", cmp},
+                          {"iScaId", 40},
+                          {"sCmpSDesc", cmp == 1 ? "S" : "O"},
+                          {"iCmpScaTass", 0},
+                          {"iCmpScaInMedia", 1},
+                          {"iClsId", 5},
+                          {"iAnsSesDwgId", session == 200 ? 8 : 7},
+                          {"iClsSesId", session},
+                          {"iCmpScaOrdine", cmp}};
         };
         subject(21, 301, 1, "ITA", "ITA", 1, 200);
         subject(21, 301, 1, "ITA", "ITA", 2, 200);
@@ -138,22 +160,23 @@ public:
         write("CmpSca.xml", {{{"iCmpScaId", 1}, {"iCmpPeso", 2}}, {{"iCmpScaId", 2}, {"iCmpPeso", 1}}});
         auto student = [](int reg, const char* surname, const char* name, int sit, int pst) {
             return Row{{"iSitPosReg", reg}, {"sAnaCognome", surname}, {"sAnaNome", name}, {"iAnaId", sit * 10},
-                       {"iSitId", sit}, {"iPstId", pst}, {"iClsId", 5}};
+                       {"iSitId", sit},     {"iPstId", pst},          {"iClsId", 5}};
         };
         write("ClsAlu.xml", {student(1, "Rossi", "Mario", 7, 1), student(2, "Bianchi", "Anna", 8, 2),
                              student(3, "Verdi", "Luca", 9, 1)});
         int pk = 0;
         auto grade = [&pk](int sit, int mat, int cmp, QVariant level, QVariant value, int session = 200) {
-            return Row{{"iPKId", ++pk}, {"iSitId", sit}, {"iClsSesMatId", mat}, {"iCmpScaId", cmp}, {"iValId", level},
-                       {"iValDato", value}, {"bValInMed", 1}, {"iClsSesId", session}, {"iClsId", 5}};
+            return Row{{"iPKId", ++pk},    {"iSitId", sit},        {"iClsSesMatId", mat},
+                       {"iCmpScaId", cmp}, {"iValId", level},      {"iValDato", value},
+                       {"bValInMed", 1},   {"iClsSesId", session}, {"iClsId", 5}};
         };
         const QVariant none;
-        write("ClsVot.xml", {grade(7, 21, 1, 206, 6), grade(7, 21, 2, 208, 8), grade(7, 22, 2, none, none),
-                             grade(7, 23, 2, 207, 7), grade(7, 25, 2, 209, 9), grade(7, 24, 2, 210, 10),
-                             grade(7, 11, 2, 204, 4, 199),
-                             grade(8, 21, 1, none, 0), grade(8, 21, 2, 207, 7), grade(8, 22, 2, 205, 5),
-                             grade(8, 23, 2, 208, 8), grade(8, 25, 2, 204, 4), grade(8, 12, 2, 209, 9, 199),
-                             grade(9, 21, 2, none, none), grade(9, 24, 2, 209, 9), grade(9, 11, 1, 206, 6, 199)});
+        write("ClsVot.xml",
+              {grade(7, 21, 1, 206, 6), grade(7, 21, 2, 208, 8), grade(7, 22, 2, none, none), grade(7, 23, 2, 207, 7),
+               grade(7, 25, 2, 209, 9), grade(7, 24, 2, 210, 10), grade(7, 11, 2, 204, 4, 199),
+               grade(8, 21, 1, none, 0), grade(8, 21, 2, 207, 7), grade(8, 22, 2, 205, 5), grade(8, 23, 2, 208, 8),
+               grade(8, 25, 2, 204, 4), grade(8, 12, 2, 209, 9, 199), grade(9, 21, 2, none, none),
+               grade(9, 24, 2, 209, 9), grade(9, 11, 1, 206, 6, 199)});
     }
     void write(const char* name, const QList<Row>& rows) const {
         fixture::writeTable(path, QString::fromUtf8(name), rows);
@@ -201,7 +224,9 @@ TEST(GevctlTool, ReadsTheDemoClassOfEveryYearAndSession) {
         mkclass::writeDemoClass(dir.path(), options);
         ToolResult r = gevctl({QStringLiteral("verifica"), dir.path()});
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
-        EXPECT_EQ(r.out, QStringLiteral("Classe: %1B  Sessione: %2  A.S.: 2024/2025\n").arg(c.year).arg(QString::fromUtf8(c.sessionName)));
+        EXPECT_EQ(r.out, QStringLiteral("Classe: %1B  Sessione: %2  A.S.: 2024/2025\n")
+                             .arg(c.year)
+                             .arg(QString::fromUtf8(c.sessionName)));
         r = gevctl({QStringLiteral("medie"), dir.path()});
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
         const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -238,13 +263,16 @@ TEST(GevctlTool, AProposalOutsideItsScaleLeavesTheGradeAndIsReported) {
     fixture::writeTable(f.path, QStringLiteral("ClsVot.xml"),
                         {ClassFolder::grade(1, 7, 21, 2, 4, 99), ClassFolder::grade(2, 123, 21, 2, 5, 99)});
     // Level 601 belongs to component 1: Rossi's proposal for component 2 is not found.
-    fixture::writeTable(f.path, QStringLiteral("ClsVtp.xml"),
-                        {{{"iSitId", 7}, {"iClsSesMatId", 21}, {"iCmpScaId", 2}, {"iValId", 601}, {"iClsSesId", 99}},
-                         {{"iSitId", 123}, {"iClsSesMatId", 21}, {"iCmpScaId", 2}, {"iValId", 602}, {"iClsSesId", 99}}});
-    fixture::writeTable(f.path, QStringLiteral("LivVtp.xml"),
-                        {{{"iValId", 601}, {"iCmpScaId", 1}, {"iScaLivId", 8}}, {{"iValId", 602}, {"iCmpScaId", 2}, {"iScaLivId", 7}}});
-    fixture::writeTable(f.path, QStringLiteral("LivVot_Tas.xml"),
-                        {{{"iCmpScaId", 1}, {"iValId", 8}, {"iValDato", 8}}, {{"iCmpScaId", 2}, {"iValId", 7}, {"iValDato", 7}}});
+    fixture::writeTable(
+        f.path, QStringLiteral("ClsVtp.xml"),
+        {{{"iSitId", 7}, {"iClsSesMatId", 21}, {"iCmpScaId", 2}, {"iValId", 601}, {"iClsSesId", 99}},
+         {{"iSitId", 123}, {"iClsSesMatId", 21}, {"iCmpScaId", 2}, {"iValId", 602}, {"iClsSesId", 99}}});
+    fixture::writeTable(
+        f.path, QStringLiteral("LivVtp.xml"),
+        {{{"iValId", 601}, {"iCmpScaId", 1}, {"iScaLivId", 8}}, {{"iValId", 602}, {"iCmpScaId", 2}, {"iScaLivId", 7}}});
+    fixture::writeTable(
+        f.path, QStringLiteral("LivVot_Tas.xml"),
+        {{{"iCmpScaId", 1}, {"iValId", 8}, {"iValDato", 8}}, {{"iCmpScaId", 2}, {"iValId", 7}, {"iValDato", 7}}});
     const ToolResult r = gevctl({QStringLiteral("copia-proposte"), f.path});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'));
@@ -271,17 +299,30 @@ TEST(GevctlTool, BadFoldersAndCommandLines) {
         const char* out;
         const char* err;
     } cases[] = {
-        {{QStringLiteral("verifica"), empty.path()}, 1,
-         "La cartella selezionata contiene dati non validi o esportati con una versione obsoleta del mirello.\n", "gevctl: "},
-        {{QStringLiteral("medie"), empty.path()}, 1,
-         "La cartella selezionata contiene dati non validi o esportati con una versione obsoleta del mirello.\n", "gevctl: "},
+        {{QStringLiteral("verifica"), empty.path()},
+         1,
+         "La cartella selezionata contiene dati non validi o esportati con una versione obsoleta del mirello.\n",
+         "gevctl: "},
+        {{QStringLiteral("medie"), empty.path()},
+         1,
+         "La cartella selezionata contiene dati non validi o esportati con una versione obsoleta del mirello.\n",
+         "gevctl: "},
         {{QStringLiteral("medie"), noStudents.path}, 1, "", "gevctl: Impossibile aprire il file"},
-        {{QStringLiteral("copia-proposte"), noStudents.path, QStringLiteral("--alunno"), QStringLiteral("4")}, 1, "", "gevctl: "},
+        {{QStringLiteral("copia-proposte"), noStudents.path, QStringLiteral("--alunno"), QStringLiteral("4")},
+         1,
+         "",
+         "gevctl: "},
         {{}, 2, "", "Uso:"},
         {{QStringLiteral("medie")}, 2, "", "gevctl: manca la cartella di lavoro"},
         {{QStringLiteral("esporta"), empty.path()}, 2, "", "gevctl: comando sconosciuto \"esporta\""},
-        {{QStringLiteral("verifica"), empty.path(), QStringLiteral("--proposte")}, 2, "", "gevctl: opzione sconosciuta --proposte"},
-        {{QStringLiteral("copia-proposte"), empty.path(), QStringLiteral("--alunno")}, 2, "", "gevctl: manca il valore di --alunno"},
+        {{QStringLiteral("verifica"), empty.path(), QStringLiteral("--proposte")},
+         2,
+         "",
+         "gevctl: opzione sconosciuta --proposte"},
+        {{QStringLiteral("copia-proposte"), empty.path(), QStringLiteral("--alunno")},
+         2,
+         "",
+         "gevctl: manca il valore di --alunno"},
     };
     for (const auto& c : cases) {
         const ToolResult r = gevctl(c.args);
@@ -294,7 +335,8 @@ TEST(GevctlTool, BadFoldersAndCommandLines) {
 
 TEST(GevctlTool, UnknownStudentIsRefused) {
     ClassFolder f;
-    const ToolResult r = gevctl({QStringLiteral("copia-proposte"), f.path, QStringLiteral("--alunno"), QStringLiteral("4242")});
+    const ToolResult r =
+        gevctl({QStringLiteral("copia-proposte"), f.path, QStringLiteral("--alunno"), QStringLiteral("4242")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, QStringLiteral("gevctl: l'alunno 4242 non è nella classe\n"));
 }

@@ -13,15 +13,14 @@ namespace {
 
 constexpr int kMaxColumnWidth = 40;
 
-const char* const kUsage =
-    "Uso:\n"
-    "  dpk mostra FILE [--filtro TESTO] [--ordine CAMPI] [--annidato CAMPO] [--csv]\n"
-    "      i campi (nome, tipo, dimensione) e le righe in tabella, o in CSV (\";\", UTF-8);\n"
-    "      con --annidato le righe del campo annidato CAMPO, ognuna col numero della sua riga\n"
-    "  dpk converti ENTRATA USCITA\n"
-    "      scrive ENTRATA nella forma chiesta dall'estensione di USCITA (.xml o binaria)\n"
-    "  dpk verifica FILE...\n"
-    "      una riga per file: \"N righe, M campi\" o l'errore\n";
+const char* const kUsage = "Uso:\n"
+                           "  dpk mostra FILE [--filtro TESTO] [--ordine CAMPI] [--annidato CAMPO] [--csv]\n"
+                           "      i campi (nome, tipo, dimensione) e le righe in tabella, o in CSV (\";\", UTF-8);\n"
+                           "      con --annidato le righe del campo annidato CAMPO, ognuna col numero della sua riga\n"
+                           "  dpk converti ENTRATA USCITA\n"
+                           "      scrive ENTRATA nella forma chiesta dall'estensione di USCITA (.xml o binaria)\n"
+                           "  dpk verifica FILE...\n"
+                           "      una riga per file: \"N righe, M campi\" o l'errore\n";
 
 QTextStream& out() {
     static QTextStream s(stdout);
@@ -51,7 +50,8 @@ QString typeText(const dpk::FieldDef& f) {
         t += QLatin1Char(' ') + f.subtype;
     if (f.width > 0 && (f.type == dpk::FieldType::String || f.type == dpk::FieldType::WideString ||
                         f.type == dpk::FieldType::Fixed || f.type == dpk::FieldType::FixedFMT))
-        t += QStringLiteral("(%1%2)").arg(f.width).arg(f.decimals > 0 ? QStringLiteral(",%1").arg(f.decimals) : QString());
+        t += QStringLiteral("(%1%2)").arg(f.width).arg(f.decimals > 0 ? QStringLiteral(",%1").arg(f.decimals)
+                                                                      : QString());
     if (f.type == dpk::FieldType::Nested)
         t += QStringLiteral(" (%1)").arg(count(qsizetype(f.children.size()), "campo", "campi"));
     if (f.required)
@@ -65,7 +65,8 @@ QString blobText(qsizetype bytes) {
         return QStringLiteral("(blob, %1 byte)").arg(bytes);
     if (bytes < 1024 * 1024)
         return QStringLiteral("(blob, %1 KB)").arg(qRound64(double(bytes) / 1024.0));
-    return QStringLiteral("(blob, %1 MB)").arg(QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')));
+    return QStringLiteral("(blob, %1 MB)")
+        .arg(QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')));
 }
 
 // A value as the tool shows it: dates in ISO form, blobs by their size, nested fields by
@@ -90,14 +91,18 @@ bool isNumber(const dpk::FieldDef& f) {
 
 // One line of the aligned table: line breaks shown as ⏎, long values cut with …
 QString cell(QString s, int width) {
-    s.replace(QLatin1String("\r\n"), QStringLiteral("⏎")).replace(QLatin1Char('\n'), QStringLiteral("⏎")).replace(QLatin1Char('\r'), QStringLiteral("⏎")).replace(QLatin1Char('\t'), QLatin1Char(' '));
+    s.replace(QLatin1String("\r\n"), QStringLiteral("⏎"))
+        .replace(QLatin1Char('\n'), QStringLiteral("⏎"))
+        .replace(QLatin1Char('\r'), QStringLiteral("⏎"))
+        .replace(QLatin1Char('\t'), QLatin1Char(' '));
     if (s.size() > width)
         s = s.left(width - 1) + QStringLiteral("…");
     return s;
 }
 
 QString csvField(const QString& s) {
-    if (!s.contains(QLatin1Char(';')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')))
+    if (!s.contains(QLatin1Char(';')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n')) &&
+        !s.contains(QLatin1Char('\r')))
         return s;
     QString q = s;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -161,8 +166,8 @@ struct Listing {
                 if (i > 0)
                     line += QStringLiteral(" │ ");
                 const bool number = !head && isNumber(fields[i]);
-                line += number ? row[qsizetype(i)].rightJustified(widths[i])
-                               : row[qsizetype(i)].leftJustified(widths[i]);
+                line +=
+                    number ? row[qsizetype(i)].rightJustified(widths[i]) : row[qsizetype(i)].leftJustified(widths[i]);
             }
             while (line.endsWith(QLatin1Char(' ')))
                 line.chop(1);
@@ -185,7 +190,8 @@ int show(const QStringList& args) {
         const QString& a = args[i];
         if (a == QLatin1String("--csv")) {
             csv = true;
-        } else if (a == QLatin1String("--filtro") || a == QLatin1String("--ordine") || a == QLatin1String("--annidato")) {
+        } else if (a == QLatin1String("--filtro") || a == QLatin1String("--ordine") ||
+                   a == QLatin1String("--annidato")) {
             if (i + 1 >= args.size())
                 return usage(QStringLiteral("manca il valore di %1").arg(a));
             (a == QLatin1String("--filtro") ? filter : a == QLatin1String("--ordine") ? order : nested) = args[++i];

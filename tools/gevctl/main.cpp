@@ -77,7 +77,8 @@ int averages(const QString& folder, bool proposals) {
     dpk::Table students;
     students.open(classdata::workFilePath(folder, QStringLiteral("ClsAlu.xml")));
     dpk::Table grades;
-    grades.open(classdata::workFilePath(folder, proposals ? QStringLiteral("ClsVtp.xml") : QStringLiteral("ClsVot.xml")));
+    grades.open(
+        classdata::workFilePath(folder, proposals ? QStringLiteral("ClsVtp.xml") : QStringLiteral("ClsVot.xml")));
     const QLocale italian(QLocale::Italian, QLocale::Italy);
     for (int i = 1; i < ds.Students.count(); ++i) {
         const TRecAna* a = ds.Students.record(i);

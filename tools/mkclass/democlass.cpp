@@ -175,28 +175,182 @@ struct Subject {
 };
 
 const Subject kSubjects[] = {
-    {1, "ITA", "Italiano", "Lingua e letteratura italiana", "LI01", "ITALIANO", {CmpScritto, CmpOrale}, 1, true, InBoth, 0, kEveryYear},
-    {2, "LAT", "Latino", "Lingua e cultura latina", "LC01", "LATINO", {CmpScritto, CmpOrale}, 2, true, InBoth, 0, kEveryYear},
-    {3, "ING", "Inglese", "Lingua e cultura straniera (inglese)", "LS01", "INGLESE", {CmpScritto, CmpOrale}, 3, true, InBoth, 1, kEveryYear},
+    {1,
+     "ITA",
+     "Italiano",
+     "Lingua e letteratura italiana",
+     "LI01",
+     "ITALIANO",
+     {CmpScritto, CmpOrale},
+     1,
+     true,
+     InBoth,
+     0,
+     kEveryYear},
+    {2,
+     "LAT",
+     "Latino",
+     "Lingua e cultura latina",
+     "LC01",
+     "LATINO",
+     {CmpScritto, CmpOrale},
+     2,
+     true,
+     InBoth,
+     0,
+     kEveryYear},
+    {3,
+     "ING",
+     "Inglese",
+     "Lingua e cultura straniera (inglese)",
+     "LS01",
+     "INGLESE",
+     {CmpScritto, CmpOrale},
+     3,
+     true,
+     InBoth,
+     1,
+     kEveryYear},
     {4, "STO", "Storia", "Storia", "ST01", "STORIA", {CmpOrale, 0}, 4, true, InBoth, 2, kLastThree},
     {5, "FIL", "Filosofia", "Filosofia", "FI01", "FILOSOFIA", {CmpOrale, 0}, 5, true, InBoth, 2, kLastThree},
-    {6, "MAT", "Matematica", "Matematica", "MA01", "MATEMATICA", {CmpScritto, CmpOrale}, 6, true, InBoth, 3, kEveryYear},
+    {6,
+     "MAT",
+     "Matematica",
+     "Matematica",
+     "MA01",
+     "MATEMATICA",
+     {CmpScritto, CmpOrale},
+     6,
+     true,
+     InBoth,
+     3,
+     kEveryYear},
     {7, "FIS", "Fisica", "Fisica", "FS01", "FISICA", {CmpScritto, CmpOrale}, 7, true, InBoth, 3, kEveryYear},
-    {8, "SCI", "Scienze", "Scienze naturali (biologia, chimica, scienze della Terra)", "SN01", "SCIENZE", {CmpOrale, CmpPratico}, 8, true, InBoth, 4, kEveryYear},
-    {9, "DIS", "Disegno e arte", "Disegno e storia dell'arte", "DS01", "DISEGNO", {CmpPratico, CmpOrale}, 10, true, InBoth, 5, kEveryYear},
-    {10, "MOT", "Sc. motorie", "Scienze motorie e sportive", "SM01", "SCIENZE MOTORIE", {CmpPratico, 0}, 11, true, InBoth, 6, kEveryYear},
-    {11, "CIV", "Ed. civica", "Educazione civica", "EC01", "EDUCAZIONE CIVICA", {CmpUnico, 0}, 12, true, InBoth, 2, kEveryYear},
-    {12, "REL", "Religione", "Religione cattolica", "RC01", "RELIGIONE", {CmpGiudizio, 0}, 13, false, InPlan7, 7, kEveryYear},
-    {13, "ALT", "Att. alternativa", "Attività alternativa all'insegnamento della religione cattolica", "AA01", "ALTERNATIVA", {CmpGiudizio, 0}, 13, false, InPlan8, 8, kEveryYear},
-    {14, "CON", "Comportamento", "Comportamento", "CO01", "CONDOTTA", {CmpCondotta, 0}, 14, true, InBoth, -1, kEveryYear},
-    {15, "POT", "Potenz. mat.", "Potenziamento di matematica", "PM01", "POTENZIAMENTO", {CmpOrale, 0}, 0, false, 0, 3, kLastThree},
+    {8,
+     "SCI",
+     "Scienze",
+     "Scienze naturali (biologia, chimica, scienze della Terra)",
+     "SN01",
+     "SCIENZE",
+     {CmpOrale, CmpPratico},
+     8,
+     true,
+     InBoth,
+     4,
+     kEveryYear},
+    {9,
+     "DIS",
+     "Disegno e arte",
+     "Disegno e storia dell'arte",
+     "DS01",
+     "DISEGNO",
+     {CmpPratico, CmpOrale},
+     10,
+     true,
+     InBoth,
+     5,
+     kEveryYear},
+    {10,
+     "MOT",
+     "Sc. motorie",
+     "Scienze motorie e sportive",
+     "SM01",
+     "SCIENZE MOTORIE",
+     {CmpPratico, 0},
+     11,
+     true,
+     InBoth,
+     6,
+     kEveryYear},
+    {11,
+     "CIV",
+     "Ed. civica",
+     "Educazione civica",
+     "EC01",
+     "EDUCAZIONE CIVICA",
+     {CmpUnico, 0},
+     12,
+     true,
+     InBoth,
+     2,
+     kEveryYear},
+    {12,
+     "REL",
+     "Religione",
+     "Religione cattolica",
+     "RC01",
+     "RELIGIONE",
+     {CmpGiudizio, 0},
+     13,
+     false,
+     InPlan7,
+     7,
+     kEveryYear},
+    {13,
+     "ALT",
+     "Att. alternativa",
+     "Attività alternativa all'insegnamento della religione cattolica",
+     "AA01",
+     "ALTERNATIVA",
+     {CmpGiudizio, 0},
+     13,
+     false,
+     InPlan8,
+     8,
+     kEveryYear},
+    {14,
+     "CON",
+     "Comportamento",
+     "Comportamento",
+     "CO01",
+     "CONDOTTA",
+     {CmpCondotta, 0},
+     14,
+     true,
+     InBoth,
+     -1,
+     kEveryYear},
+    {15,
+     "POT",
+     "Potenz. mat.",
+     "Potenziamento di matematica",
+     "PM01",
+     "POTENZIAMENTO",
+     {CmpOrale, 0},
+     0,
+     false,
+     0,
+     3,
+     kLastThree},
     {16, "GEO", "Geostoria", "Storia e geografia", "GS01", "GEOSTORIA", {CmpOrale, 0}, 4, true, InBoth, 2, kFirstTwo},
-    {17, "LCH", "Lab. chimica", "Laboratorio di chimica", "LB01", "LAB CHIMICA", {CmpPratico, CmpOrale}, 9, true, InBoth, 4, courseYears(3, 3)},
-    {18, "LFI", "Lab. fisica", "Laboratorio di fisica", "LB02", "LAB FISICA", {CmpPratico, CmpOrale}, 9, true, InBoth, 3, courseYears(4, 4)},
+    {17,
+     "LCH",
+     "Lab. chimica",
+     "Laboratorio di chimica",
+     "LB01",
+     "LAB CHIMICA",
+     {CmpPratico, CmpOrale},
+     9,
+     true,
+     InBoth,
+     4,
+     courseYears(3, 3)},
+    {18,
+     "LFI",
+     "Lab. fisica",
+     "Laboratorio di fisica",
+     "LB02",
+     "LAB FISICA",
+     {CmpPratico, CmpOrale},
+     9,
+     true,
+     InBoth,
+     3,
+     courseYears(4, 4)},
 };
 constexpr int kSubjIta = 1, kSubjLat = 2, kSubjIng = 3, kSubjSto = 4, kSubjMat = 6, kSubjFis = 7, kSubjSci = 8,
-              kSubjMot = 10, kSubjRel = 12, kSubjAlt = 13, kSubjCon = 14, kSubjPot = 15, kSubjGeo = 16,
-              kSubjLch = 17, kSubjLfi = 18;
+              kSubjMot = 10, kSubjRel = 12, kSubjAlt = 13, kSubjCon = 14, kSubjPot = 15, kSubjGeo = 16, kSubjLch = 17,
+              kSubjLfi = 18;
 // The subjects whose offsets are drawn for every student; the later ones borrow the offset
 // of a related subject.
 constexpr int kDrawnOffsets = 16;
@@ -237,8 +391,8 @@ struct Level {
     QString ldesc;
     double value;
     bool sufficient;
-    int gradeIndex = -1;    // proposals: the grade level they stand for
-    bool valued = true;     // false: the level has no numeric value ("NC")
+    int gradeIndex = -1; // proposals: the grade level they stand for
+    bool valued = true;  // false: the level has no numeric value ("NC")
     bool inAverage = true;
 };
 
@@ -247,16 +401,26 @@ std::vector<Level> makeGradeLevels() {
         const char* s;
         const char* l;
         double v;
-    } t[] = {{"1", "uno", 1},           {"2", "due", 2},
-             {"3", "tre", 3},           {"4", "quattro", 4},
-             {"4½", "quattro e mezzo", 4.5}, {"5-", "cinque meno", 4.75},
-             {"5", "cinque", 5},        {"5½", "cinque e mezzo", 5.5},
-             {"6", "sei", 6},           {"6½", "sei e mezzo", 6.5},
-             {"7-", "sette meno", 6.75}, {"7", "sette", 7},
-             {"7½", "sette e mezzo", 7.5}, {"8-", "otto meno", 7.75},
-             {"8", "otto", 8},          {"8½", "otto e mezzo", 8.5},
-             {"9-", "nove meno", 8.75}, {"9", "nove", 9},
-             {"9½", "nove e mezzo", 9.5}, {"10", "dieci", 10}};
+    } t[] = {{"1", "uno", 1},
+             {"2", "due", 2},
+             {"3", "tre", 3},
+             {"4", "quattro", 4},
+             {"4½", "quattro e mezzo", 4.5},
+             {"5-", "cinque meno", 4.75},
+             {"5", "cinque", 5},
+             {"5½", "cinque e mezzo", 5.5},
+             {"6", "sei", 6},
+             {"6½", "sei e mezzo", 6.5},
+             {"7-", "sette meno", 6.75},
+             {"7", "sette", 7},
+             {"7½", "sette e mezzo", 7.5},
+             {"8-", "otto meno", 7.75},
+             {"8", "otto", 8},
+             {"8½", "otto e mezzo", 8.5},
+             {"9-", "nove meno", 8.75},
+             {"9", "nove", 9},
+             {"9½", "nove e mezzo", 9.5},
+             {"10", "dieci", 10}};
     std::vector<Level> out;
     int id = 1001;
     for (const auto& e : t)
@@ -277,8 +441,9 @@ std::vector<Level> makeProposalLevels(const std::vector<Level>& grades) {
         out.push_back(p);
         const double v = grades[i].value;
         if (grades[i].valued && v >= 4 && v <= 9 && v == std::floor(v)) {
-            Level plus{id++, grades[i].sdesc + QLatin1Char('+'), grades[i].ldesc + QStringLiteral(" più"),
-                       v + 0.25, v >= 6, int(i)};
+            Level plus{
+                id++,  grades[i].sdesc + QLatin1Char('+'), grades[i].ldesc + QStringLiteral(" più"), v + 0.25, v >= 6,
+                int(i)};
             out.push_back(plus);
         }
     }
@@ -300,7 +465,8 @@ std::vector<Level> makeJudgementLevels(int firstId) {
     return out;
 }
 
-std::vector<Level> makeSimpleLevels(int firstId, std::initializer_list<std::tuple<const char*, const char*, int, bool>> t) {
+std::vector<Level> makeSimpleLevels(int firstId,
+                                    std::initializer_list<std::tuple<const char*, const char*, int, bool>> t) {
     std::vector<Level> out;
     int id = firstId;
     for (const auto& [s, l, v, suff] : t)
@@ -363,13 +529,17 @@ struct Scales {
     std::vector<Level> proposals = makeProposalLevels(grades);
     std::vector<Level> judgements = makeJudgementLevels(2001);
     std::vector<Level> judgementProposals = makeJudgementLevels(2101);
-    std::vector<Level> taxonomy = makeSimpleLevels(
-        3001, {{"SC", "Scarso", 1, false}, {"SU", "Sufficiente", 2, true}, {"BU", "Buono", 3, true}, {"OT", "Ottimo", 4, true}});
-    std::vector<Level> remedialTypes = makeSimpleLevels(
-        4001, {{"ST", "Studio individuale", 0, true}, {"CR", "Corso di recupero", 1, true},
-               {"SP", "Sportello didattico", 2, true}, {"IT", "Recupero in itinere", 9, true}});
+    std::vector<Level> taxonomy = makeSimpleLevels(3001, {{"SC", "Scarso", 1, false},
+                                                          {"SU", "Sufficiente", 2, true},
+                                                          {"BU", "Buono", 3, true},
+                                                          {"OT", "Ottimo", 4, true}});
+    std::vector<Level> remedialTypes = makeSimpleLevels(4001, {{"ST", "Studio individuale", 0, true},
+                                                               {"CR", "Corso di recupero", 1, true},
+                                                               {"SP", "Sportello didattico", 2, true},
+                                                               {"IT", "Recupero in itinere", 9, true}});
     std::vector<Level> remedialOutcomes = makeSimpleLevels(
-        5001, {{"NR", "Non recuperato", 0, true}, {"R", "Recuperato", 1, true}, {"PR", "Parzialmente recuperato", 2, true}});
+        5001,
+        {{"NR", "Non recuperato", 0, true}, {"R", "Recuperato", 1, true}, {"PR", "Parzialmente recuperato", 2, true}});
 
     // The grade levels of a component (LivVot_Tas.xml).
     const std::vector<Level>& gradeScale(int comp) const {
@@ -423,40 +593,52 @@ bool levelAllowed(int comp, const Level& l) { return l.valued || comp != CmpCond
 // People.
 
 const char* const kSurnames[] = {
-    "Rossi", "Russo", "Ferrari", "Esposito", "Bianchi", "Romano", "Colombo", "Ricci", "Marino",
-    "Greco", "Bruno", "Gallo", "Conti", "De Luca", "Mancini", "Costa", "Giordano", "Rizzo",
-    "Lombardi", "Moretti", "Barbieri", "Fontana", "Santoro", "Mariani", "Rinaldi", "Caruso",
-    "Ferrara", "Galli", "Martini", "Leone", "Longo", "Gentile", "Martinelli", "Vitale", "Serra",
-    "Coppola", "De Santis", "D'Angelo", "Marchetti", "Parisi", "Villa", "Conte", "Ferraro",
-    "Fabbri", "Marini", "Grasso", "Valentini", "Messina", "Sala", "De Angelis", "Gatti",
-    "Pellegrini", "Palumbo", "Sanna", "Farina", "Rizzi", "Monti", "Cattaneo", "Benedetti", "Orlando"};
-const char* const kFemaleNames[] = {
-    "Giulia", "Chiara", "Francesca", "Sara", "Martina", "Alessia", "Giorgia", "Federica",
-    "Elisa", "Valentina", "Sofia", "Aurora", "Alice", "Beatrice", "Ginevra", "Noemi", "Arianna",
-    "Camilla", "Elena", "Matilde", "Irene", "Anna", "Silvia", "Nicole", "Greta"};
-const char* const kMaleNames[] = {
-    "Alessandro", "Lorenzo", "Matteo", "Andrea", "Leonardo", "Francesco", "Riccardo", "Tommaso",
-    "Gabriele", "Davide", "Edoardo", "Federico", "Marco", "Luca", "Simone", "Pietro", "Filippo",
-    "Giovanni", "Nicolò", "Samuele", "Michele", "Stefano", "Giacomo", "Emanuele", "Daniele"};
-const char* const kTeacherSurnames[] = {
-    "Albertini", "Bellini", "Carrara", "Donati", "Ferretti", "Guidi", "Lazzari", "Morelli",
-    "Negri", "Pagano", "Quaranta", "Sartori", "Tosi", "Vergani", "Zanetti", "Bassi"};
+    "Rossi",     "Russo",     "Ferrari",   "Esposito", "Bianchi",    "Romano",     "Colombo",    "Ricci",    "Marino",
+    "Greco",     "Bruno",     "Gallo",     "Conti",    "De Luca",    "Mancini",    "Costa",      "Giordano", "Rizzo",
+    "Lombardi",  "Moretti",   "Barbieri",  "Fontana",  "Santoro",    "Mariani",    "Rinaldi",    "Caruso",   "Ferrara",
+    "Galli",     "Martini",   "Leone",     "Longo",    "Gentile",    "Martinelli", "Vitale",     "Serra",    "Coppola",
+    "De Santis", "D'Angelo",  "Marchetti", "Parisi",   "Villa",      "Conte",      "Ferraro",    "Fabbri",   "Marini",
+    "Grasso",    "Valentini", "Messina",   "Sala",     "De Angelis", "Gatti",      "Pellegrini", "Palumbo",  "Sanna",
+    "Farina",    "Rizzi",     "Monti",     "Cattaneo", "Benedetti",  "Orlando"};
+const char* const kFemaleNames[] = {"Giulia",   "Chiara", "Francesca", "Sara",    "Martina", "Alessia", "Giorgia",
+                                    "Federica", "Elisa",  "Valentina", "Sofia",   "Aurora",  "Alice",   "Beatrice",
+                                    "Ginevra",  "Noemi",  "Arianna",   "Camilla", "Elena",   "Matilde", "Irene",
+                                    "Anna",     "Silvia", "Nicole",    "Greta"};
+const char* const kMaleNames[] = {"Alessandro", "Lorenzo",  "Matteo",   "Andrea",   "Leonardo", "Francesco", "Riccardo",
+                                  "Tommaso",    "Gabriele", "Davide",   "Edoardo",  "Federico", "Marco",     "Luca",
+                                  "Simone",     "Pietro",   "Filippo",  "Giovanni", "Nicolò",   "Samuele",   "Michele",
+                                  "Stefano",    "Giacomo",  "Emanuele", "Daniele"};
+const char* const kTeacherSurnames[] = {"Albertini", "Bellini", "Carrara", "Donati", "Ferretti", "Guidi",
+                                        "Lazzari",   "Morelli", "Negri",   "Pagano", "Quaranta", "Sartori",
+                                        "Tosi",      "Vergani", "Zanetti", "Bassi"};
 // The student with the long name and the apostrophe that every class has.
 const char* const kLongSurname = "D'Angelo";
 const char* const kLongName = "Maria Vittoria";
 
-const char* const kStreets[] = {
-    "Via Roma", "Via Giuseppe Garibaldi", "Via Giuseppe Mazzini", "Corso Vittorio Emanuele II",
-    "Via Dante Alighieri", "Viale Monza", "Via Alessandro Manzoni", "Piazza della Repubblica",
-    "Via Giuseppe Verdi", "Via dei Mille", "Via Camillo Benso Conte di Cavour", "Viale Lombardia"};
+const char* const kStreets[] = {"Via Roma",
+                                "Via Giuseppe Garibaldi",
+                                "Via Giuseppe Mazzini",
+                                "Corso Vittorio Emanuele II",
+                                "Via Dante Alighieri",
+                                "Viale Monza",
+                                "Via Alessandro Manzoni",
+                                "Piazza della Repubblica",
+                                "Via Giuseppe Verdi",
+                                "Via dei Mille",
+                                "Via Camillo Benso Conte di Cavour",
+                                "Viale Lombardia"};
 const struct Town {
     const char* name;
     const char* postcode;
     const char* province;
-} kTowns[] = {{"Milano", "20131", "MI"},          {"Milano", "20157", "MI"},
-              {"Sesto San Giovanni", "20099", "MI"}, {"Cinisello Balsamo", "20092", "MI"},
-              {"Cologno Monzese", "20093", "MI"},    {"Monza", "20900", "MB"},
-              {"Bresso", "20091", "MI"},             {"Cusano Milanino", "20095", "MI"}};
+} kTowns[] = {{"Milano", "20131", "MI"},
+              {"Milano", "20157", "MI"},
+              {"Sesto San Giovanni", "20099", "MI"},
+              {"Cinisello Balsamo", "20092", "MI"},
+              {"Cologno Monzese", "20093", "MI"},
+              {"Monza", "20900", "MB"},
+              {"Bresso", "20091", "MI"},
+              {"Cusano Milanino", "20095", "MI"}};
 
 struct Teacher {
     int anaId;
@@ -505,9 +687,9 @@ struct Student {
     std::array<int, kEarlierYears> labGrade{};
     EarlierDebt earlierDebt;
     std::array<int, kEarlierYears> schoolItems{}, trainingItems{}; // activity ids (0 = none)
-    int schoolItemNow = 0, trainingItemNow = 0;                     // the same this year
-    bool suspended = false;         // judgement suspended in June (third and fourth years)
-    std::vector<int> juneFailures;  // subjects a suspended student fails in June
+    int schoolItemNow = 0, trainingItemNow = 0;                    // the same this year
+    bool suspended = false;        // judgement suspended in June (third and fourth years)
+    std::vector<int> juneFailures; // subjects a suspended student fails in June
     QString street, postcode, town, province;
 
     int sitId(int yearIndex) const { return (7 + yearIndex) * 10000 + reg; }
@@ -547,7 +729,6 @@ struct Student {
     }
 };
 
-
 // ---------------------------------------------------------------------------------------
 // The class as it stands: students, teachers, the two terms.
 
@@ -580,16 +761,15 @@ struct DemoClass {
     // The class coordinator, who writes the conduct notes.
     const Teacher& coordinator() const { return teachers[0]; }
     bool suspended(const Student& st) const { return suspensions() && st.suspended; }
-    bool admitted(const Student& st) const {
-        return final() && st.reg != kRegOnlyReligionConduct && !suspended(st);
-    }
+    bool admitted(const Student& st) const { return final() && st.reg != kRegOnlyReligionConduct && !suspended(st); }
     // The subjects of an earlier year that make its average, in study-plan order.
     std::vector<int> earlierSubjects(const Student& st, int y) const {
         std::vector<const Subject*> list;
         for (const Subject& s : kSubjects)
             if (countsInAverage(s) && st.takes(s, years[std::size_t(y)].courseYear, false))
                 list.push_back(&s);
-        std::stable_sort(list.begin(), list.end(), [](const Subject* a, const Subject* b) { return a->order < b->order; });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Subject* a, const Subject* b) { return a->order < b->order; });
         std::vector<int> out;
         for (const Subject* s : list)
             out.push_back(s->no);
@@ -788,7 +968,8 @@ void makeMarks(DemoClass& c, Student& st, Rng& rng, bool finalTerm) {
     // in the subjects whose judgement it suspends. A grade not classified stays so.
     const auto kept = [&](int subj) {
         return st.reg == kRegInsufficient ||
-               (c.suspended(st) && std::find(st.juneFailures.begin(), st.juneFailures.end(), subj) != st.juneFailures.end());
+               (c.suspended(st) &&
+                std::find(st.juneFailures.begin(), st.juneFailures.end(), subj) != st.juneFailures.end());
     };
     for (Mark& m : out) {
         m.grade = sc.proposalScale(m.comp)[std::size_t(m.proposal)].gradeIndex;
@@ -832,9 +1013,8 @@ void placeLongName(std::vector<Student>& students) {
     const QString surname = QString::fromUtf8(kLongSurname);
     auto it = std::find_if(students.begin(), students.end(), [&](const Student& s) { return s.surname == surname; });
     if (it == students.end()) {
-        it = std::find_if(students.begin(), students.end(), [&](const Student& s) {
-            return s.surname.compare(surname, Qt::CaseInsensitive) > 0;
-        });
+        it = std::find_if(students.begin(), students.end(),
+                          [&](const Student& s) { return s.surname.compare(surname, Qt::CaseInsensitive) > 0; });
         if (it == students.end())
             --it;
     }
@@ -859,7 +1039,8 @@ DemoClass buildClass(const Options& options) {
         const bool female = rng.chance(0.6);
         const char* first = female ? kFemaleNames[rng.below(int(std::size(kFemaleNames)))]
                                    : kMaleNames[rng.below(int(std::size(kMaleNames)))];
-        Teacher t{2001 + int(i), QString::fromUtf8(kTeacherSurnames[surnameOrder[i]]) + QLatin1Char(' ') + QString::fromUtf8(first)};
+        Teacher t{2001 + int(i),
+                  QString::fromUtf8(kTeacherSurnames[surnameOrder[i]]) + QLatin1Char(' ') + QString::fromUtf8(first)};
         (i < 9 ? c.teachers : c.otherTeachers).push_back(t);
     }
 
@@ -926,8 +1107,8 @@ DemoClass buildClass(const Options& options) {
         for (const Subject& s : kSubjects) {
             if (!st.takes(s, c.courseYear(), true) || s.no == kSubjCon)
                 continue;
-            const int hours = st.reg == kRegOnlyReligionConduct ? 30 + rng.below(30)
-                                                                 : (rng.chance(0.7) ? rng.below(9) : 0);
+            const int hours =
+                st.reg == kRegOnlyReligionConduct ? 30 + rng.below(30) : (rng.chance(0.7) ? rng.below(9) : 0);
             if (hours > 0)
                 st.absences[s.no] = hours;
         }
@@ -952,7 +1133,8 @@ DemoClass buildClass(const Options& options) {
     const Year& previous = c.years[kPrevious];
     const int june = previous.firstYear + 1;
     c.students[std::size_t(kRegInsufficient - 1)].earlierDebt = {
-        kSubjMat, kDebtSuspension, kPassed, QDate(june, 6, 12), QDate(june, 8, 30), "Prova di verifica di fine agosto superata."};
+        kSubjMat,           kDebtSuspension,    kPassed,
+        QDate(june, 6, 12), QDate(june, 8, 30), "Prova di verifica di fine agosto superata."};
     auto pick = [&]() -> Student& {
         for (;;) {
             Student& st = c.students[std::size_t(rng.below(options.students))];
@@ -963,17 +1145,25 @@ DemoClass buildClass(const Options& options) {
     const int debtSubjects[] = {kSubjLat, kSubjIng, kSubjFis};
     {
         Student& st = pick();
-        st.earlierDebt = {debtSubjects[rng.below(3)], kDebtMild, kFailed, QDate(june, 6, 12), QDate(june, 11, 15),
+        st.earlierDebt = {debtSubjects[rng.below(3)],
+                          kDebtMild,
+                          kFailed,
+                          QDate(june, 6, 12),
+                          QDate(june, 11, 15),
                           "Verifica di novembre non superata: lacune ancora presenti."};
     }
     {
         Student& st = pick();
-        st.earlierDebt = {debtSubjects[rng.below(3)], kDebtSerious, 0, QDate(june, 6, 12), QDate(),
-                          "Verifica da programmare."};
+        st.earlierDebt = {debtSubjects[rng.below(3)], kDebtSerious, 0,
+                          QDate(june, 6, 12),         QDate(),      "Verifica da programmare."};
     }
     {
         Student& st = pick();
-        st.earlierDebt = {subjectEndingIn(previous.courseYear), kDebtMild, kPassed, QDate(june, 6, 12), QDate(june, 9, 12),
+        st.earlierDebt = {subjectEndingIn(previous.courseYear),
+                          kDebtMild,
+                          kPassed,
+                          QDate(june, 6, 12),
+                          QDate(june, 9, 12),
                           "Materia non più prevista quest'anno: verifica svolta a settembre."};
     }
     for (Student& st : c.students)
@@ -1410,8 +1600,8 @@ private:
     // One grade-like row of the current session. `level` gives its sufficiency, value and
     // averaging; `sufficient` overrides the level's own (a proposal is as sufficient as the
     // grade it stands for).
-    void addValue(dpk::Table& t, const Student& st, int subj, int pk, int valId, const QString& s,
-                  const QString& l, const Level* level = nullptr, int comp = 0, bool sufficient = false) const {
+    void addValue(dpk::Table& t, const Student& st, int subj, int pk, int valId, const QString& s, const QString& l,
+                  const Level* level = nullptr, int comp = 0, bool sufficient = false) const {
         t.append();
         t.field(u"iSitId").setInt(st.sitId(kCurrent));
         t.field(u"iPKId").setInt(pk);
@@ -1502,30 +1692,38 @@ private:
         for (const Student& st : c.students) {
             QString text;
             if (c.suspended(st)) {
-                text = QStringLiteral("Il Consiglio di classe sospende il giudizio: permangono carenze in %1, da colmare con "
-                                      "le attività di recupero estive e da verificare entro l'inizio del prossimo anno "
-                                      "scolastico.")
+                text = QStringLiteral(
+                           "Il Consiglio di classe sospende il giudizio: permangono carenze in %1, da colmare con "
+                           "le attività di recupero estive e da verificare entro l'inizio del prossimo anno "
+                           "scolastico.")
                            .arg(subjectList(juneShortfalls(c, st)));
             } else if (st.reg == kRegInsufficient) {
-                text = c.final() ? QStringLiteral("Il Consiglio di classe, pur in presenza di un'insufficienza in "
-                                                  "matematica, delibera l'ammissione considerato il percorso "
-                                                  "complessivo e l'impegno del secondo quadrimestre.")
-                                 : QStringLiteral("L'alunno ha mostrato impegno discontinuo; permangono lacune in matematica.");
+                text =
+                    c.final()
+                        ? QStringLiteral("Il Consiglio di classe, pur in presenza di un'insufficienza in "
+                                         "matematica, delibera l'ammissione considerato il percorso "
+                                         "complessivo e l'impegno del secondo quadrimestre.")
+                        : QStringLiteral("L'alunno ha mostrato impegno discontinuo; permangono lacune in matematica.");
             } else if (st.reg == kRegOnlyReligion) {
-                text = QStringLiteral("Preparazione buona in tutte le discipline; scarsi l'interesse e la partecipazione "
-                                      "alle lezioni di religione cattolica.");
+                text =
+                    QStringLiteral("Preparazione buona in tutte le discipline; scarsi l'interesse e la partecipazione "
+                                   "alle lezioni di religione cattolica.");
             } else if (st.reg == kRegOnlyReligionConduct) {
-                text = !c.final() ? QStringLiteral("Lunghe assenze per motivi di salute: gli elementi di valutazione sono "
-                                                   "insufficienti in quasi tutte le discipline.")
-                       : lastYear ? QStringLiteral("Il Consiglio di classe, considerate le numerose assenze e la mancanza "
-                                                   "di elementi di valutazione, delibera la non ammissione all'Esame di Stato.")
-                                  : QStringLiteral("Il Consiglio di classe, considerate le numerose assenze e la mancanza "
-                                                   "di elementi di valutazione, delibera la non ammissione alla classe "
-                                                   "successiva.");
+                text =
+                    !c.final() ? QStringLiteral("Lunghe assenze per motivi di salute: gli elementi di valutazione sono "
+                                                "insufficienti in quasi tutte le discipline.")
+                    : lastYear
+                        ? QStringLiteral("Il Consiglio di classe, considerate le numerose assenze e la mancanza "
+                                         "di elementi di valutazione, delibera la non ammissione all'Esame di Stato.")
+                        : QStringLiteral("Il Consiglio di classe, considerate le numerose assenze e la mancanza "
+                                         "di elementi di valutazione, delibera la non ammissione alla classe "
+                                         "successiva.");
             } else if (st.reg == kRegWeak) {
-                text = c.final() ? QStringLiteral("Impegno non sempre costante; le carenze del primo quadrimestre sono state "
-                                                  "colmate solo in parte.")
-                                 : QStringLiteral("Carenze in latino e fisica; si consiglia la frequenza dei corsi di recupero.");
+                text = c.final()
+                           ? QStringLiteral("Impegno non sempre costante; le carenze del primo quadrimestre sono state "
+                                            "colmate solo in parte.")
+                           : QStringLiteral(
+                                 "Carenze in latino e fisica; si consiglia la frequenza dei corsi di recupero.");
             }
             if (!text.isEmpty())
                 out.push_back({&st, text});
@@ -1553,17 +1751,21 @@ private:
         auto teacherNote = [&](const Student& st, int subj, const QString& text) {
             note(st, subj, c.teacherOf(subject(subj)), text);
         };
-        teacherNote(student(kRegInsufficient), kSubjMat,
-                    QStringLiteral("Lacune nel calcolo differenziale e integrale.\r\nStudio discontinuo; si consiglia la "
-                                   "frequenza dello sportello didattico."));
+        teacherNote(
+            student(kRegInsufficient), kSubjMat,
+            QStringLiteral("Lacune nel calcolo differenziale e integrale.\r\nStudio discontinuo; si consiglia la "
+                           "frequenza dello sportello didattico."));
         for (int subj : {kSubjIta, kSubjMat, kSubjIng})
-            teacherNote(student(kRegOnlyReligionConduct), subj,
-                        QStringLiteral("Assente per un lungo periodo per motivi di salute: elementi di valutazione insufficienti."));
+            teacherNote(
+                student(kRegOnlyReligionConduct), subj,
+                QStringLiteral(
+                    "Assente per un lungo periodo per motivi di salute: elementi di valutazione insufficienti."));
         teacherNote(student(kRegFractionalProposal), kSubjIta,
                     QStringLiteral("Elaborati scritti corretti ma poco approfonditi; buona l'esposizione orale."));
-        teacherNote(student(kRegNotClassified), kSubjMot,
-                    QStringLiteral("Esonerato dalle attività pratiche per un infortunio: non classificato per mancanza di "
-                                   "elementi di valutazione."));
+        teacherNote(
+            student(kRegNotClassified), kSubjMot,
+            QStringLiteral("Esonerato dalle attività pratiche per un infortunio: non classificato per mancanza di "
+                           "elementi di valutazione."));
         // Conduct: the coordinator's notes.
         note(student(kRegWeak), kSubjCon, &c.coordinator(),
              QStringLiteral("Frequenti ritardi all'ingresso e due note disciplinari sul registro di classe."));
@@ -1572,10 +1774,14 @@ private:
         save(notes, "ClsNot.xml");
 
         dpk::Table cno = table("Cno_ClassiNoteOre.xml");
-        add(cno, {{"iClsSesMatId", classSessionSubjectId(c.clsSesId(), kSubjIta)},
-                  {"bCnoNota", QStringLiteral("Programma svolto secondo la programmazione di dipartimento; lettura integrale di due romanzi.")}});
+        add(cno,
+            {{"iClsSesMatId", classSessionSubjectId(c.clsSesId(), kSubjIta)},
+             {"bCnoNota",
+              QStringLiteral(
+                  "Programma svolto secondo la programmazione di dipartimento; lettura integrale di due romanzi.")}});
         add(cno, {{"iClsSesMatId", classSessionSubjectId(c.clsSesId(), kSubjMat)},
-                  {"bCnoNota", QStringLiteral("Programma svolto regolarmente; l'ultimo modulo sarà completato entro maggio.")}});
+                  {"bCnoNota",
+                   QStringLiteral("Programma svolto regolarmente; l'ultimo modulo sarà completato entro maggio.")}});
         add(cno, {{"iClsSesMatId", classSessionSubjectId(c.clsSesId(), kSubjIng)},
                   {"bCnoNota", QStringLiteral("Un'ora settimanale in compresenza con il docente di conversazione.")}});
         save(cno, "Cno_ClassiNoteOre.xml");
@@ -1605,17 +1811,26 @@ private:
 
         dpk::Table gdt = table("Gdt_GdzTemplate.xml");
         const std::pair<const char*, const char*> templates[] = {
-            {"Profitto ottimo", "L'alunno/a ha partecipato con vivo interesse al dialogo educativo, raggiungendo in tutte le discipline risultati ottimi."},
-            {"Profitto buono", "L'alunno/a ha mostrato impegno costante e ha conseguito una buona preparazione complessiva."},
-            {"Profitto sufficiente", "L'alunno/a ha raggiunto gli obiettivi minimi nelle diverse discipline, con un impegno non sempre regolare."},
-            {"Carenze nel primo quadrimestre", "L'alunno/a presenta carenze nelle discipline indicate, che dovrà colmare con le attività di recupero proposte."},
-            {"Ammissione con delibera motivata", "Il Consiglio di classe, pur in presenza di una insufficienza, delibera l'ammissione considerato il percorso complessivo."},
-            {"Sospensione del giudizio", "Il Consiglio di classe sospende il giudizio: l'alunno/a dovrà colmare le carenze indicate con le attività di recupero estive."},
-            {"Non ammissione", "Il Consiglio di classe, considerate le numerose assenze e la mancanza di elementi di valutazione, delibera la non ammissione."},
+            {"Profitto ottimo", "L'alunno/a ha partecipato con vivo interesse al dialogo educativo, raggiungendo in "
+                                "tutte le discipline risultati ottimi."},
+            {"Profitto buono",
+             "L'alunno/a ha mostrato impegno costante e ha conseguito una buona preparazione complessiva."},
+            {"Profitto sufficiente", "L'alunno/a ha raggiunto gli obiettivi minimi nelle diverse discipline, con un "
+                                     "impegno non sempre regolare."},
+            {"Carenze nel primo quadrimestre", "L'alunno/a presenta carenze nelle discipline indicate, che dovrà "
+                                               "colmare con le attività di recupero proposte."},
+            {"Ammissione con delibera motivata", "Il Consiglio di classe, pur in presenza di una insufficienza, "
+                                                 "delibera l'ammissione considerato il percorso complessivo."},
+            {"Sospensione del giudizio", "Il Consiglio di classe sospende il giudizio: l'alunno/a dovrà colmare le "
+                                         "carenze indicate con le attività di recupero estive."},
+            {"Non ammissione", "Il Consiglio di classe, considerate le numerose assenze e la mancanza di elementi di "
+                               "valutazione, delibera la non ammissione."},
         };
         int tid = 0;
         for (const auto& [title, text] : templates)
-            add(gdt, {{"iGdtId", ++tid}, {"sGdtTitolo", QString::fromUtf8(title)}, {"bGdtGiudizio", QString::fromUtf8(text)}});
+            add(gdt, {{"iGdtId", ++tid},
+                      {"sGdtTitolo", QString::fromUtf8(title)},
+                      {"bGdtGiudizio", QString::fromUtf8(text)}});
         save(gdt, "Gdt_GdzTemplate.xml");
     }
 
@@ -1640,8 +1855,9 @@ private:
         dpk::Table fin = table("ClsFin.xml");
         if (c.final())
             for (const Student& st : c.students) {
-                const int outcome = c.suspended(st) ? 3 : st.reg == kRegOnlyReligionConduct ? (lastYear ? 5 : 2)
-                                                                                            : (lastYear ? 4 : 1);
+                const int outcome = c.suspended(st)                     ? 3
+                                    : st.reg == kRegOnlyReligionConduct ? (lastYear ? 5 : 2)
+                                                                        : (lastYear ? 4 : 1);
                 const Coded& e = esiti[outcome - 1];
                 add(fin, {{"iSitId", st.sitId(kCurrent)},
                           {"iPosFinId", e.id},
@@ -1684,8 +1900,9 @@ private:
                       {"iLocked", 1}});
         save(bnd, "Bnd_Bande.xml");
 
-        const char* const schoolItems[] = {"Olimpiadi di matematica", "Giornalino scolastico", "Orientamento in entrata",
-                                           "Coro d'istituto", "Rappresentante degli studenti"};
+        const char* const schoolItems[] = {"Olimpiadi di matematica", "Giornalino scolastico",
+                                           "Orientamento in entrata", "Coro d'istituto",
+                                           "Rappresentante degli studenti"};
         const char* const schoolShort[] = {"Olimpiadi", "Giornalino", "Orientamento", "Coro", "Rappresentante"};
         dpk::Table sco = table("Sco_Scol.xml");
         for (int i = 0; i < 5; ++i)
@@ -1695,8 +1912,9 @@ private:
                       {"iScoPeso", 1},
                       {"iLocked", 0}});
         save(sco, "Sco_Scol.xml");
-        const char* const trainingItems[] = {"Certificazione linguistica (B2 o superiore)", "Attività sportiva agonistica",
-                                             "Volontariato", "Studi musicali in conservatorio", "Stage in azienda o ente"};
+        const char* const trainingItems[] = {"Certificazione linguistica (B2 o superiore)",
+                                             "Attività sportiva agonistica", "Volontariato",
+                                             "Studi musicali in conservatorio", "Stage in azienda o ente"};
         const char* const trainingShort[] = {"Cert. lingue", "Sport", "Volontariato", "Musica", "Stage"};
         dpk::Table frm = table("Frm_Form.xml");
         for (int i = 0; i < 5; ++i)
@@ -1706,8 +1924,12 @@ private:
                       {"iFrmPeso", 1}});
         save(frm, "Frm_Form.xml");
         dpk::Table enc = table("Enc_Encomio.xml");
-        add(enc, {{"iEncId", 1}, {"sEncLDesc", QStringLiteral("Encomio per il profitto")}, {"sEncSDesc", QStringLiteral("Profitto")}});
-        add(enc, {{"iEncId", 2}, {"sEncLDesc", QStringLiteral("Encomio per il comportamento")}, {"sEncSDesc", QStringLiteral("Comportamento")}});
+        add(enc, {{"iEncId", 1},
+                  {"sEncLDesc", QStringLiteral("Encomio per il profitto")},
+                  {"sEncSDesc", QStringLiteral("Profitto")}});
+        add(enc, {{"iEncId", 2},
+                  {"sEncLDesc", QStringLiteral("Encomio per il comportamento")},
+                  {"sEncSDesc", QStringLiteral("Comportamento")}});
         save(enc, "Enc_Encomio.xml");
     }
 
@@ -1720,11 +1942,20 @@ private:
         int linkId = 1000000;
         auto links = [&](const Year& yr, int creId, int school, int training, const QDateTime& when) {
             if (school)
-                add(creSco, {{"iCreScoId", ++linkId}, {"iCreId", creId}, {"iScoId", school},
-                             {"dInsert", when}, {"dStart", yearStart(yr)}, {"dEnd", yearEnd(yr)}});
+                add(creSco, {{"iCreScoId", ++linkId},
+                             {"iCreId", creId},
+                             {"iScoId", school},
+                             {"dInsert", when},
+                             {"dStart", yearStart(yr)},
+                             {"dEnd", yearEnd(yr)}});
             if (training)
-                add(creFrm, {{"iCreFrmId", ++linkId}, {"iCreId", creId}, {"iFrmId", training},
-                             {"dInsert", when}, {"dStart", yearStart(yr)}, {"dEnd", yearEnd(yr)}, {"iClsId", yr.clsId}});
+                add(creFrm, {{"iCreFrmId", ++linkId},
+                             {"iCreId", creId},
+                             {"iFrmId", training},
+                             {"dInsert", when},
+                             {"dStart", yearStart(yr)},
+                             {"dEnd", yearEnd(yr)},
+                             {"iClsId", yr.clsId}});
         };
         const Student* aboveBand = outOfBandStudent();
         for (const Student& st : c.students) {
@@ -1755,8 +1986,9 @@ private:
                           {"iCreSosp", 0},
                           {"iCreRecup", 0},
                           {"iCreCredito", ec.credit},
-                          {"bCreNota", afterAugust ? QVariant(QStringLiteral("Credito attribuito dopo la verifica di fine agosto."))
-                                                   : QVariant()},
+                          {"bCreNota",
+                           afterAugust ? QVariant(QStringLiteral("Credito attribuito dopo la verifica di fine agosto."))
+                                       : QVariant()},
                           {"iAcsId", yr.courseYear},
                           {"iAnsId", yr.ansId},
                           {"iAnaId", st.anaId()},
@@ -1774,16 +2006,11 @@ private:
             const bool activities = st.schoolItemNow || st.trainingItemNow;
             const int creId = activities ? creditId(yr, st) : 0;
             const QDateTime when(QDate(yr.firstYear, 12, 10), QTime(12, 0));
-            Fields row{{"iSitId", st.sitId(kCurrent)},
-                       {"iCreId", nullable(creId)},
-                       {"sClsSDesc", yr.cls},
-                       {"sAnnoScol", schoolYearText(yr)},
-                       {"iAcsId", yr.courseYear},
-                       {"iAnsId", yr.ansId},
-                       {"iAnaId", st.anaId()},
-                       {"dInsert", c.inserted()},
-                       {"dStart", yearStart(yr)},
-                       {"dEnd", yearEnd(yr)}};
+            Fields row{{"iSitId", st.sitId(kCurrent)}, {"iCreId", nullable(creId)},
+                       {"sClsSDesc", yr.cls},          {"sAnnoScol", schoolYearText(yr)},
+                       {"iAcsId", yr.courseYear},      {"iAnsId", yr.ansId},
+                       {"iAnaId", st.anaId()},         {"dInsert", c.inserted()},
+                       {"dStart", yearStart(yr)},      {"dEnd", yearEnd(yr)}};
             if (c.admitted(st)) {
                 const double avg = round2(currentAverage(c, st));
                 const Band* b = bandFor(yr.courseYear, avg);
@@ -1799,14 +2026,16 @@ private:
                                        {"iCreRecup", 0},
                                        {"iCreCredito", above ? b->creMax + 1 : byAverage + extra}});
                 if (b)
-                    row.insert(row.end(), {{"iBndId", b->id}, {"sBndMed", bandMed(*b)}, {"sBndDesc", bandDesc(*b)},
+                    row.insert(row.end(), {{"iBndId", b->id},
+                                           {"sBndMed", bandMed(*b)},
+                                           {"sBndDesc", bandDesc(*b)},
                                            {"sBndCre", bandCre(*b)}});
                 if (st.reg == kRegFractionalProposal)
                     row.push_back({"bCreNota", QStringLiteral("Partecipazione alla fase nazionale delle Olimpiadi di "
                                                               "matematica, documentata dalla scuola.")});
             } else if (c.final() && !c.suspended(st)) {
-                for (const char* f : {"fCreMediaVoti", "iCrePerMedia", "iCreOutBanda", "iCreFrmSco", "iCreSosp", "iCreRecup",
-                                      "iCreCredito"})
+                for (const char* f : {"fCreMediaVoti", "iCrePerMedia", "iCreOutBanda", "iCreFrmSco", "iCreSosp",
+                                      "iCreRecup", "iCreCredito"})
                     row.push_back({f, 0});
             }
             addRow(cre, row);
@@ -1846,38 +2075,45 @@ private:
             const Subject& s = subject(subj);
             const Year& yr = c.years[std::size_t(yearIndex)];
             const Teacher* t = c.teacherOf(s);
-            add(deb, {{"iDebId", ++id},
-                      {"iMatId", matId(s)},
-                      {"sMatSDesc", QString::fromUtf8(s.sdesc)},
-                      {"sMatLDesc", QString::fromUtf8(s.ldesc)},
-                      {"sMatCodUser", QString::fromUtf8(s.code)},
-                      {"iDesSufficiente", outcome == kPassed ? QVariant(1) : QVariant()},
-                      {"dDebAttr", assigned},
-                      {"dDebVer", nullable(checked)},
-                      {"iDesDedId", nullable(outcome)},
-                      {"sDedLDesc", outcome ? QVariant(QString::fromUtf8(kDebtOutcomes[outcome - 1].ldesc)) : QVariant()},
-                      {"sDedSDesc", outcome ? QVariant(QString::fromUtf8(kDebtOutcomes[outcome - 1].sdesc)) : QVariant()},
-                      {"iDtpDtdId", type},
-                      {"sDtdLDesc", QString::fromUtf8(kDebtTypes[type - 1].ldesc)},
-                      {"sDtdSDesc", QString::fromUtf8(kDebtTypes[type - 1].sdesc)},
-                      {"iAnaId_Attr", t->anaId},
-                      {"sDocAttr", t->name},
-                      {"iAnaId_Ver", checked.isValid() ? QVariant(t->anaId) : QVariant()},
-                      {"sDocVer", checked.isValid() ? QVariant(t->name) : QVariant()},
-                      {"bDebNota", nullable(note)},
-                      {"dInsert", QDateTime(assigned, QTime(17, 30))},
-                      {"dStart", yearStart(yr)},
-                      {"dEnd", yearEnd(yr)},
-                      {"iClsId", yr.clsId},
-                      {"iAnaId", st.anaId()},
-                      {"iAnsId", yr.ansId},
-                      {"iSitId", st.sitId(yearIndex)}});
+            add(deb,
+                {{"iDebId", ++id},
+                 {"iMatId", matId(s)},
+                 {"sMatSDesc", QString::fromUtf8(s.sdesc)},
+                 {"sMatLDesc", QString::fromUtf8(s.ldesc)},
+                 {"sMatCodUser", QString::fromUtf8(s.code)},
+                 {"iDesSufficiente", outcome == kPassed ? QVariant(1) : QVariant()},
+                 {"dDebAttr", assigned},
+                 {"dDebVer", nullable(checked)},
+                 {"iDesDedId", nullable(outcome)},
+                 {"sDedLDesc", outcome ? QVariant(QString::fromUtf8(kDebtOutcomes[outcome - 1].ldesc)) : QVariant()},
+                 {"sDedSDesc", outcome ? QVariant(QString::fromUtf8(kDebtOutcomes[outcome - 1].sdesc)) : QVariant()},
+                 {"iDtpDtdId", type},
+                 {"sDtdLDesc", QString::fromUtf8(kDebtTypes[type - 1].ldesc)},
+                 {"sDtdSDesc", QString::fromUtf8(kDebtTypes[type - 1].sdesc)},
+                 {"iAnaId_Attr", t->anaId},
+                 {"sDocAttr", t->name},
+                 {"iAnaId_Ver", checked.isValid() ? QVariant(t->anaId) : QVariant()},
+                 {"sDocVer", checked.isValid() ? QVariant(t->name) : QVariant()},
+                 {"bDebNota", nullable(note)},
+                 {"dInsert", QDateTime(assigned, QTime(17, 30))},
+                 {"dStart", yearStart(yr)},
+                 {"dEnd", yearEnd(yr)},
+                 {"iClsId", yr.clsId},
+                 {"iAnaId", st.anaId()},
+                 {"iAnsId", yr.ansId},
+                 {"iSitId", st.sitId(yearIndex)}});
         };
         auto values = [&](const Student& st, int ansId, int subj, int comp, double grade, double proposal) {
-            add(mvot, {{"iAnaId", st.anaId()}, {"iAnsId", ansId}, {"iMatId", matId(subject(subj))},
-                       {"iCmpScaId", comp}, {"iScaLivValore", grade}});
-            add(mvtp, {{"iAnaId", st.anaId()}, {"iAnsId", ansId}, {"iMatId", matId(subject(subj))},
-                       {"iCmpScaId", comp}, {"fPrpScaLivValore", proposal}});
+            add(mvot, {{"iAnaId", st.anaId()},
+                       {"iAnsId", ansId},
+                       {"iMatId", matId(subject(subj))},
+                       {"iCmpScaId", comp},
+                       {"iScaLivValore", grade}});
+            add(mvtp, {{"iAnaId", st.anaId()},
+                       {"iAnsId", ansId},
+                       {"iMatId", matId(subject(subj))},
+                       {"iCmpScaId", comp},
+                       {"fPrpScaLivValore", proposal}});
         };
         for (const Student& st : c.students) {
             // The previous year's debt, with the June values that gave it.
@@ -1918,26 +2154,36 @@ private:
     void writeRemedial() const {
         dpk::Table tip = table("TipoRec.xml");
         for (const Coded& r : kRemedialTypes)
-            add(tip, {{"iTreId", r.id}, {"sTreLDesc", QString::fromUtf8(r.ldesc)}, {"sTreSDesc", QString::fromUtf8(r.sdesc)},
+            add(tip, {{"iTreId", r.id},
+                      {"sTreLDesc", QString::fromUtf8(r.ldesc)},
+                      {"sTreSDesc", QString::fromUtf8(r.sdesc)},
                       {"iTrePeso", r.value}});
         save(tip, "TipoRec.xml");
         dpk::Table esi = table("EsitoRec.xml");
         for (const Coded& o : kRemedialOutcomes)
-            add(esi, {{"iEreId", o.id}, {"sEreLDesc", QString::fromUtf8(o.ldesc)}, {"sEreSDesc", QString::fromUtf8(o.sdesc)},
+            add(esi, {{"iEreId", o.id},
+                      {"sEreLDesc", QString::fromUtf8(o.ldesc)},
+                      {"sEreSDesc", QString::fromUtf8(o.sdesc)},
                       {"iPesoRec", o.value}});
         save(esi, "EsitoRec.xml");
         dpk::Table prova = table("ProvaRec.xml");
-        const std::pair<const char*, const char*> tests[] = {
-            {"Prova scritta", "Scritta"}, {"Prova orale", "Orale"}, {"Prova scritta e orale", "Scritta e orale"}, {"Prova pratica", "Pratica"}};
+        const std::pair<const char*, const char*> tests[] = {{"Prova scritta", "Scritta"},
+                                                             {"Prova orale", "Orale"},
+                                                             {"Prova scritta e orale", "Scritta e orale"},
+                                                             {"Prova pratica", "Pratica"}};
         int pid = 0;
         for (const auto& [l, s] : tests)
             add(prova, {{"iPvrId", ++pid}, {"sPvrLDesc", QString::fromUtf8(l)}, {"sPvrSDesc", QString::fromUtf8(s)}});
         save(prova, "ProvaRec.xml");
         dpk::Table fasi = table("FasiRec.xml");
-        add(fasi, {{"iAnsFreDwgId", kPhaseFirstTerm}, {"sFreSDesc", QStringLiteral("Recupero primo quadrimestre")},
-                   {"sFreLDesc", QStringLiteral("Attività di recupero dopo lo scrutinio del primo quadrimestre")}, {"iAnsId", kAnsId}});
-        add(fasi, {{"iAnsFreDwgId", kPhaseSummer}, {"sFreSDesc", QStringLiteral("Recupero estivo")},
-                   {"sFreLDesc", QStringLiteral("Attività di recupero dopo lo scrutinio finale")}, {"iAnsId", kAnsId}});
+        add(fasi, {{"iAnsFreDwgId", kPhaseFirstTerm},
+                   {"sFreSDesc", QStringLiteral("Recupero primo quadrimestre")},
+                   {"sFreLDesc", QStringLiteral("Attività di recupero dopo lo scrutinio del primo quadrimestre")},
+                   {"iAnsId", kAnsId}});
+        add(fasi, {{"iAnsFreDwgId", kPhaseSummer},
+                   {"sFreSDesc", QStringLiteral("Recupero estivo")},
+                   {"sFreLDesc", QStringLiteral("Attività di recupero dopo lo scrutinio finale")},
+                   {"iAnsId", kAnsId}});
         save(fasi, "FasiRec.xml");
 
         // Remedial work of the first term, and in June the summer's for the suspended
@@ -1945,7 +2191,8 @@ private:
         // are numbered from 1000000 up, so the numbers gev gives its own records stay below.
         dpk::Table rec = table("Rec.xml");
         int id = 1000000;
-        auto record = [&](const Student& st, int subj, int type, int outcome, int phase, QDate assigned, QDate checked) {
+        auto record = [&](const Student& st, int subj, int type, int outcome, int phase, QDate assigned,
+                          QDate checked) {
             add(rec, {{"iRecId", ++id},
                       {"iTreId", nullable(type)},
                       {"iEreId", nullable(outcome)},
@@ -1997,11 +2244,12 @@ private:
 
     void writeInfoIni() const {
         const QString when = c.inserted().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-        const QString text = QStringLiteral("[Esportazione]\r\nClasse=%1\r\nSessione=%2\r\nAnnoScolastico=%3\r\nData=%4\r\n"
-                                            "\r\n[DebDef]\r\niDtpDtdId=1\r\n")
-                                 .arg(thisYear().cls,
-                                      c.final() ? QStringLiteral("Scrutinio finale") : QStringLiteral("Primo quadrimestre"),
-                                      schoolYearText(thisYear()), when);
+        const QString text =
+            QStringLiteral("[Esportazione]\r\nClasse=%1\r\nSessione=%2\r\nAnnoScolastico=%3\r\nData=%4\r\n"
+                           "\r\n[DebDef]\r\niDtpDtdId=1\r\n")
+                .arg(thisYear().cls,
+                     c.final() ? QStringLiteral("Scrutinio finale") : QStringLiteral("Primo quadrimestre"),
+                     schoolYearText(thisYear()), when);
         files::writeFileAtomically(classdata::workFilePath(m_dir, QStringLiteral("Info.ini")), text.toUtf8());
     }
 
@@ -2010,11 +2258,12 @@ private:
     QByteArray historyPage(const Student& st) const {
         auto esc = [](const QString& s) { return s.toHtmlEscaped(); };
         QString h;
-        h += QStringLiteral("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"it\" xml:lang=\"it\">\n<head>\n"
-                            "<meta charset=\"utf-8\"/>\n<title>Storico di %1</title>\n"
-                            "<style>body{font-family:sans-serif;margin:2em}table{border-collapse:collapse}"
-                            "th,td{border:1px solid #999;padding:2px 8px}td.voto{text-align:center}</style>\n"
-                            "</head>\n<body>\n")
+        h += QStringLiteral(
+                 "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"it\" xml:lang=\"it\">\n<head>\n"
+                 "<meta charset=\"utf-8\"/>\n<title>Storico di %1</title>\n"
+                 "<style>body{font-family:sans-serif;margin:2em}table{border-collapse:collapse}"
+                 "th,td{border:1px solid #999;padding:2px 8px}td.voto{text-align:center}</style>\n"
+                 "</head>\n<body>\n")
                  .arg(esc(st.fullName()));
         h += QStringLiteral("<h1>%1</h1>\n<p>Classe %2, anno scolastico %3: il percorso degli anni precedenti.</p>\n")
                  .arg(esc(st.fullName()), esc(thisYear().cls), schoolYearText(thisYear()));
@@ -2031,17 +2280,24 @@ private:
                          .arg(st.earlierGrade(y, no));
             h += QStringLiteral("</table>\n");
             if (y == kPrevious && st.earlierDebt.subject)
-                h += QStringLiteral("<p>Debito formativo in %1.</p>\n").arg(esc(QString::fromUtf8(subject(st.earlierDebt.subject).ldesc).toLower()));
+                h += QStringLiteral("<p>Debito formativo in %1.</p>\n")
+                         .arg(esc(QString::fromUtf8(subject(st.earlierDebt.subject).ldesc).toLower()));
             if (hasCredit(yr)) {
                 const EarlierCredit ec = earlierCredit(c, st, y);
-                h += QStringLiteral("<p>Media dei voti: %1. Credito scolastico: %2").arg(decimal(ec.average)).arg(ec.credit);
+                h += QStringLiteral("<p>Media dei voti: %1. Credito scolastico: %2")
+                         .arg(decimal(ec.average))
+                         .arg(ec.credit);
                 if (ec.band)
-                    h += QStringLiteral(" (fascia %1, da %2 a %3)").arg(esc(bandDesc(*ec.band))).arg(ec.band->creMin).arg(ec.band->creMax);
+                    h += QStringLiteral(" (fascia %1, da %2 a %3)")
+                             .arg(esc(bandDesc(*ec.band)))
+                             .arg(ec.band->creMin)
+                             .arg(ec.band->creMax);
                 h += QStringLiteral(".</p>\n");
                 total += ec.credit;
                 anyCredit = true;
             } else {
-                h += QStringLiteral("<p>Nessun credito scolastico nel %1.</p>\n").arg(QString::fromUtf8(courseYearDesc(yr.courseYear)).toLower());
+                h += QStringLiteral("<p>Nessun credito scolastico nel %1.</p>\n")
+                         .arg(QString::fromUtf8(courseYearDesc(yr.courseYear)).toLower());
             }
         }
         if (anyCredit)
@@ -2052,10 +2308,11 @@ private:
 
     void writeHistories() const {
         for (const Student& st : c.students) {
-            const QString path = classdata::workFilePath(
-                m_dir, QStringLiteral("storico/%1/main.html").arg(st.sitId(kCurrent)));
+            const QString path =
+                classdata::workFilePath(m_dir, QStringLiteral("storico/%1/main.html").arg(st.sitId(kCurrent)));
             if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-                throw files::WriteError(QStringLiteral("Impossibile creare la cartella \"%1\".").arg(QFileInfo(path).absolutePath()));
+                throw files::WriteError(
+                    QStringLiteral("Impossibile creare la cartella \"%1\".").arg(QFileInfo(path).absolutePath()));
             files::writeFileAtomically(path, historyPage(st));
         }
     }

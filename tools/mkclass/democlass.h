@@ -46,10 +46,10 @@ constexpr int kPhaseFirstTerm = 241; // remedial phases (iAnsFreDwgId)
 constexpr int kPhaseSummer = 242;
 constexpr int kMatIdConduct = 2; // iMatId of "CONDOTTA"
 
-int classId(int courseYear);                                // iClsId of this year's class
+int classId(int courseYear);                                    // iClsId of this year's class
 int classSessionId(Session s, int courseYear = kMaxCourseYear); // 51201 first term, 51202 final
-int studentSitId(int reg);                                  // iSitId of this year
-int studentAnaId(int reg);                                  // iAnaId
+int studentSitId(int reg);                                      // iSitId of this year
+int studentAnaId(int reg);                                      // iAnaId
 
 // Writes every table of the work folder, "Info.ini" and each student's history page
 // "storico/<iSitId>/main.html" into `dir`, which must exist.

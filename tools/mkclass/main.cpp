@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
             bool ok = false;
             const qulonglong seed = v.toULongLong(&ok);
             if (!ok)
-                return usage(QStringLiteral("seme \"%1\" non valido: deve essere un numero intero non negativo.").arg(v));
+                return usage(
+                    QStringLiteral("seme \"%1\" non valido: deve essere un numero intero non negativo.").arg(v));
             options.seed = seed;
         } else if (a == QLatin1String("--sovrascrivi")) {
             overwrite = true;
@@ -112,7 +113,8 @@ int main(int argc, char** argv) {
         return failure(QStringLiteral("\"%1\" esiste e non è una cartella.").arg(dir));
     if (info.exists() && !overwrite &&
         !QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
-        return failure(QStringLiteral("la cartella \"%1\" non è vuota: per scriverci comunque usare --sovrascrivi.").arg(dir));
+        return failure(
+            QStringLiteral("la cartella \"%1\" non è vuota: per scriverci comunque usare --sovrascrivi.").arg(dir));
     if (!QDir().mkpath(dir))
         return failure(QStringLiteral("impossibile creare la cartella \"%1\".").arg(dir));
 

@@ -25,20 +25,15 @@
 
 namespace {
 
-void err(const QString& text)
-{
-    std::fputs(qUtf8Printable(text + QLatin1Char('\n')), stderr);
-}
+void err(const QString& text) { std::fputs(qUtf8Printable(text + QLatin1Char('\n')), stderr); }
 
-int usage()
-{
+int usage() {
     err(QStringLiteral("uso: rpt MODELLO.frf [MODELLO2.frf ...] --dati CARTELLA [--pdf FILE] [--html FILE] "
                        "[--rtf FILE] [--csv FILE] [--txt FILE] [--dump]"));
     return 1;
 }
 
-QString dataFile(const QString& dir, const QString& name)
-{
+QString dataFile(const QString& dir, const QString& name) {
     for (const char* ext : {".xml", ".cds"}) {
         const QString path = files::resolvePath(QDir(dir).filePath(name + QLatin1String(ext)));
         if (QFileInfo(path).isFile())
@@ -49,8 +44,7 @@ QString dataFile(const QString& dir, const QString& name)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

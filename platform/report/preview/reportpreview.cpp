@@ -32,16 +32,14 @@ class PageView : public QWidget {
 public:
     explicit PageView(ReportPreview* preview) : QWidget(preview), m_preview(preview) {}
 
-    void setImage(QImage image)
-    {
+    void setImage(QImage image) {
         m_image = std::move(image);
         setFixedSize(m_image.size() / m_image.devicePixelRatio());
         update();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.drawImage(QPoint(0, 0), m_image);
     }
@@ -51,8 +49,7 @@ private:
     QImage m_image;
 };
 
-ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
-{
+ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ReportPreview"));
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("tbPreview"));
@@ -109,8 +106,7 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
 
 ReportPreview::~ReportPreview() = default;
 
-void ReportPreview::setDocument(Document doc)
-{
+void ReportPreview::setDocument(Document doc) {
     m_doc = std::move(doc);
     m_page = 0;
     m_foundPage = m_foundBox = -1;
@@ -118,15 +114,13 @@ void ReportPreview::setDocument(Document doc)
     updateView();
 }
 
-void ReportPreview::setChooser(PreviewChooser* chooser)
-{
+void ReportPreview::setChooser(PreviewChooser* chooser) {
     m_chooser = chooser;
     m_printAction->setEnabled(chooser != nullptr);
     m_saveAction->setEnabled(chooser != nullptr);
 }
 
-void ReportPreview::goToPage(int page)
-{
+void ReportPreview::goToPage(int page) {
     page = std::clamp(page, 0, std::max(0, pageCount() - 1));
     if (page == m_page)
         return;
@@ -135,8 +129,7 @@ void ReportPreview::goToPage(int page)
     emit pageChanged(m_page);
 }
 
-void ReportPreview::setZoom(double zoom)
-{
+void ReportPreview::setZoom(double zoom) {
     m_zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
     updateView();
 }
@@ -144,16 +137,14 @@ void ReportPreview::setZoom(double zoom)
 void ReportPreview::zoomIn() { setZoom(m_zoom * 1.25); }
 void ReportPreview::zoomOut() { setZoom(m_zoom / 1.25); }
 
-void ReportPreview::fitWidth()
-{
+void ReportPreview::fitWidth() {
     if (m_doc.pages.empty())
         return;
     const double pagePx = m_doc.pages[size_t(m_page)].width / 25.4 * kScreenDpi;
     setZoom((m_scroll->viewport()->width() - 20) / pagePx);
 }
 
-QImage ReportPreview::renderPage(int page, double zoom) const
-{
+QImage ReportPreview::renderPage(int page, double zoom) const {
     if (page < 0 || page >= pageCount())
         return {};
     const Page& p = m_doc.pages[size_t(page)];
@@ -172,18 +163,17 @@ QImage ReportPreview::renderPage(int page, double zoom) const
     return image;
 }
 
-void ReportPreview::updateView()
-{
+void ReportPreview::updateView() {
     const QSignalBlocker block(m_pageSpin);
     m_pageSpin->setMaximum(std::max(1, pageCount()));
     m_pageSpin->setValue(m_page + 1);
     m_pageCount->setText(QStringLiteral(" di %1 ").arg(pageCount()));
     m_zoomLabel->setText(QStringLiteral(" %1% ").arg(qRound(m_zoom * 100)));
-    m_view->setImage(pageCount() ? renderPage(m_page, m_zoom) : QImage(QSize(1, 1), QImage::Format_ARGB32_Premultiplied));
+    m_view->setImage(pageCount() ? renderPage(m_page, m_zoom)
+                                 : QImage(QSize(1, 1), QImage::Format_ARGB32_Premultiplied));
 }
 
-bool ReportPreview::find(const QString& text)
-{
+bool ReportPreview::find(const QString& text) {
     const std::vector<FindHit> hits = findText(m_doc, text);
     if (hits.empty()) {
         m_foundPage = m_foundBox = -1;
@@ -210,14 +200,12 @@ bool ReportPreview::find(const QString& text)
     return true;
 }
 
-void ReportPreview::report(const QString& message)
-{
+void ReportPreview::report(const QString& message) {
     if (m_chooser)
         m_chooser->showError(this, message);
 }
 
-bool ReportPreview::printTo(QPrinter& printer)
-{
+bool ReportPreview::printTo(QPrinter& printer) {
     printer.setFullPage(true);
     printer.setDocName(m_doc.title);
     QPainter painter;
@@ -238,11 +226,11 @@ bool ReportPreview::printTo(QPrinter& printer)
     return true;
 }
 
-bool ReportPreview::exportTo(const QString& fileName)
-{
+bool ReportPreview::exportTo(const QString& fileName) {
     ExportFormat format;
     if (!formatForFileName(fileName, &format)) {
-        report(QStringLiteral("Formato del file \"%1\" non riconosciuto: usare .pdf, .html, .rtf, .csv o .txt.").arg(fileName));
+        report(QStringLiteral("Formato del file \"%1\" non riconosciuto: usare .pdf, .html, .rtf, .csv o .txt.")
+                   .arg(fileName));
         return false;
     }
     try {
@@ -254,8 +242,7 @@ bool ReportPreview::exportTo(const QString& fileName)
     return true;
 }
 
-void ReportPreview::print()
-{
+void ReportPreview::print() {
     if (!m_chooser)
         return;
     QPrinter printer(QPrinter::HighResolution);
@@ -263,14 +250,13 @@ void ReportPreview::print()
         printTo(printer);
 }
 
-void ReportPreview::saveAs()
-{
+void ReportPreview::saveAs() {
     if (!m_chooser)
         return;
-    const QString file = m_chooser->saveFileName(
-        this, QStringLiteral("Salva la stampa"),
-        {QStringLiteral("PDF (*.pdf)"), QStringLiteral("HTML (*.html)"), QStringLiteral("RTF (*.rtf)"),
-         QStringLiteral("CSV (*.csv)"), QStringLiteral("Testo (*.txt)")});
+    const QString file = m_chooser->saveFileName(this, QStringLiteral("Salva la stampa"),
+                                                 {QStringLiteral("PDF (*.pdf)"), QStringLiteral("HTML (*.html)"),
+                                                  QStringLiteral("RTF (*.rtf)"), QStringLiteral("CSV (*.csv)"),
+                                                  QStringLiteral("Testo (*.txt)")});
     if (!file.isEmpty())
         exportTo(file);
 }

@@ -52,8 +52,8 @@ public:
     // The page as the preview draws it, for tests and thumbnails.
     QImage renderPage(int page, double zoom) const;
 
-    void print();      // asks for the printer, then prints
-    void saveAs();     // asks for a file, then exports
+    void print();  // asks for the printer, then prints
+    void saveAs(); // asks for a file, then exports
 
 signals:
     void pageChanged(int page);

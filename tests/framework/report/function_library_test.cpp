@@ -47,26 +47,26 @@ TEST_P(NumToLettere, SpellsTheDigits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NumToLettere,
-    ::testing::Values(
-        WordsCase{"0", "zero"}, WordsCase{"1", "uno"}, WordsCase{"20", "venti"},
-        WordsCase{"21", "ventuno"}, WordsCase{"28", "ventotto"}, WordsCase{"33", "trentatre"},
-        WordsCase{"100", "cento"}, WordsCase{"101", "centouno"}, WordsCase{"118", "centodiciotto"},
-        WordsCase{"1000", "mille"}, WordsCase{"1001", "milleuno"}, WordsCase{"2000", "duemila"},
-        WordsCase{"1000000", "unmilione"}, WordsCase{"2500000", "duemilionicinquecentomila"},
-        WordsCase{"1000000000", "unmiliardo"},
-        // No vowel dropped after "cento"; the teens; every tens stem with and without its vowel.
-        WordsCase{"108", "centootto"}, WordsCase{"180", "centoottanta"},
-        WordsCase{"11", "undici"}, WordsCase{"19", "diciannove"}, WordsCase{"10", "dieci"},
-        WordsCase{"41", "quarantuno"}, WordsCase{"58", "cinquantotto"}, WordsCase{"67", "sessantasette"},
-        WordsCase{"79", "settantanove"}, WordsCase{"90", "novanta"}, WordsCase{"999", "novecentonovantanove"},
-        WordsCase{"21000", "ventunomila"}, WordsCase{"1001001", "unmilionemilleuno"},
-        WordsCase{"3000000000", "tremiliardi"}, WordsCase{"1000000001", "unmiliardouno"},
-        WordsCase{"999999999999", "novecentonovantanovemiliardinovecentonovantanovemilioni"
-                                  "novecentonovantanovemilanovecentonovantanove"},
-        // Only the last twelve characters count; blanks count as zero.
-        WordsCase{"1000000000005", "cinque"}, WordsCase{"  7", "sette"}, WordsCase{"", ""},
-        // Zero only for the text "0" itself.
-        WordsCase{"000", ""}, WordsCase{" 0 ", "zero"}));
+    ::testing::Values(WordsCase{"0", "zero"}, WordsCase{"1", "uno"}, WordsCase{"20", "venti"},
+                      WordsCase{"21", "ventuno"}, WordsCase{"28", "ventotto"}, WordsCase{"33", "trentatre"},
+                      WordsCase{"100", "cento"}, WordsCase{"101", "centouno"}, WordsCase{"118", "centodiciotto"},
+                      WordsCase{"1000", "mille"}, WordsCase{"1001", "milleuno"}, WordsCase{"2000", "duemila"},
+                      WordsCase{"1000000", "unmilione"}, WordsCase{"2500000", "duemilionicinquecentomila"},
+                      WordsCase{"1000000000", "unmiliardo"},
+                      // No vowel dropped after "cento"; the teens; every tens stem with and without its vowel.
+                      WordsCase{"108", "centootto"}, WordsCase{"180", "centoottanta"}, WordsCase{"11", "undici"},
+                      WordsCase{"19", "diciannove"}, WordsCase{"10", "dieci"}, WordsCase{"41", "quarantuno"},
+                      WordsCase{"58", "cinquantotto"}, WordsCase{"67", "sessantasette"},
+                      WordsCase{"79", "settantanove"}, WordsCase{"90", "novanta"},
+                      WordsCase{"999", "novecentonovantanove"}, WordsCase{"21000", "ventunomila"},
+                      WordsCase{"1001001", "unmilionemilleuno"}, WordsCase{"3000000000", "tremiliardi"},
+                      WordsCase{"1000000001", "unmiliardouno"},
+                      WordsCase{"999999999999", "novecentonovantanovemiliardinovecentonovantanovemilioni"
+                                                "novecentonovantanovemilanovecentonovantanove"},
+                      // Only the last twelve characters count; blanks count as zero.
+                      WordsCase{"1000000000005", "cinque"}, WordsCase{"  7", "sette"}, WordsCase{"", ""},
+                      // Zero only for the text "0" itself.
+                      WordsCase{"000", ""}, WordsCase{" 0 ", "zero"}));
 
 struct ValueCase {
     double value;
@@ -86,18 +86,18 @@ TEST_P(NumToLettereValue, SpellsWholeAndDecimals) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NumToLettereValue,
-    ::testing::Values(
-        ValueCase{12.5, 2, "dodici/50"}, ValueCase{7.05, 3, "sette/050"},
-        ValueCase{1250, 0, "milleduecentocinquanta"}, ValueCase{0, 0, "zero"},
-        ValueCase{1234567890123.0, 0, "duecentotrentaquattromiliardicinquecentosessantasette"
-                                      "milioniottocentonovantamilacentoventitre"},
-        ValueCase{-12.5, 2, "dodici/50"}, ValueCase{-3, 0, "tre"}, ValueCase{0.25, 1, "zero/2"},
-        ValueCase{0.35, 1, "zero/4"}, ValueCase{9.125, 2, "nove/12"}, ValueCase{3, 2, "tre/00"},
-        ValueCase{1e15, 0, ""},
-        // A fraction that rounds up to a whole carries into the integral part.
-        ValueCase{7.999, 2, "otto/00"},
-        // Fractional values with no decimals are spelled rounded to the whole number.
-        ValueCase{12.4, 0, "dodici"}, ValueCase{12.6, -1, "tredici"}, ValueCase{12.5, 0, "dodici"}));
+    ::testing::Values(ValueCase{12.5, 2, "dodici/50"}, ValueCase{7.05, 3, "sette/050"},
+                      ValueCase{1250, 0, "milleduecentocinquanta"}, ValueCase{0, 0, "zero"},
+                      ValueCase{1234567890123.0, 0,
+                                "duecentotrentaquattromiliardicinquecentosessantasette"
+                                "milioniottocentonovantamilacentoventitre"},
+                      ValueCase{-12.5, 2, "dodici/50"}, ValueCase{-3, 0, "tre"}, ValueCase{0.25, 1, "zero/2"},
+                      ValueCase{0.35, 1, "zero/4"}, ValueCase{9.125, 2, "nove/12"}, ValueCase{3, 2, "tre/00"},
+                      ValueCase{1e15, 0, ""},
+                      // A fraction that rounds up to a whole carries into the integral part.
+                      ValueCase{7.999, 2, "otto/00"},
+                      // Fractional values with no decimals are spelled rounded to the whole number.
+                      ValueCase{12.4, 0, "dodici"}, ValueCase{12.6, -1, "tredici"}, ValueCase{12.5, 0, "dodici"}));
 
 TEST(NumToLettereValueErrors, RefusesWhatCannotBeSpelled) {
     EXPECT_THROW(KrNumToLettere(std::numeric_limits<double>::infinity(), 0), rpt::EvalError);
@@ -118,10 +118,10 @@ protected:
 
     // The text a one-band template prints for `expression`.
     QString print(const QString& expression) {
-        const QString xml = QStringLiteral(
-            "<report version=\"1\"><page size=\"A4\"/>\n"
-            "<band height=\"10\"><text width=\"180\" height=\"8\">[%1]</text></band>\n"
-            "</report>").arg(expression.toHtmlEscaped());
+        const QString xml = QStringLiteral("<report version=\"1\"><page size=\"A4\"/>\n"
+                                           "<band height=\"10\"><text width=\"180\" height=\"8\">[%1]</text></band>\n"
+                                           "</report>")
+                                .arg(expression.toHtmlEscaped());
         auto t = rpt::parseTemplate(xml.toUtf8(), QStringLiteral("prova.frf"));
         rpt::DataBinding data;
         const rpt::Document doc = rpt::render(*t, data);
@@ -173,8 +173,8 @@ TEST_F(FunctionLibrary, TemplatesSpellNumbersWithEvaluatedArguments) {
         {"KRNUMTOLETTERE(1000 + 250, 1 - 1)", "milleduecentocinquanta"},
         {"KRNUMTOLETTERE('1250', '0')", "milleduecentocinquanta"},
         {"KRNUMTOLETTERE('6,5', 1)", "sei/5"},
-        {"KRNUMTOLETTERE(21, 2.9)", "ventuno/00"},  // decimals taken as a whole number
-        {"KRNUMTOLETTERE('', 0)", ""},              // nothing to spell
+        {"KRNUMTOLETTERE(21, 2.9)", "ventuno/00"}, // decimals taken as a whole number
+        {"KRNUMTOLETTERE('', 0)", ""},             // nothing to spell
         {"KRNUMTOLETTERE(2000, 0) & '!'", "duemila!"},
     };
     for (const auto& c : cases)

@@ -20,8 +20,7 @@ namespace {
 
 class ScriptedChooser : public KrChooser {
 public:
-    std::optional<QString> SaveFile(QWidget*, const QString& caption, const QString&,
-                                    const QString& filter) override {
+    std::optional<QString> SaveFile(QWidget*, const QString& caption, const QString&, const QString& filter) override {
         captions << caption;
         filters << filter;
         return saveAnswer;
@@ -42,10 +41,9 @@ public:
 };
 
 rpt::Document smallDocument() {
-    auto t = rpt::parseTemplate(QByteArrayLiteral(
-                                    "<report version=\"1\" title=\"Prova\"><page size=\"A4\"/>"
-                                    "<band height=\"10\"><text width=\"180\" height=\"8\">Elenco delle "
-                                    "attività</text></band></report>"),
+    auto t = rpt::parseTemplate(QByteArrayLiteral("<report version=\"1\" title=\"Prova\"><page size=\"A4\"/>"
+                                                  "<band height=\"10\"><text width=\"180\" height=\"8\">Elenco delle "
+                                                  "attività</text></band></report>"),
                                 QStringLiteral("prova.frf"));
     rpt::DataBinding data;
     return rpt::render(*t, data);
@@ -105,8 +103,10 @@ TEST_F(PreviewChooser, FailuresReachTheUserAsErrors) {
     chooser->saveAnswer = dir.filePath(QStringLiteral("manca/stampa.pdf"));
     trigger("actSave");
     ASSERT_EQ(responder.messages.size(), 2);
-    EXPECT_TRUE(responder.messages[0].text.startsWith(QStringLiteral("Formato del file"))) << qPrintable(responder.messages[0].text);
-    EXPECT_TRUE(responder.messages[1].text.contains(QStringLiteral("manca/stampa.pdf"))) << qPrintable(responder.messages[1].text);
+    EXPECT_TRUE(responder.messages[0].text.startsWith(QStringLiteral("Formato del file")))
+        << qPrintable(responder.messages[0].text);
+    EXPECT_TRUE(responder.messages[1].text.contains(QStringLiteral("manca/stampa.pdf")))
+        << qPrintable(responder.messages[1].text);
     for (const KrMessage& m : responder.messages) {
         EXPECT_EQ(m.caption, QStringLiteral("Errore"));
         EXPECT_EQ(m.buttons, QList<int>{mrOk});

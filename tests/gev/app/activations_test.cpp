@@ -179,7 +179,7 @@ TEST_F(Activations, PreparationOpensTheMinutesOfTheSession) {
         const char* form;
     };
     const Step steps[] = {
-        {nullptr, 0, "TfmgevVerbale"},      // nothing to read: the first choice
+        {nullptr, 0, "TfmgevVerbale"}, // nothing to read: the first choice
         {"finale", 2, "TfmgevVerbaleFinale"},
         {nullptr, 0, "TfmgevVerbaleFinale"}, // the last choice stays
         {"intermedia", 1, "TfmgevVerbale"},

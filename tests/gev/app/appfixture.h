@@ -3,8 +3,8 @@
 // A root folder for gev in a temporary directory (BIN, ETC, LIB with the image library,
 // USR/GEV), the registry file that points at it, and small class folders.
 
-#include "fixture.h" // tests/gev/classdata: fixture::writeTable
 #include "KrTestSupport.h"
+#include "fixture.h" // tests/gev/classdata: fixture::writeTable
 
 #include "gev/app/gevUGlobals.h"
 
@@ -55,12 +55,11 @@ public:
     // A class folder below the temporary directory: "ClsSes.xml" with one row (sClsDesc
     // `cls`, iSfiId `sfi`, iAnsFreDwgId `phase` unless `withPhaseField` is false) and
     // "FasiRec.xml" with two phases (241 "Primo periodo", 242 "Estate").
-    QString classFolder(const QString& name, const QString& cls, int sfi, int phase,
-                        bool withPhaseField = true) const {
+    QString classFolder(const QString& name, const QString& cls, int sfi, int phase, bool withPhaseField = true) const {
         const QString folder = dir.filePath(name) + QLatin1Char('/');
         QDir().mkpath(folder);
-        fixture::Row session{{"iClsSesId", 51202}, {"sClsDesc", cls}, {"sSesDesc", "Scrutinio finale"},
-                             {"sAnnoScol", "2024/2025"}, {"iSfiId", sfi}, {"sPstLDesc", "Liceo scientifico"}};
+        fixture::Row session{{"iClsSesId", 51202},       {"sClsDesc", cls}, {"sSesDesc", "Scrutinio finale"},
+                             {"sAnnoScol", "2024/2025"}, {"iSfiId", sfi},   {"sPstLDesc", "Liceo scientifico"}};
         if (withPhaseField) {
             session.insert("iAnsFreDwgId", phase);
             fixture::writeTable(folder, QStringLiteral("ClsSes.xml"), {session});

@@ -39,9 +39,7 @@ QImage imageAt(const widgets::ImageList* list, int index) {
     return list->pixmap(index).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-QImage image(const QPixmap& p) {
-    return p.toImage().convertToFormat(QImage::Format_ARGB32);
-}
+QImage image(const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_ARGB32); }
 
 // Registers a plain widget under `className` and counts the forms made.
 std::shared_ptr<int> stubForm(const QString& className) {
@@ -95,8 +93,9 @@ TEST_F(MainWindow, WithoutTheImageLibraryTheWindowIsNotMade) {
         TfmgevMain main(&dm, 0);
         ADD_FAILURE() << "finestra creata";
     } catch (const EKrError& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()),
-                  QStringLiteral("La libreria KrLCommon.rcc non è stata trovata nella directory %1LIB/").arg(root.root));
+        EXPECT_EQ(
+            QString::fromUtf8(e.what()),
+            QStringLiteral("La libreria KrLCommon.rcc non è stata trovata nella directory %1LIB/").arg(root.root));
     }
 }
 
@@ -339,12 +338,11 @@ TEST_P(HelpWithoutViewer, SaysWhyNothingOpens) {
     EXPECT_TRUE(responder.messages[0].text.contains(root.root + QStringLiteral("HELP/gev.html")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Viewers, HelpWithoutViewer,
-    testing::Values(ViewerCase{"opens", true, true, nullptr},
-                    ViewerCase{"noViewer", true, false, "nessun programma"},
-                    ViewerCase{"noFile", false, true, "non è stato trovato"}),
-    [](const testing::TestParamInfo<ViewerCase>& p) { return std::string(p.param.title); });
+INSTANTIATE_TEST_SUITE_P(Viewers, HelpWithoutViewer,
+                         testing::Values(ViewerCase{"opens", true, true, nullptr},
+                                         ViewerCase{"noViewer", true, false, "nessun programma"},
+                                         ViewerCase{"noFile", false, true, "non è stato trovato"}),
+                         [](const testing::TestParamInfo<ViewerCase>& p) { return std::string(p.param.title); });
 
 // A print catalogue window as the "Stampe" command prepares it.
 class FakeStampe : public QWidget, public TgevStampeSetup {
@@ -448,7 +446,8 @@ TEST_P(PrintPackage, IsUnpackedIntoTheCatalogueAtCreation) {
     EXPECT_EQ(QFileInfo::exists(catalogue + QStringLiteral("Pagella.frf")), c.extracted);
     ASSERT_EQ(responder.messages.size(), c.warned ? 1 : 0);
     if (c.warned) {
-        EXPECT_TRUE(responder.messages[0].text.startsWith(QStringLiteral("Le nuove stampe non sono state installate.")));
+        EXPECT_TRUE(
+            responder.messages[0].text.startsWith(QStringLiteral("Le nuove stampe non sono state installate.")));
     }
 }
 
@@ -456,9 +455,13 @@ INSTANTIATE_TEST_SUITE_P(
     Packages, PrintPackage,
     testing::Values(
         PackageCase{"good", {{"stampe.cds", "nuovo indice"}, {"Pagella.frf", "<modello/>"}}, true, false},
-        PackageCase{"climbing", {{"stampe.cds", "nuovo indice"}, {"Pagella.frf", "x"}, {"../../BIN/gev", "x"}}, false, true},
+        PackageCase{
+            "climbing", {{"stampe.cds", "nuovo indice"}, {"Pagella.frf", "x"}, {"../../BIN/gev", "x"}}, false, true},
         PackageCase{"absolute", {{"stampe.cds", "nuovo indice"}, {"Pagella.frf", "x"}, {"/etc/x", "x"}}, false, true},
-        PackageCase{"link", {{"stampe.cds", "nuovo indice"}, {"Pagella.frf", "x"}, {"l", "/etc", ziptest::Item::Link}}, false, true},
+        PackageCase{"link",
+                    {{"stampe.cds", "nuovo indice"}, {"Pagella.frf", "x"}, {"l", "/etc", ziptest::Item::Link}},
+                    false,
+                    true},
         PackageCase{"onlyAFolder", {{"cartella/", {}, ziptest::Item::Folder}}, false, false}),
     [](const testing::TestParamInfo<PackageCase>& p) { return std::string(p.param.title); });
 
@@ -497,13 +500,15 @@ TEST_F(MainWindow, APackageThatCannotBeMovedAwayIsNotUnpackedOverTheTemplates) {
         ASSERT_TRUE(model.open(QIODevice::ReadOnly));
         EXPECT_EQ(model.readAll(), QByteArray("<modificato dall'utente/>"));
         ASSERT_EQ(responder.messages.size(), 1);
-        EXPECT_TRUE(responder.messages[0].text.startsWith(QStringLiteral("Le nuove stampe non sono state installate.")));
+        EXPECT_TRUE(
+            responder.messages[0].text.startsWith(QStringLiteral("Le nuove stampe non sono state installate.")));
     }
 }
 
 TEST_F(MainWindow, AnUnpackedPackageIsNotUnpackedAgain) {
     const QString catalogue = root.root + QStringLiteral("USR/GEV/");
-    ASSERT_NO_FATAL_FAILURE(ziptest::writeZip(catalogue + QStringLiteral("GevStampe.zip"), {{"Pagella.frf", "<consegnato/>"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        ziptest::writeZip(catalogue + QStringLiteral("GevStampe.zip"), {{"Pagella.frf", "<consegnato/>"}}));
     {
         TdmgevActivations dm;
         TfmgevMain main(&dm, 0);

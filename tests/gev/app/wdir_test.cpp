@@ -94,9 +94,9 @@ class Validation : public WorkFolderDialog, public testing::WithParamInterface<V
 
 TEST_P(Validation, ShowsTheClassAndThePhasesOfAValidFolder) {
     const ValidationCase& c = GetParam();
-    const QString folder = c.classFile ? root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, c.phase,
-                                                          c.withPhaseField)
-                                       : root.dir.filePath(QStringLiteral("vuota/"));
+    const QString folder =
+        c.classFile ? root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, c.phase, c.withPhaseField)
+                    : root.dir.filePath(QStringLiteral("vuota/"));
     QDir().mkpath(folder);
     QPointer<TfmgevWDir> dialog = open(folder);
     ASSERT_TRUE(dialog);
@@ -121,14 +121,13 @@ TEST_P(Validation, ShowsTheClassAndThePhasesOfAValidFolder) {
     EXPECT_EQ(dialog->cboFaseStampe->currentIndex(), c.selected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, Validation,
-    testing::Values(ValidationCase{"valid", true, true, 242, true, 1, 242},
-                    ValidationCase{"phaseZero", true, true, 0, true, -1, kgevNoPrintPhase},
-                    ValidationCase{"phaseNotListed", true, true, 300, true, -1, 300},
-                    ValidationCase{"noPhaseField", true, false, 0, false, -1, kgevNoPrintPhase},
-                    ValidationCase{"noClassFile", false, true, 0, false, -1, kgevNoPrintPhase}),
-    [](const testing::TestParamInfo<ValidationCase>& p) { return std::string(p.param.title); });
+INSTANTIATE_TEST_SUITE_P(Folders, Validation,
+                         testing::Values(ValidationCase{"valid", true, true, 242, true, 1, 242},
+                                         ValidationCase{"phaseZero", true, true, 0, true, -1, kgevNoPrintPhase},
+                                         ValidationCase{"phaseNotListed", true, true, 300, true, -1, 300},
+                                         ValidationCase{"noPhaseField", true, false, 0, false, -1, kgevNoPrintPhase},
+                                         ValidationCase{"noClassFile", false, true, 0, false, -1, kgevNoPrintPhase}),
+                         [](const testing::TestParamInfo<ValidationCase>& p) { return std::string(p.param.title); });
 
 TEST_F(WorkFolderDialog, OkStoresTheFolderAndThePhases) {
     const QString folder = root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, 242);

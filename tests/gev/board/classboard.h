@@ -49,10 +49,14 @@ public:
         QList<Row> levels;
         for (int cmp : {1, 2})
             for (int v = 4; v <= 10; ++v)
-                levels << Row{{"iCmpScaId", cmp}, {"iCmpScaTass", 0}, {"iValId", 200 + v},
+                levels << Row{{"iCmpScaId", cmp},
+                              {"iCmpScaTass", 0},
+                              {"iValId", 200 + v},
                               {"sValSDesc", v == 10 ? QStringLiteral("A") : QString::number(v)},
-                              {"sValLDesc", QStringLiteral("Livello %1").arg(v)}, {"iValDato", v},
-                              {"bValSuff", v >= 6 ? 1 : 0}, {"bValInMed", 1}};
+                              {"sValLDesc", QStringLiteral("Livello %1").arg(v)},
+                              {"iValDato", v},
+                              {"bValSuff", v >= 6 ? 1 : 0},
+                              {"bValInMed", 1}};
         return levels;
     }
 
@@ -69,22 +73,46 @@ public:
         f.close();
         KrSetRegistryFile(registry);
 
-        Row session{{"iClsSesId", 100}, {"iClsId", 5}, {"iAnsSesDwgId", 7}, {"iAnsId", 2024}, {"iAcsId", 5},
-                    {"iAcsAnnoCorso", 5}, {"iSfiId", 2}, {"sClsDesc", "5A"}, {"sSesDesc", "Scrutinio finale"},
-                    {"sAnnoScol", "2024/2025"}, {"iClsSesVot", 1}, {"iClsSesVtp", 1}, {"iClsSesAss", 1},
-                    {"iClsSesAiu", 1}, {"iClsSesTas", withTaxonomies ? 1 : 0}, {"iAnsFreDwgId", 1}};
+        Row session{{"iClsSesId", 100},
+                    {"iClsId", 5},
+                    {"iAnsSesDwgId", 7},
+                    {"iAnsId", 2024},
+                    {"iAcsId", 5},
+                    {"iAcsAnnoCorso", 5},
+                    {"iSfiId", 2},
+                    {"sClsDesc", "5A"},
+                    {"sSesDesc", "Scrutinio finale"},
+                    {"sAnnoScol", "2024/2025"},
+                    {"iClsSesVot", 1},
+                    {"iClsSesVtp", 1},
+                    {"iClsSesAss", 1},
+                    {"iClsSesAiu", 1},
+                    {"iClsSesTas", withTaxonomies ? 1 : 0},
+                    {"iAnsFreDwgId", 1}};
         write("ClsSes.xml", {session});
 
         QList<Row> clsMat;
         auto mat = [&](int id, int rma, int order, const char* code, const char* corvex, int cmp, const char* cmpCode,
                        int tass = 0) {
-            clsMat << Row{{"iClsSesMatId", id}, {"iMatId", id - 10}, {"iMatRmaId", rma}, {"iMatRmaPstOrdine", order},
-                          {"sMatCodUser", code}, {"sMatSDesc", code},
+            clsMat << Row{{"iClsSesMatId", id},
+                          {"iMatId", id - 10},
+                          {"iMatRmaId", rma},
+                          {"iMatRmaPstOrdine", order},
+                          {"sMatCodUser", code},
+                          {"sMatSDesc", code},
                           {"sMatLDesc", QStringLiteral("Materia %1").arg(QString::fromUtf8(code))},
-                          {"sMatCodCorvex", corvex}, {"iCmpScaId", cmp}, {"iScaId", 40 + cmp}, {"sCmpSDesc", cmpCode},
+                          {"sMatCodCorvex", corvex},
+                          {"iCmpScaId", cmp},
+                          {"iScaId", 40 + cmp},
+                          {"sCmpSDesc", cmpCode},
                           {"sCmpLDesc", QStringLiteral("Componente %1").arg(QString::fromUtf8(cmpCode))},
-                          {"sScaDesc", "Decimi"}, {"iCmpScaTass", tass}, {"iCmpScaInMedia", tass ? 0 : 1},
-                          {"iClsId", 5}, {"iAnsSesDwgId", 7}, {"iClsSesId", 100}, {"iCmpScaOrdine", cmp}};
+                          {"sScaDesc", "Decimi"},
+                          {"iCmpScaTass", tass},
+                          {"iCmpScaInMedia", tass ? 0 : 1},
+                          {"iClsId", 5},
+                          {"iAnsSesDwgId", 7},
+                          {"iClsSesId", 100},
+                          {"iCmpScaOrdine", cmp}};
         };
         mat(11, 101, 1, "ITA", "ITA", 1, "S");
         mat(11, 101, 1, "ITA", "ITA", 2, "O");
@@ -96,7 +124,9 @@ public:
         write("MatRmaPst.xml", {{{"iMatRmaId", 101}, {"iPstId", 1}, {"iMatRmaPstInMedia", 1}},
                                 {{"iMatRmaId", 102}, {"iPstId", 1}, {"iMatRmaPstInMedia", 1}},
                                 {{"iMatRmaId", 103}, {"iPstId", 1}, {"iMatRmaPstInMedia", 1}}});
-        write("CmpSca.xml", {{{"iCmpScaId", 1}, {"iCmpPeso", 2}}, {{"iCmpScaId", 2}, {"iCmpPeso", 1}}, {{"iCmpScaId", 9}, {"iCmpPeso", 1}}});
+        write("CmpSca.xml", {{{"iCmpScaId", 1}, {"iCmpPeso", 2}},
+                             {{"iCmpScaId", 2}, {"iCmpPeso", 1}},
+                             {{"iCmpScaId", 9}, {"iCmpPeso", 1}}});
         write("ClsAlu.xml", {student(1, "Rossi", "Mario", 70, 7), student(2, "Bianchi", "Anna", 1230, 123),
                              student(3, "Verdi", "Luca", 50, 5)});
         QList<Row> aluMat;
@@ -114,12 +144,14 @@ public:
                 aluMat << r;
             }
         write("AluMat.xml", aluMat);
-        write("Ans.xml", {{{"iAnsId", 2024}, {"sAnnoScol", "2024/2025"}, {"dAnsCorvexInizio", QDate(2024, 9, 1)},
+        write("Ans.xml", {{{"iAnsId", 2024},
+                           {"sAnnoScol", "2024/2025"},
+                           {"dAnsCorvexInizio", QDate(2024, 9, 1)},
                            {"dAnsCorvexFine", QDate(2025, 8, 31)}}});
 
         QList<Row> levels = gradeLevels();
-        levels << Row{{"iCmpScaId", 9}, {"iCmpScaTass", 1}, {"iValId", 290}, {"sValSDesc", "B"},
-                      {"sValLDesc", "Buono"}, {"iValDato", 0}, {"bValSuff", 1}, {"bValInMed", 0}};
+        levels << Row{{"iCmpScaId", 9},       {"iCmpScaTass", 1}, {"iValId", 290}, {"sValSDesc", "B"},
+                      {"sValLDesc", "Buono"}, {"iValDato", 0},    {"bValSuff", 1}, {"bValInMed", 0}};
         write("LivVot_Tas.xml", levels);
         QList<Row> proposalLevels;
         for (int cmp : {1, 2}) {
@@ -140,24 +172,43 @@ public:
     }
 
     static Row student(int reg, const char* surname, const char* name, int ana, int sit) {
-        return {{"iSitPosReg", reg}, {"sAnaCognome", surname}, {"sAnaNome", name}, {"iAnaId", ana},
-                {"iSitId", sit}, {"iPstId", 1}, {"iClsId", 5}};
+        return {{"iSitPosReg", reg}, {"sAnaCognome", surname}, {"sAnaNome", name},
+                {"iAnaId", ana},     {"iSitId", sit},          {"iPstId", 1},
+                {"iClsId", 5}};
     }
     static Row proposalLevel(int cmp, int id, const QString& code, double value, int scaleLevel) {
-        return {{"iCmpScaId", cmp}, {"iCmpScaTass", 0}, {"iValId", id}, {"sValSDesc", code},
-                {"sValLDesc", QStringLiteral("Proposta %1").arg(code)}, {"iValDato", value}, {"bValSuff", value >= 6 ? 1 : 0},
-                {"bValInMed", 1}, {"iScaLivId", scaleLevel}, {"sLivSDesc", QString::number(scaleLevel - 200)},
+        return {{"iCmpScaId", cmp},
+                {"iCmpScaTass", 0},
+                {"iValId", id},
+                {"sValSDesc", code},
+                {"sValLDesc", QStringLiteral("Proposta %1").arg(code)},
+                {"iValDato", value},
+                {"bValSuff", value >= 6 ? 1 : 0},
+                {"bValInMed", 1},
+                {"iScaLivId", scaleLevel},
+                {"sLivSDesc", QString::number(scaleLevel - 200)},
                 {"sLivLDesc", QStringLiteral("Livello %1").arg(scaleLevel - 200)}};
     }
     static Row value(int pk, int sit, int mat, int cmp, int level, const char* code, double v, bool suff = true,
                      int session = 100) {
-        return {{"iPKId", pk}, {"iSitId", sit}, {"iClsId", 5}, {"iValId", level}, {"sValSDesc", code},
-                {"sValLDesc", QStringLiteral("Livello %1").arg(QString::fromUtf8(code))}, {"bValSuff", suff ? 1 : 0},
-                {"bValInMed", 1}, {"iValDato", v}, {"iCmpScaId", cmp}, {"iClsSesMatId", mat}, {"iClsSesId", session}};
+        return {{"iPKId", pk},
+                {"iSitId", sit},
+                {"iClsId", 5},
+                {"iValId", level},
+                {"sValSDesc", code},
+                {"sValLDesc", QStringLiteral("Livello %1").arg(QString::fromUtf8(code))},
+                {"bValSuff", suff ? 1 : 0},
+                {"bValInMed", 1},
+                {"iValDato", v},
+                {"iCmpScaId", cmp},
+                {"iClsSesMatId", mat},
+                {"iClsSesId", session}};
     }
     static Row hours(int pk, int sit, int mat, const char* text) {
-        return {{"iPKId", pk}, {"iSitId", sit}, {"iClsId", 5}, {"iValId", QString::fromUtf8(text).toInt()},
-                {"sValSDesc", text}, {"sValLDesc", text}, {"iClsSesMatId", mat}, {"iClsSesId", 100}};
+        return {{"iPKId", pk},         {"iSitId", sit},
+                {"iClsId", 5},         {"iValId", QString::fromUtf8(text).toInt()},
+                {"sValSDesc", text},   {"sValLDesc", text},
+                {"iClsSesMatId", mat}, {"iClsSesId", 100}};
     }
 
     ~ClassBoardFolder() { KrSetRegistryFile(dir.path() + QStringLiteral("/nessuno.ini")); }

@@ -38,7 +38,8 @@ constexpr int kRossi = 2, kBianchi = 3, kVerdi = 4;
 QStringList texts(const TvikStringGrid& g, int row) {
     QStringList out;
     for (int c = 1; c < g.ColCount(); ++c)
-        out << (g.ObjectAs<TRecVot>(c, row) && g.ObjectAs<TRecVot>(c, row)->readOnly ? QStringLiteral("#") : g.Cells(c, row));
+        out << (g.ObjectAs<TRecVot>(c, row) && g.ObjectAs<TRecVot>(c, row)->readOnly ? QStringLiteral("#")
+                                                                                     : g.Cells(c, row));
     return out;
 }
 
@@ -83,7 +84,8 @@ TEST(ClassBoardOpening, ShowsThePagesOfTheSessionFilledFromTheWorkFolder) {
     EXPECT_EQ(g.nRowIntest(), 2);
     EXPECT_EQ((QStringList{g.Cells(1, 0), g.Cells(2, 0), g.Cells(3, 0), g.Cells(4, 0)}),
               (QStringList{"ITA", "ITA", "MAT", "REL"}));
-    EXPECT_EQ((QStringList{g.Cells(1, 1), g.Cells(2, 1), g.Cells(3, 1), g.Cells(4, 1)}), (QStringList{"Componente S", "Componente O", "Componente O", "Componente O"}));
+    EXPECT_EQ((QStringList{g.Cells(1, 1), g.Cells(2, 1), g.Cells(3, 1), g.Cells(4, 1)}),
+              (QStringList{"Componente S", "Componente O", "Componente O", "Componente O"}));
     EXPECT_EQ(g.Cells(0, kBianchi), QStringLiteral("02) Bianchi Anna"));
     EXPECT_EQ(texts(g, kRossi), (QStringList{"6", "7", "8", ""}));
     EXPECT_EQ(texts(g, kBianchi), (QStringList{"5", "", "", ""}));
@@ -125,8 +127,9 @@ protected:
             if (event->type() == QEvent::Show || event->type() == QEvent::Paint)
                 boardEnabledMeanwhile = boardEnabledMeanwhile && board && board->isEnabled();
         }
-        if (auto* status = qobject_cast<QLabel*>(watched); status && status->objectName() == QLatin1String("lbStatus") &&
-                                                         event->type() == QEvent::Paint && !seen.contains(status->text()))
+        if (auto* status = qobject_cast<QLabel*>(watched);
+            status && status->objectName() == QLatin1String("lbStatus") && event->type() == QEvent::Paint &&
+            !seen.contains(status->text()))
             seen << status->text();
         return false;
     }
@@ -164,7 +167,8 @@ TEST(ClassBoardOpening, TaxonomiesFollowTheAnswerToTheQuestion) {
     for (const int answer : {mrYes, mrNo}) {
         ClassBoard b(true, {}, answer);
         ASSERT_EQ(b.responder.messages.size(), 1);
-        EXPECT_EQ(b.responder.messages[0].text, QStringLiteral("Caricare la scheda delle tassonomie durante lo scrutinio?"));
+        EXPECT_EQ(b.responder.messages[0].text,
+                  QStringLiteral("Caricare la scheda delle tassonomie durante lo scrutinio?"));
         EXPECT_EQ(b.board->PaginaVisibile(P::pgTas), answer == mrYes);
         if (answer == mrYes) {
             const TvikStringGrid& g = b.grid(P::pgTas);
@@ -232,12 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Typed{P::pgVot, kItaO, kBianchi, "11", false, "11"},
                       Typed{P::pgVtp, kItaO, kRossi, "7/8", true, "7/8"},
                       Typed{P::pgVtp, kItaO, kRossi, "9", false, "9"}, // not a proposal level
-                      Typed{P::pgAss, 2, 1, "-1", false, "-1"},
-                      Typed{P::pgAss, 2, 1, "abc", false, "abc"},
-                      Typed{P::pgAss, 2, 1, "0", true, "0"},
-                      Typed{P::pgAss, 2, 1, "04", true, "4"},
-                      Typed{P::pgAiu, 1, 2, "ABCDE", false, "ABCDE"},
-                      Typed{P::pgAiu, 1, 2, "ABCD", true, "ABCD"}));
+                      Typed{P::pgAss, 2, 1, "-1", false, "-1"}, Typed{P::pgAss, 2, 1, "abc", false, "abc"},
+                      Typed{P::pgAss, 2, 1, "0", true, "0"}, Typed{P::pgAss, 2, 1, "04", true, "4"},
+                      Typed{P::pgAiu, 1, 2, "ABCDE", false, "ABCDE"}, Typed{P::pgAiu, 1, 2, "ABCD", true, "ABCD"}));
 
 TEST(ClassBoardTyping, AnAcceptedGradeTakesItsLevel) {
     ClassBoard b;
@@ -385,8 +386,8 @@ TEST(ClassBoardPainting, GradesShowProposalsThatDifferAndAids) {
     const QColor green = KrColorToQColor(0x008000);
     EXPECT_FALSE(b.grid(P::pgVot).CellColors(kItaS, kRossi).frame == green);
     b.board->EvContr = true;
-    EXPECT_EQ(b.grid(P::pgVot).CellColors(kItaS, kRossi).frame, green); // 6 against 7
-    EXPECT_NE(b.grid(P::pgVot).CellColors(kMat, kRossi).frame, green);  // 8 and 8
+    EXPECT_EQ(b.grid(P::pgVot).CellColors(kItaS, kRossi).frame, green);   // 6 against 7
+    EXPECT_NE(b.grid(P::pgVot).CellColors(kMat, kRossi).frame, green);    // 8 and 8
     EXPECT_NE(b.grid(P::pgVot).CellColors(kItaO, kBianchi).frame, green); // no grade yet
 
     b.show(P::pgAiu);
@@ -475,8 +476,10 @@ TEST(ClassBoardProposals, PassingReplacesAndAddsGradesAndLeavesOthersAlone) {
     b.responder.answers = {mrNo};
     pass.trigger();
     ASSERT_EQ(b.responder.messages.size(), 1);
-    EXPECT_EQ(b.responder.messages[0].text, QStringLiteral("Attenzione!\r\rI voti già presenti saranno sostituiti.\r\rContinuare?"));
-    EXPECT_EQ(b.folder.stored("ClsVot.xml").join(' '), QStringLiteral("123/11/1=5 5/11/1=9 7/11/1=6 7/11/2=7 7/12/2=8 7/13/2@99=4"));
+    EXPECT_EQ(b.responder.messages[0].text,
+              QStringLiteral("Attenzione!\r\rI voti già presenti saranno sostituiti.\r\rContinuare?"));
+    EXPECT_EQ(b.folder.stored("ClsVot.xml").join(' '),
+              QStringLiteral("123/11/1=5 5/11/1=9 7/11/1=6 7/11/2=7 7/12/2=8 7/13/2@99=4"));
 
     b.responder.answers = {mrYes};
     pass.trigger();
@@ -557,16 +560,18 @@ TEST_P(ClassBoardPassage, UnsavedGradesMustBeSavedFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     ClassBoard, ClassBoardPassage,
-    ::testing::Values(
-        UnsavedGrades{"SavedFirst", false, mrYes, nullptr},
-        UnsavedGrades{"NotSaved", false, mrNo, "Impossibile eseguire il passaggio dei dati!\r\rI voti non sono stati salvati."},
-        UnsavedGrades{"SaveFails", true, mrYes, "Impossibile eseguire il passaggio dei dati!\r\rI voti non sono stati salvati.\r\r"}),
+    ::testing::Values(UnsavedGrades{"SavedFirst", false, mrYes, nullptr},
+                      UnsavedGrades{"NotSaved", false, mrNo,
+                                    "Impossibile eseguire il passaggio dei dati!\r\rI voti non sono stati salvati."},
+                      UnsavedGrades{
+                          "SaveFails", true, mrYes,
+                          "Impossibile eseguire il passaggio dei dati!\r\rI voti non sono stati salvati.\r\r"}),
     [](const testing::TestParamInfo<UnsavedGrades>& p) { return std::string(p.param.name); });
 
 TEST(ClassBoardProposals, AProposalOutsideItsScaleLeavesTheGradeAndIsReported) {
     ClassBoard b(false, [](ClassBoardFolder& f) {
-        f.write("ClsVtp.xml", {ClassBoardFolder::value(1, 7, 11, 1, 307, "7", 7),
-                               ClassBoardFolder::value(2, 7, 11, 2, 399, "?", 9)});
+        f.write("ClsVtp.xml",
+                {ClassBoardFolder::value(1, 7, 11, 1, 307, "7", 7), ClassBoardFolder::value(2, 7, 11, 2, 399, "?", 9)});
     });
     b.responder.answers = {mrYes};
     b.page(P::pgVot).aPass->trigger();
@@ -693,7 +698,8 @@ TEST(ClassBoardHistory, OpensTheStudentsPageWhenThereIsOne) {
     ASSERT_TRUE(b.select(P::pgVot, kItaS, kBianchi));
     b.page(P::pgVot).aStorico->trigger();
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_TRUE(b.responder.messages.last().text.startsWith(QStringLiteral("Lo storico dell'alunno non è disponibile.")));
+    EXPECT_TRUE(
+        b.responder.messages.last().text.startsWith(QStringLiteral("Lo storico dell'alunno non è disponibile.")));
 
     QDir().mkpath(b.folder.path + QStringLiteral("storico/123"));
     QFile page(b.folder.path + QStringLiteral("storico/123/main.html"));

@@ -30,16 +30,19 @@ QString copyRow(const ClassBoard& b, int key) {
     copy.open(b.folder.file("TmpClsVot.xml"));
     if (!copy.locate(QStringLiteral("iPKId"), key))
         return QString();
-    return QStringLiteral("%1 %2").arg(copy.field(u"iValDato").asFloat()).arg(copy.field(u"dInsert").asDateTime().toString(Qt::ISODate));
+    return QStringLiteral("%1 %2")
+        .arg(copy.field(u"iValDato").asFloat())
+        .arg(copy.field(u"dInsert").asDateTime().toString(Qt::ISODate));
 }
 
 // Rossi's stored mathematics grade "8" carries a date of insertion.
 void datedGrades(ClassBoardFolder& f) {
     Row mat = ClassBoardFolder::value(3, 7, 12, 2, 208, "8", 8);
     mat.insert("dInsert", QDateTime(QDate(2025, 6, 9), QTime(18, 30)));
-    f.write("ClsVot.xml", {ClassBoardFolder::value(1, 7, 11, 1, 206, "6", 6), ClassBoardFolder::value(2, 7, 11, 2, 207, "7", 7),
-                           mat, ClassBoardFolder::value(4, 123, 11, 1, 205, "5", 5, false),
-                           ClassBoardFolder::value(5, 5, 11, 1, 209, "9", 9)});
+    f.write("ClsVot.xml",
+            {ClassBoardFolder::value(1, 7, 11, 1, 206, "6", 6), ClassBoardFolder::value(2, 7, 11, 2, 207, "7", 7), mat,
+             ClassBoardFolder::value(4, 123, 11, 1, 205, "5", 5, false),
+             ClassBoardFolder::value(5, 5, 11, 1, 209, "9", 9)});
 }
 
 } // namespace
@@ -66,7 +69,7 @@ TEST_P(EmptyingACell, TakesTheGradeOutOfTheRecordTheCopyTheAverageAndTheHelpLine
     EXPECT_EQ(rec.sValSDesc, QString());
     EXPECT_EQ(rec.iValDato, 0);
     EXPECT_FALSE(rec.bValInMed);
-    EXPECT_EQ(rec.iPKId, 3); // still the stored row's cell
+    EXPECT_EQ(rec.iPKId, 3);                          // still the stored row's cell
     EXPECT_EQ(summary(b, 1), QStringLiteral("6,33")); // Italian only: (6·2 + 7) / 3
     EXPECT_EQ(b.page(P::pgVot).laMedia->text(), QStringLiteral("Media: 6,33  "));
     EXPECT_EQ(copyRow(b, 3), QString());
@@ -162,12 +165,18 @@ TEST(ClassBoardUndo, EscapeAfterTypingOverAGradeKeepsTheGrade) {
 // The grade scale of component 2 also has "6½", the taxonomy scale "BU" and "Bu".
 void moreLevels(ClassBoardFolder& f) {
     QList<Row> levels = ClassBoardFolder::gradeLevels();
-    levels << Row{{"iCmpScaId", 2}, {"iCmpScaTass", 0}, {"iValId", 265}, {"sValSDesc", "6½"},
-                  {"sValLDesc", "sei e mezzo"}, {"iValDato", 6.5}, {"bValSuff", 1}, {"bValInMed", 1}};
+    levels << Row{
+        {"iCmpScaId", 2},  {"iCmpScaTass", 0}, {"iValId", 265}, {"sValSDesc", "6½"}, {"sValLDesc", "sei e mezzo"},
+        {"iValDato", 6.5}, {"bValSuff", 1},    {"bValInMed", 1}};
     for (const auto& [id, code] : {std::pair{291, "BU"}, {292, "Bu"}, {293, "OT"}})
-        levels << Row{{"iCmpScaId", 9}, {"iCmpScaTass", 1}, {"iValId", id}, {"sValSDesc", code},
-                      {"sValLDesc", QStringLiteral("Tassonomia %1").arg(QString::fromUtf8(code))}, {"iValDato", 0},
-                      {"bValSuff", 1}, {"bValInMed", 0}};
+        levels << Row{{"iCmpScaId", 9},
+                      {"iCmpScaTass", 1},
+                      {"iValId", id},
+                      {"sValSDesc", code},
+                      {"sValLDesc", QStringLiteral("Tassonomia %1").arg(QString::fromUtf8(code))},
+                      {"iValDato", 0},
+                      {"bValSuff", 1},
+                      {"bValInMed", 0}};
     f.write("LivVot_Tas.xml", levels);
 }
 
@@ -244,14 +253,13 @@ TEST_P(ARefusal, SaysWhyOnTheHelpLineForAnEnterAndForAClickElsewhere) {
 
 INSTANTIATE_TEST_SUITE_P(
     ClassBoard, ARefusal,
-    ::testing::Values(Refusal{"Grade", P::pgVot, kItaO, kRossi, "11",
-                              "Valore non ammesso: \"11\" (valori ammessi: 4 5 6 7 8 9 A)"},
-                      Refusal{"Proposal", P::pgVtp, kItaO, kRossi, "9",
-                              "Valore non ammesso: \"9\" (valori ammessi: 5 6 7 8 7/8)"},
-                      Refusal{"NegativeHours", P::pgAss, 2, 1, "-1",
-                              "Valore non ammesso: \"-1\" (sono ammessi i numeri interi da 0 a 999999999)"},
-                      Refusal{"LongAid", P::pgAiu, 1, 1, "ABCDE",
-                              "Valore non ammesso: \"ABCDE\" (sono ammessi al massimo 4 caratteri)"}),
+    ::testing::Values(
+        Refusal{"Grade", P::pgVot, kItaO, kRossi, "11", "Valore non ammesso: \"11\" (valori ammessi: 4 5 6 7 8 9 A)"},
+        Refusal{"Proposal", P::pgVtp, kItaO, kRossi, "9", "Valore non ammesso: \"9\" (valori ammessi: 5 6 7 8 7/8)"},
+        Refusal{"NegativeHours", P::pgAss, 2, 1, "-1",
+                "Valore non ammesso: \"-1\" (sono ammessi i numeri interi da 0 a 999999999)"},
+        Refusal{"LongAid", P::pgAiu, 1, 1, "ABCDE",
+                "Valore non ammesso: \"ABCDE\" (sono ammessi al massimo 4 caratteri)"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // --- Limits of the hours and aids ----------------------------------------------------------
@@ -278,7 +286,8 @@ TEST(ClassBoardLimits, ValuesLongerThanTheFileKeepsAreRefused) {
     ASSERT_TRUE(b.select(P::pgAss, 2, 1));
     b.enter(P::pgAss, QStringLiteral("9999"));
     EXPECT_EQ(b.current(P::pgAss), QPoint(2, 1));
-    EXPECT_TRUE(b.page(P::pgAss).PanelHelp->text().contains(QStringLiteral("(sono ammessi i numeri interi da 0 a 999)")));
+    EXPECT_TRUE(
+        b.page(P::pgAss).PanelHelp->text().contains(QStringLiteral("(sono ammessi i numeri interi da 0 a 999)")));
     b.key(P::pgAss, Qt::Key_Escape);
     b.enter(P::pgAss, QStringLiteral("999"));
     EXPECT_EQ(b.current(P::pgAss), QPoint(3, 1));
@@ -326,7 +335,8 @@ TEST(ClassBoardLimits, AValueTooWideForItsCellIsNeverShownCut) {
 
 TEST(ClassBoardSummary, AClickOnARowSelectsItsStudentAndItsTipTellsTheWholeOutcome) {
     ClassBoard b(false, [](ClassBoardFolder& f) {
-        f.write("ClsFin.xml", {{{"iSitId", 123}, {"iPosFinId", 1}, {"sStaFinDettSDesc", "Ammesso alla classe successiva"}}});
+        f.write("ClsFin.xml",
+                {{{"iSitId", 123}, {"iPosFinId", 1}, {"sStaFinDettSDesc", "Ammesso alla classe successiva"}}});
     });
     TfrdunEsMeCr& side = *b.page(P::pgVot).frdunEsMeCr1;
     TvikStringGrid& rows = *side.grDettaglio;

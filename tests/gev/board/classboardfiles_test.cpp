@@ -97,15 +97,13 @@ TEST(ClassBoardFiles, SavingKeepsTheRowsOfUntouchedCellsAsTheyWere) {
     EXPECT_EQ(after.keys(), (QList<qint64>{1, 2, 4, 5, 9, 10, 11}));
     dpk::Table t;
     t.open(b.folder.file("ClsVot.xml"));
-    for (const auto& [key, cell] :
-         {std::pair{10, QPoint(kMat, kRossi)}, {11, QPoint(kItaO, kBianchi)}}) {
+    for (const auto& [key, cell] : {std::pair{10, QPoint(kMat, kRossi)}, {11, QPoint(kItaO, kBianchi)}}) {
         ASSERT_TRUE(t.locate(QStringLiteral("iPKId"), key));
         EXPECT_EQ(t.field(u"dInsert").asDate(), QDate::currentDate());
         EXPECT_EQ(b.grid(P::pgVot).ObjectAs<TRecVot>(cell.x(), cell.y())->iPKId, key);
     }
     EXPECT_EQ(b.folder.stored("ClsVot.xml"),
-              (QStringList{"123/11/1=5", "123/11/2=8", "5/11/1=9", "7/11/1=6", "7/11/2=7",
-                           "7/12/2=6", "7/13/2@99=4"}));
+              (QStringList{"123/11/1=5", "123/11/2=8", "5/11/1=9", "7/11/1=6", "7/11/2=7", "7/12/2=6", "7/13/2@99=4"}));
 
     // A page saved with nothing changed leaves its file byte for byte.
     const QByteArray hours = fileBytes(b.folder.file("ClsAss.xml"));
@@ -164,8 +162,7 @@ TEST(ClassBoardFiles, ACopyThatFailsLeavesTheOldWorkingCopy) {
         ADD_FAILURE() << "a damaged file was copied";
     } catch (const dpk::Error& e) {
         EXPECT_TRUE(e.message().contains(b.folder.file("ClsVot.xml"))) << e.message().toStdString();
-        EXPECT_FALSE(e.message().contains(QStringLiteral("TmpClsVot.xml")))
-            << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("TmpClsVot.xml"))) << e.message().toStdString();
     }
     EXPECT_EQ(fileBytes(b.folder.file("TmpClsVot.xml")), held);
 }
@@ -211,11 +208,9 @@ TEST_P(ClassBoardRecovery, AWorkingCopyThatHoldsUnsavedValuesOffersThem) {
     if (c.closedNormally) {
         EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
     } else {
-        EXPECT_EQ(
-            asked,
-            (QStringList{"Sono presenti voti non salvati di una sessione precedente. Recuperarli?",
-                         "Sono presenti voti proposti non salvati di una sessione precedente. "
-                         "Recuperarli?"}));
+        EXPECT_EQ(asked, (QStringList{"Sono presenti voti non salvati di una sessione precedente. Recuperarli?",
+                                      "Sono presenti voti proposti non salvati di una sessione precedente. "
+                                      "Recuperarli?"}));
     }
     const TvikStringGrid& grades = b.grid(P::pgVot);
     EXPECT_EQ(grades.Cells(kItaO, kBianchi), recovered ? QStringLiteral("8") : QString());
@@ -237,18 +232,14 @@ TEST_P(ClassBoardRecovery, AWorkingCopyThatHoldsUnsavedValuesOffersThem) {
         b.responder.answers = {mrYes};
         ASSERT_TRUE(b.page(P::pgVot).SalvaGriglia());
         EXPECT_EQ(b.folder.stored("ClsVot.xml"),
-                  (QStringList{"123/11/1=5", "123/11/2=8", "5/11/1=9", "7/11/1=6", "7/11/2=7",
-                               "7/13/2@99=4"}));
+                  (QStringList{"123/11/1=5", "123/11/2=8", "5/11/1=9", "7/11/1=6", "7/11/2=7", "7/13/2@99=4"}));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(ClassBoard, ClassBoardRecovery,
-                         ::testing::Values(Reopening{"EndedYes", false, mrYes},
-                                           Reopening{"EndedNo", false, mrNo},
+                         ::testing::Values(Reopening{"EndedYes", false, mrYes}, Reopening{"EndedNo", false, mrNo},
                                            Reopening{"Closed", true, mrYes}),
-                         [](const testing::TestParamInfo<Reopening>& p) {
-                             return std::string(p.param.name);
-                         });
+                         [](const testing::TestParamInfo<Reopening>& p) { return std::string(p.param.name); });
 
 // --- The folder a board writes into --------------------------------------------------------
 
@@ -271,7 +262,8 @@ TEST(ClassBoardFiles, AFailedLoadLeavesNoBoardAndTheNextWritesItsOwnClass) {
     };
     auto openBoard = [] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* board = qobject_cast<TfmdunCarCls*>(w)) return board;
+            if (auto* board = qobject_cast<TfmdunCarCls*>(w))
+                return board;
         return static_cast<TfmdunCarCls*>(nullptr);
     };
 
@@ -297,8 +289,7 @@ TEST(ClassBoardFiles, AFailedLoadLeavesNoBoardAndTheNextWritesItsOwnClass) {
     ASSERT_TRUE(grades.MoveTo(kItaO, kBianchi));
     grades.setFocus();
     QTest::keyClicks(&grades, QStringLiteral("8"));
-    QTest::keyClick(grades.EditorMode() ? static_cast<QWidget*>(grades.InplaceEditor()) : &grades,
-                    Qt::Key_Return);
+    QTest::keyClick(grades.EditorMode() ? static_cast<QWidget*>(grades.InplaceEditor()) : &grades, Qt::Key_Return);
     responder.answers = {mrYes};
     ASSERT_TRUE(board->frdunCarClsVot->SalvaGriglia());
     EXPECT_TRUE(good.stored("ClsVot.xml").contains(QStringLiteral("123/11/2=8")));
@@ -329,12 +320,10 @@ TEST(ClassBoardFiles, AMissingGradesFileIsNamedAndThePageStartsEmpty) {
     QStringList shown;
     for (const KrMessage& m : std::as_const(b.responder.messages))
         shown << m.text;
-    EXPECT_EQ(shown, (QStringList{
-                         QStringLiteral(
-                             "Il file ClsVot.xml non è nella cartella di lavoro %1.\r\rLa pagina "
-                             "\"Voti\" si apre vuota; i dati che vi saranno salvati formeranno un "
-                             "nuovo file ClsVot.xml.")
-                             .arg(b.folder.path.chopped(1))}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Il file ClsVot.xml non è nella cartella di lavoro %1.\r\rLa pagina "
+                                                 "\"Voti\" si apre vuota; i dati che vi saranno salvati formeranno un "
+                                                 "nuovo file ClsVot.xml.")
+                                      .arg(b.folder.path.chopped(1))}));
     ASSERT_TRUE(b.board->Caricato());
     EXPECT_EQ(b.grid(P::pgVot).Cells(kItaS, kRossi), QString());
 }
@@ -359,8 +348,7 @@ TEST(ClassBoardFiles, ADamagedGradesFileIsNamedByItsOwnName) {
         ADD_FAILURE() << "a damaged file was loaded";
     } catch (const dpk::Error& e) {
         EXPECT_TRUE(e.message().contains(folder.file("ClsVot.xml"))) << e.message().toStdString();
-        EXPECT_FALSE(e.message().contains(QStringLiteral("TmpClsVot.xml")))
-            << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("TmpClsVot.xml"))) << e.message().toStdString();
     }
     EXPECT_FALSE(act.ClassBoardOpen);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

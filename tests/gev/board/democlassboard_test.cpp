@@ -69,7 +69,8 @@ struct DemoBoard : ::testing::Test, WithKrApp, DemoFolders {
     TvikStringGrid& grades() const { return *board->frdunCarClsVot->grGrid; }
     int rowOf(int reg) const {
         for (int r = 2; r < grades().RowCount(); ++r)
-            if (grades().ObjectAs<const TRecAna>(0, r)->posReg == QStringLiteral("%1").arg(reg, 2, 10, QLatin1Char('0')))
+            if (grades().ObjectAs<const TRecAna>(0, r)->posReg ==
+                QStringLiteral("%1").arg(reg, 2, 10, QLatin1Char('0')))
                 return r;
         return -1;
     }
@@ -105,7 +106,8 @@ TEST_F(DemoBoard, EveryPageOfTheSessionIsLoadedAndTheEdgeCasesShow) {
 
     // The weak student's mathematics: insufficient grades, coloured.
     bool coloured = false;
-    for (int c = mat; c < grades().ColCount() && grades().ObjectAs<const TRecMat>(c, 0)->sMatCodUser == QLatin1String("MAT"); ++c)
+    for (int c = mat;
+         c < grades().ColCount() && grades().ObjectAs<const TRecMat>(c, 0)->sMatCodUser == QLatin1String("MAT"); ++c)
         if (const TRecVot* v = grades().ObjectAs<TRecVot>(c, weak); !v->bValSuff && !v->sValSDesc.isEmpty()) {
             EXPECT_EQ(grades().CellColors(c, weak).background, KrColorToQColor(ColoreInsufficienze));
             coloured = true;

@@ -43,11 +43,26 @@ const NavCase kNavCases[] = {
     {"DownSkipsReadOnly", false, true, {1, 1}, {{1, 2}, {1, 3}}, {2, 1}},
     {"UpSkipsReadOnly", false, false, {2, 1}, {{1, 3}, {1, 2}}, {1, 1}},
     {"FromAReadOnlyCellToTheNextEditable", true, true, {2, 1}, {{2, 1}}, {3, 1}},
-    {"OnlyOtherEditableCellIsFound", true, true, {1, 1}, {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}, {1, 3}, {2, 3}}, {3, 3}},
-    {"OnlyOtherEditableCellIsFoundBackwards", true, false, {1, 1}, {{2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}, {1, 1}},
+    {"OnlyOtherEditableCellIsFound",
+     true,
+     true,
+     {1, 1},
+     {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}, {1, 3}, {2, 3}},
+     {3, 3}},
+    {"OnlyOtherEditableCellIsFoundBackwards",
+     true,
+     false,
+     {1, 1},
+     {{2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}},
+     {1, 1}},
     {"AllReadOnlyStaysPut", true, true, {2, 2}, {}, {2, 2}, true},
     {"AllReadOnlyStaysPutBackwards", false, false, {2, 2}, {}, {2, 2}, true},
-    {"OnlyTheStartIsEditableStaysPut", true, true, {2, 2}, {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}, {2, 2}},
+    {"OnlyTheStartIsEditableStaysPut",
+     true,
+     true,
+     {2, 2},
+     {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}},
+     {2, 2}},
 };
 
 class EnterOrder : public ::testing::TestWithParam<NavCase> {};
@@ -170,7 +185,8 @@ TEST_F(ColourFixture, HeadingCellsKeepTheirColoursAndShadeTheCurrentRowAndColumn
     EXPECT_EQ(heading.background, b.grid.FixedColor());
     EXPECT_FALSE(heading.frame.isValid());
     for (QPoint shaded : {QPoint(2, 0), QPoint(2, 1), QPoint(0, 3)})
-        EXPECT_NE(b.grid.CellColors(shaded.x(), shaded.y()).background, b.grid.FixedColor()) << shaded.x() << shaded.y();
+        EXPECT_NE(b.grid.CellColors(shaded.x(), shaded.y()).background, b.grid.FixedColor())
+            << shaded.x() << shaded.y();
 }
 
 TEST_F(ColourFixture, EvRowColFramesTheRowAndColumnOfTheAcceptedSelectionInBlue) {
@@ -263,7 +279,8 @@ const std::vector<HelpCase>& helpCases() {
              c->sBndCre = QStringLiteral("7-8");
              c->fCreMediaVoti = 6.125; // 612.5 hundredths: the even neighbour 612
          },
-         QStringLiteral(" Banda credito: M = 6  Media voti compresa tra: 6-6  Credito minimo-massimo: 7-8  Media dei voti: 6,12")},
+         QStringLiteral(
+             " Banda credito: M = 6  Media voti compresa tra: 6-6  Credito minimo-massimo: 7-8  Media dei voti: 6,12")},
         {"CreditsWithoutBand", tdCrediti, tcClasse, [](BoardGrid&) {}, QString()},
         {"MissingSubject", tdVoti, tcClasse, [](BoardGrid& b) { b.grid.SetObjects(1, 0, {}); }, QString()},
         {"MissingComponent", tdVoti, tcClasse, [](BoardGrid& b) { b.grid.SetObjects(1, 1, {}); }, QString()},
@@ -447,7 +464,7 @@ TEST(Sizes, AFontTallerThanTheRowsGrowsThemAndASmallerOneGivesTheHeightBack) {
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ(b.grid.RowHeights(r), needed) << r;
     EXPECT_EQ(b.grid.nRowDim(), 18); // the setting stays as it was set
-    b.grid.SetRowCount(5); // a row added later is as tall
+    b.grid.SetRowCount(5);           // a row added later is as tall
     EXPECT_EQ(b.grid.RowHeights(4), needed);
     font.setPixelSize(10);
     b.grid.setFont(font);

@@ -93,8 +93,8 @@ TEST_F(Settings, DefaultsWithNoFileByKindAndLayout) {
     const struct {
         int kind, layout, fcol, col;
     } cases[] = {
-        {0, 0, 200, 20}, {4, 0, 200, 20}, {2, 1, 200, 70}, {5, 0, 200, 20}, {5, 1, 200, 120},
-        {6, 0, 200, 60}, {6, 1, 80, 55},  {7, 0, 200, 50}, {7, 1, 200, 60}, {8, 0, 200, 400},
+        {0, 0, 200, 20},  {4, 0, 200, 20},  {2, 1, 200, 70},  {5, 0, 200, 20}, {5, 1, 200, 120},
+        {6, 0, 200, 60},  {6, 1, 80, 55},   {7, 0, 200, 50},  {7, 1, 200, 60}, {8, 0, 200, 400},
         {8, 1, 200, 400}, {9, 0, 200, 300}, {9, 1, 200, 300},
     };
     for (const auto& c : cases) {
@@ -199,7 +199,7 @@ TEST_F(Dialog, ControlsAreEnabledByDataKindAndLayout) {
         int kind, layout;
         bool components, insufficient, contrast, debts;
     } cases[] = {
-        {0, 0, true, true, true, false}, {1, 0, true, true, false, false}, {2, 1, true, true, false, false},
+        {0, 0, true, true, true, false},    {1, 0, true, true, false, false},  {2, 1, true, true, false, false},
         {3, 0, false, false, false, false}, {7, 0, false, false, false, true}, {7, 1, false, false, false, false},
     };
     for (const auto& c : cases) {
@@ -391,9 +391,9 @@ TEST_F(Dialog, TheWindowSwitchesComeOnlyFromThePagesThatOfferThem) {
         int kind, layout;
         std::optional<bool> contrast, debts;
     } cases[] = {
-        {tdVoti, tcClasse, false, std::nullopt},       {tdVotiProposti, tcClasse, std::nullopt, std::nullopt},
+        {tdVoti, tcClasse, false, std::nullopt},           {tdVotiProposti, tcClasse, std::nullopt, std::nullopt},
         {tdAssenze, tcClasse, std::nullopt, std::nullopt}, {tdDebiti, tcClasse, std::nullopt, true},
-        {tdDebiti, tcAlunno, std::nullopt, std::nullopt}, {tdVoti, tcAlunno, false, std::nullopt},
+        {tdDebiti, tcAlunno, std::nullopt, std::nullopt},  {tdVoti, tcAlunno, false, std::nullopt},
     };
     for (const auto& c : cases) {
         b.grid.SetTipoDati(c.kind);

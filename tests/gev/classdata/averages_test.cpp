@@ -81,8 +81,8 @@ TEST(RoundTwoDecimals, HalvesGoToTheEvenNeighbour) {
     const struct {
         double value;
         double expected;
-    } cases[] = {{6.75, 6.75}, {0.125, 0.12}, {0.135, 0.14}, {6.745, 6.74}, {6.755, 6.76},
-                 {2.0 / 3.0, 0.67}, {7.0 / 3.0, 2.33}, {6.005, 6.0}, {0.0, 0.0}};
+    } cases[] = {{6.75, 6.75},      {0.125, 0.12},     {0.135, 0.14}, {6.745, 6.74}, {6.755, 6.76},
+                 {2.0 / 3.0, 0.67}, {7.0 / 3.0, 2.33}, {6.005, 6.0},  {0.0, 0.0}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(roundTwoDecimals(c.value), c.expected) << c.value;
 }
@@ -91,18 +91,18 @@ TEST(BuildAverageInput, ReadsTheGradesOfOneStudentThroughTheWorkFolder) {
     ClassFolder f;
     fixture::writeTable(f.path, QStringLiteral("ClsVot.xml"),
                         {ClassFolder::grade(1, 7, 11, 1, 6), ClassFolder::grade(2, 7, 11, 2, 9),   // ITA 7
-                         ClassFolder::grade(3, 7, 12, 2, 6.5),                                      // MAT 6.5
+                         ClassFolder::grade(3, 7, 12, 2, 6.5),                                     // MAT 6.5
                          ClassFolder::grade(4, 7, 13, 2, 10), ClassFolder::grade(5, 7, 14, 3, 10), // excluded
-                         ClassFolder::grade(6, 7, 16, 2, 3),                                        // not in average
-                         ClassFolder::grade(7, 7, 99, 2, 1),                                        // unknown subject
-                         ClassFolder::grade(8, 7, 12, 77, 1),                                       // unknown component
+                         ClassFolder::grade(6, 7, 16, 2, 3),                                       // not in average
+                         ClassFolder::grade(7, 7, 99, 2, 1),                                       // unknown subject
+                         ClassFolder::grade(8, 7, 12, 77, 1),                                      // unknown component
                          ClassFolder::grade(9, 5, 13, 2, 9), ClassFolder::grade(10, 5, 14, 3, 8),
                          ClassFolder::grade(11, 123, 17, 4, 3), ClassFolder::grade(12, 123, 12, 2, 8)});
     dpk::Table grades;
     grades.open(f.path + QStringLiteral("clsvot.xml"));
 
     dpk::Table& in = classdata::BuildAverageInput(scope(7), grades, f.path);
-    EXPECT_EQ(in.recordCount(), 6); // the two unknown rows are left out
+    EXPECT_EQ(in.recordCount(), 6);    // the two unknown rows are left out
     EXPECT_FALSE(grades.isFiltered()); // rows are looked up by value, the table keeps its view
     EXPECT_TRUE(sameAverage(classdata::SubjectAverage(in, 11), 7.0));
     EXPECT_TRUE(sameAverage(classdata::SubjectAverage(in, 0), 6.75));
@@ -135,27 +135,41 @@ TEST(BuildAverageInput, WhichRowsCount) {
     };
     const Case cases[] = {
         {"a row without a value is no grade",
-         {ClassFolder::grade(1, 7, 11, 2, 8), empty(2, 7, 11, 1, 210, QVariant())}, 1, 8.0},
+         {ClassFolder::grade(1, 7, 11, 2, 8), empty(2, 7, 11, 1, 210, QVariant())},
+         1,
+         8.0},
         {"a row without a level is no grade",
-         {ClassFolder::grade(1, 7, 11, 2, 8), empty(2, 7, 11, 1, QVariant(), 0)}, 1, 8.0},
-        {"a row with level 0 is no grade",
-         {ClassFolder::grade(1, 7, 11, 2, 8), empty(2, 7, 11, 1, 0, 0)}, 1, 8.0},
+         {ClassFolder::grade(1, 7, 11, 2, 8), empty(2, 7, 11, 1, QVariant(), 0)},
+         1,
+         8.0},
+        {"a row with level 0 is no grade", {ClassFolder::grade(1, 7, 11, 2, 8), empty(2, 7, 11, 1, 0, 0)}, 1, 8.0},
         {"an empty row alone gives nothing", {empty(1, 7, 12, 2, QVariant(), QVariant())}, 1, std::nullopt},
-        {"a real 0 with its level counts",
-         {ClassFolder::grade(1, 7, 11, 2, 8), empty(2, 7, 12, 2, 200, 0)}, 1, 4.0},
+        {"a real 0 with its level counts", {ClassFolder::grade(1, 7, 11, 2, 8), empty(2, 7, 12, 2, 200, 0)}, 1, 4.0},
         {"rows of another session of the class are left out",
-         {ClassFolder::grade(1, 7, 11, 2, 8), ClassFolder::grade(2, 7, 21, 2, 4, 99)}, 1, 8.0},
+         {ClassFolder::grade(1, 7, 11, 2, 8), ClassFolder::grade(2, 7, 21, 2, 4, 99)},
+         1,
+         8.0},
         {"also in a subject of this session",
-         {ClassFolder::grade(1, 7, 11, 2, 8), ClassFolder::grade(2, 7, 11, 1, 2, 99)}, 1, 8.0},
+         {ClassFolder::grade(1, 7, 11, 2, 8), ClassFolder::grade(2, 7, 11, 1, 2, 99)},
+         1,
+         8.0},
         {"only other sessions: nothing", {ClassFolder::grade(1, 7, 11, 2, 8, 99)}, 1, std::nullopt},
         {"the student's own plan leaves a subject out",
-         {ClassFolder::grade(1, 7, 11, 2, 8), ClassFolder::grade(2, 7, 16, 2, 4)}, 1, 8.0},
+         {ClassFolder::grade(1, 7, 11, 2, 8), ClassFolder::grade(2, 7, 16, 2, 4)},
+         1,
+         8.0},
         {"the student's own plan counts a subject the first row leaves out",
-         {ClassFolder::grade(1, 7, 11, 2, 8), ClassFolder::grade(2, 7, 16, 2, 4)}, 2, 6.0},
+         {ClassFolder::grade(1, 7, 11, 2, 8), ClassFolder::grade(2, 7, 16, 2, 4)},
+         2,
+         6.0},
         {"the student's own plan leaves out a subject the first row counts",
-         {ClassFolder::grade(1, 7, 11, 2, 8), ClassFolder::grade(2, 7, 12, 2, 4)}, 2, 8.0},
+         {ClassFolder::grade(1, 7, 11, 2, 8), ClassFolder::grade(2, 7, 12, 2, 4)},
+         2,
+         8.0},
         {"a plan without the subject: the first row decides",
-         {ClassFolder::grade(1, 7, 11, 2, 8), ClassFolder::grade(2, 7, 12, 2, 4)}, 3, 6.0},
+         {ClassFolder::grade(1, 7, 11, 2, 8), ClassFolder::grade(2, 7, 12, 2, 4)},
+         3,
+         6.0},
     };
     // Plan 2 leaves MAT out; plan 3 has a row for ITA only.
     fixture::writeTable(f.path, QStringLiteral("MatRmaPst.xml"),
@@ -200,7 +214,12 @@ TEST(BuildAverageInput, FollowsAReplacedComponentFile) {
     EXPECT_TRUE(sameAverage(classdata::StudentAverage(scope(7), grades, f.path), 7.0));
     // Written and oral weigh the same now.
     fixture::writeTable(f.path, QStringLiteral("CmpSca.xml"),
-                        {{{"iCmpScaId", 1}, {"iCmpPeso", 1}}, {{"iCmpScaId", 2}, {"iCmpPeso", 1}}, {{"iCmpScaId", 3}, {"iCmpPeso", 1}}, {{"iCmpScaId", 4}, {"iCmpPeso", 0}}, {{"iCmpScaId", 9}, {"iCmpPeso", 999}}, {{"iCmpScaId", 10}, {"iCmpPeso", 1}}});
+                        {{{"iCmpScaId", 1}, {"iCmpPeso", 1}},
+                         {{"iCmpScaId", 2}, {"iCmpPeso", 1}},
+                         {{"iCmpScaId", 3}, {"iCmpPeso", 1}},
+                         {{"iCmpScaId", 4}, {"iCmpPeso", 0}},
+                         {{"iCmpScaId", 9}, {"iCmpPeso", 999}},
+                         {{"iCmpScaId", 10}, {"iCmpPeso", 1}}});
     EXPECT_TRUE(sameAverage(classdata::StudentAverage(scope(7), grades, f.path), 7.5));
 }
 

@@ -132,15 +132,19 @@ TEST(SelectStudent, BuildsTheStudentCaptionsAndLists) {
     ds.PstId = 1;
     ds.SelectStudent(7);
     EXPECT_EQ(ds.StudentName, QStringLiteral("Rossi Mario"));
-    EXPECT_EQ(ds.StudentCaption, QStringLiteral("Anno: 2024/2025  Sessione: Scrutinio finale  Classe: 5A Alunno: Rossi Mario"));
-    EXPECT_EQ(texts(ds.StudentGradeSubjects), list({"", "Materia ITA", "Materia MAT", "Materia REL", "Materia CON", "Materia SCI", "Materia ZER"}));
-    EXPECT_EQ(texts(ds.StudentGradeComponents), list({"", "Componente S", "Componente O", "Componente U", "Componente Z"}));
+    EXPECT_EQ(ds.StudentCaption,
+              QStringLiteral("Anno: 2024/2025  Sessione: Scrutinio finale  Classe: 5A Alunno: Rossi Mario"));
+    EXPECT_EQ(texts(ds.StudentGradeSubjects),
+              list({"", "Materia ITA", "Materia MAT", "Materia REL", "Materia CON", "Materia SCI", "Materia ZER"}));
+    EXPECT_EQ(texts(ds.StudentGradeComponents),
+              list({"", "Componente S", "Componente O", "Componente U", "Componente Z"}));
     EXPECT_EQ(texts(ds.StudentTaxonomySubjects), list({"", "Materia ITA"}));
     EXPECT_EQ(texts(ds.StudentTaxonomyComponents), list({"", "T"}));
     EXPECT_TRUE(ds.StudentGradeSubjects.record(1)->inMedia);
     EXPECT_FALSE(ds.StudentGradeSubjects.record(5)->inMedia); // SCI
     // Every subject of the year, earlier sessions too, once per subject.
-    EXPECT_EQ(texts(ds.StudentYearSubjectList), list({"", "Materia MAT", "Materia ITA", "Materia REL", "Materia CON", "Materia SCI", "Materia ZER"}));
+    EXPECT_EQ(texts(ds.StudentYearSubjectList),
+              list({"", "Materia MAT", "Materia ITA", "Materia REL", "Materia CON", "Materia SCI", "Materia ZER"}));
     ds.StudentYearSubjects(2023);
     EXPECT_EQ(texts(ds.StudentYearSubjectList), list({"", "Latino"}));
     EXPECT_EQ(ds.StudentYearSubjectList.record(1)->id, 30);
@@ -180,17 +184,39 @@ protected:
                             {ClassFolder::grade(4, 7, 11, 1, 5), ClassFolder::grade(9, 123, 11, 1, 4),
                              ClassFolder::grade(2, 123, 12, 2, 6), ClassFolder::grade(3, 7, 12, 2, 7, 99)});
         auto proposal = [](int pk, int sit, int mat, int cmp, int level) {
-            return Row{{"iPKId", pk}, {"iSitId", sit}, {"iClsSesMatId", mat}, {"iCmpScaId", cmp}, {"iValId", level},
-                       {"iClsSesId", 100}, {"dInsert", QDateTime(QDate(2025, 6, 10), QTime(9, 0))}, {"dStart", QDate(2024, 9, 1)}};
+            return Row{{"iPKId", pk},
+                       {"iSitId", sit},
+                       {"iClsSesMatId", mat},
+                       {"iCmpScaId", cmp},
+                       {"iValId", level},
+                       {"iClsSesId", 100},
+                       {"dInsert", QDateTime(QDate(2025, 6, 10), QTime(9, 0))},
+                       {"dStart", QDate(2024, 9, 1)}};
         };
         fixture::writeTable(f.path, QStringLiteral("ClsVtp.xml"),
-                            {proposal(1, 7, 11, 1, 601), proposal(2, 123, 11, 1, 602), proposal(3, 7, 11, 2, 999),
-                             proposal(4, 7, 12, 2, 601), {{"iSitId", 123}, {"iClsSesId", 99}, {"iValId", 601}}});
+                            {proposal(1, 7, 11, 1, 601),
+                             proposal(2, 123, 11, 1, 602),
+                             proposal(3, 7, 11, 2, 999),
+                             proposal(4, 7, 12, 2, 601),
+                             {{"iSitId", 123}, {"iClsSesId", 99}, {"iValId", 601}}});
         fixture::writeTable(f.path, QStringLiteral("LivVtp.xml"),
-                            {{{"iValId", 601}, {"iCmpScaId", 1}, {"iScaLivId", 65}, {"sLivSDesc", "6½"}, {"sLivLDesc", "sei e mezzo"}, {"bValSuff", 1}, {"bValInMed", 1}},
-                             {{"iValId", 602}, {"iCmpScaId", 1}, {"iScaLivId", 45}, {"sLivSDesc", "4½"}, {"sLivLDesc", "quattro e mezzo"}, {"bValSuff", 0}, {"bValInMed", 1}}});
+                            {{{"iValId", 601},
+                              {"iCmpScaId", 1},
+                              {"iScaLivId", 65},
+                              {"sLivSDesc", "6½"},
+                              {"sLivLDesc", "sei e mezzo"},
+                              {"bValSuff", 1},
+                              {"bValInMed", 1}},
+                             {{"iValId", 602},
+                              {"iCmpScaId", 1},
+                              {"iScaLivId", 45},
+                              {"sLivSDesc", "4½"},
+                              {"sLivLDesc", "quattro e mezzo"},
+                              {"bValSuff", 0},
+                              {"bValInMed", 1}}});
         fixture::writeTable(f.path, QStringLiteral("LivVot_Tas.xml"),
-                            {{{"iCmpScaId", 1}, {"iValId", 65}, {"iValDato", 6.5}}, {{"iCmpScaId", 1}, {"iValId", 45}, {"iValDato", 4.5}}});
+                            {{{"iCmpScaId", 1}, {"iValId", 65}, {"iValDato", 6.5}},
+                             {{"iCmpScaId", 1}, {"iValId", 45}, {"iValDato", 4.5}}});
         ds.BindFiles(f.path);
         Responder yes(mrYes);
         ds.LoadClassSession(100);
@@ -202,8 +228,11 @@ protected:
         t.open(f.path + QStringLiteral("ClsVot.xml"));
         QStringList out;
         for (t.first(); !t.eof(); t.next())
-            out << QStringLiteral("%1:%2/%3/%4=%5 %6").arg(t.field(u"iPKId").asInt()).arg(t.field(u"iSitId").asInt())
-                       .arg(t.field(u"iClsSesMatId").asInt()).arg(t.field(u"iCmpScaId").asInt())
+            out << QStringLiteral("%1:%2/%3/%4=%5 %6")
+                       .arg(t.field(u"iPKId").asInt())
+                       .arg(t.field(u"iSitId").asInt())
+                       .arg(t.field(u"iClsSesMatId").asInt())
+                       .arg(t.field(u"iCmpScaId").asInt())
                        .arg(t.field(u"iValDato").asString(), t.field(u"sValSDesc").asString());
         return out;
     }
@@ -232,8 +261,8 @@ TEST_F(CopyProposals, ForTheWholeSession) {
 
 struct LevelCase {
     const char* name;
-    int component; // of the proposal and of the grade it may replace
-    int level;     // of the proposal
+    int component;     // of the proposal and of the grade it may replace
+    int level;         // of the proposal
     const char* grade; // afterwards
 };
 
@@ -246,32 +275,39 @@ TEST_P(ProposalLevels, AreLookedUpInTheComponentsOwnScale) {
     const LevelCase c = GetParam();
     fixture::writeTable(f.path, QStringLiteral("ClsVot.xml"), {ClassFolder::grade(4, 7, 11, c.component, 5)});
     fixture::writeTable(f.path, QStringLiteral("ClsVtp.xml"),
-                        {{{"iPKId", 1}, {"iSitId", 7}, {"iClsSesMatId", 11}, {"iCmpScaId", c.component},
-                          {"iValId", c.level}, {"iClsSesId", 100}}});
+                        {{{"iPKId", 1},
+                          {"iSitId", 7},
+                          {"iClsSesMatId", 11},
+                          {"iCmpScaId", c.component},
+                          {"iValId", c.level},
+                          {"iClsSesId", 100}}});
     auto level = [](int cmp, int id, int gradeLevel, const char* code) {
         return Row{{"iValId", id}, {"iCmpScaId", cmp}, {"iScaLivId", gradeLevel}, {"sLivSDesc", code}};
     };
-    fixture::writeTable(f.path, QStringLiteral("LivVtp.xml"),
-                        {level(1, 601, 65, "6½"), level(1, 603, 77, "?"), level(1, 604, 65, "6½"), level(2, 604, 45, "4½")});
-    fixture::writeTable(f.path, QStringLiteral("LivVot_Tas.xml"),
-                        {{{"iCmpScaId", 1}, {"iValId", 65}, {"iValDato", 6.5}}, {{"iCmpScaId", 2}, {"iValId", 45}, {"iValDato", 4.5}}});
+    fixture::writeTable(
+        f.path, QStringLiteral("LivVtp.xml"),
+        {level(1, 601, 65, "6½"), level(1, 603, 77, "?"), level(1, 604, 65, "6½"), level(2, 604, 45, "4½")});
+    fixture::writeTable(
+        f.path, QStringLiteral("LivVot_Tas.xml"),
+        {{{"iCmpScaId", 1}, {"iValId", 65}, {"iValDato", 6.5}}, {{"iCmpScaId", 2}, {"iValId", 45}, {"iValDato", 4.5}}});
     const QStringList notFound = ds.CopyProposalsToGrades(TdmdunDataSets::WholeSession);
     ASSERT_EQ(grades().size(), 1);
     EXPECT_EQ(grades()[0].section(QLatin1Char(':'), 1), QString::fromUtf8(c.grade));
     const bool copied = grades()[0].startsWith(QStringLiteral("5:"));
     EXPECT_EQ(notFound.size(), copied ? 0 : 1);
     if (!copied) {
-        EXPECT_TRUE(notFound[0].startsWith(QStringLiteral("Rossi Mario - Materia ITA / Componente "))) << notFound[0].toStdString();
+        EXPECT_TRUE(notFound[0].startsWith(QStringLiteral("Rossi Mario - Materia ITA / Componente ")))
+            << notFound[0].toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CopyProposals, ProposalLevels,
-    ::testing::Values(LevelCase{"InItsScale", 1, 601, "7/11/1=6.5 6½"}, LevelCase{"UnknownLevel", 1, 999, "7/11/1=5 5"},
-                      LevelCase{"LevelOfAnotherComponent", 2, 601, "7/11/2=5 5"},
-                      LevelCase{"NoGradeLevelBehind", 1, 603, "7/11/1=5 5"},
-                      LevelCase{"SameIdInTwoScales", 2, 604, "7/11/2=4.5 4½"}),
-    [](const testing::TestParamInfo<LevelCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(CopyProposals, ProposalLevels,
+                         ::testing::Values(LevelCase{"InItsScale", 1, 601, "7/11/1=6.5 6½"},
+                                           LevelCase{"UnknownLevel", 1, 999, "7/11/1=5 5"},
+                                           LevelCase{"LevelOfAnotherComponent", 2, 601, "7/11/2=5 5"},
+                                           LevelCase{"NoGradeLevelBehind", 1, 603, "7/11/1=5 5"},
+                                           LevelCase{"SameIdInTwoScales", 2, 604, "7/11/2=4.5 4½"}),
+                         [](const testing::TestParamInfo<LevelCase>& p) { return std::string(p.param.name); });
 
 TEST(CopyProposalsReport, ListsTheCellsNotCopied) {
     EXPECT_EQ(TdmdunDataSets::ProposalsNotFoundMessage({}), QString());

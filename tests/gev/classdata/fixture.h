@@ -40,20 +40,47 @@ public:
         EXPECT_TRUE(dir.isValid());
         path = dir.path() + QLatin1Char('/');
         writeTable(path, QStringLiteral("ClsSes.xml"),
-                   {{{"iClsSesId", 99}, {"iClsId", 5}, {"iAnsSesDwgId", 6}, {"sSesDesc", "Primo periodo"}, {"iAnsFreDwgId", 1}},
-                    {{"iClsSesId", 100}, {"iClsId", 5}, {"iAnsSesDwgId", 7}, {"iAnsId", 2024}, {"iAcsId", 55},
-                     {"iAcsAnnoCorso", 5}, {"iSfiId", 2}, {"sClsDesc", "5A"}, {"sSesDesc", "Scrutinio finale"},
-                     {"sAnnoScol", "2024/2025"}, {"iClsSesVot", 1}, {"iClsSesVtp", 1}, {"iClsSesTas", 1},
-                     {"iClsSesCre", 1}, {"iAnsFreDwgId", 1}}});
+                   {{{"iClsSesId", 99},
+                     {"iClsId", 5},
+                     {"iAnsSesDwgId", 6},
+                     {"sSesDesc", "Primo periodo"},
+                     {"iAnsFreDwgId", 1}},
+                    {{"iClsSesId", 100},
+                     {"iClsId", 5},
+                     {"iAnsSesDwgId", 7},
+                     {"iAnsId", 2024},
+                     {"iAcsId", 55},
+                     {"iAcsAnnoCorso", 5},
+                     {"iSfiId", 2},
+                     {"sClsDesc", "5A"},
+                     {"sSesDesc", "Scrutinio finale"},
+                     {"sAnnoScol", "2024/2025"},
+                     {"iClsSesVot", 1},
+                     {"iClsSesVtp", 1},
+                     {"iClsSesTas", 1},
+                     {"iClsSesCre", 1},
+                     {"iAnsFreDwgId", 1}}});
         QList<Row> clsMat;
         auto mat = [&](int id, int matId, int rma, QVariant order, const char* code, const char* corvex, int cmp,
                        const char* cmpCode, int tass = 0, int session = 7) {
-            clsMat << Row{{"iClsSesMatId", id}, {"iMatId", matId}, {"iMatRmaId", rma}, {"iMatRmaPstOrdine", order},
-                          {"sMatCodUser", code}, {"sMatSDesc", code}, {"sMatLDesc", QStringLiteral("Materia %1").arg(QString::fromUtf8(code))},
-                          {"sMatCodCorvex", corvex}, {"iCmpScaId", cmp}, {"iScaId", 40 + cmp},
-                          {"sCmpSDesc", cmpCode}, {"sCmpLDesc", QStringLiteral("Componente %1").arg(QString::fromUtf8(cmpCode))},
-                          {"iCmpScaTass", tass}, {"iCmpScaInMedia", tass ? 0 : 1}, {"iClsId", 5},
-                          {"iAnsSesDwgId", session}, {"iClsSesId", session == 7 ? 100 : 99}, {"iCmpScaOrdine", cmp}};
+            clsMat << Row{{"iClsSesMatId", id},
+                          {"iMatId", matId},
+                          {"iMatRmaId", rma},
+                          {"iMatRmaPstOrdine", order},
+                          {"sMatCodUser", code},
+                          {"sMatSDesc", code},
+                          {"sMatLDesc", QStringLiteral("Materia %1").arg(QString::fromUtf8(code))},
+                          {"sMatCodCorvex", corvex},
+                          {"iCmpScaId", cmp},
+                          {"iScaId", 40 + cmp},
+                          {"sCmpSDesc", cmpCode},
+                          {"sCmpLDesc", QStringLiteral("Componente %1").arg(QString::fromUtf8(cmpCode))},
+                          {"iCmpScaTass", tass},
+                          {"iCmpScaInMedia", tass ? 0 : 1},
+                          {"iClsId", 5},
+                          {"iAnsSesDwgId", session},
+                          {"iClsSesId", session == 7 ? 100 : 99},
+                          {"iCmpScaOrdine", cmp}};
         };
         // File order differs from study-plan order on purpose.
         mat(12, 2, 102, 2, "MAT", "MAT", 2, "O");
@@ -78,14 +105,40 @@ public:
                     {{"iMatRmaId", 106}, {"iPstId", 2}, {"iMatRmaPstInMedia", 1}},
                     {{"iMatRmaId", 107}, {"iPstId", 1}, {"iMatRmaPstInMedia", 1}}});
         writeTable(path, QStringLiteral("CmpSca.xml"),
-                   {{{"iCmpScaId", 1}, {"iCmpPeso", 2}}, {{"iCmpScaId", 2}, {"iCmpPeso", 1}},
-                    {{"iCmpScaId", 3}, {"iCmpPeso", 1}}, {{"iCmpScaId", 4}, {"iCmpPeso", 0}},
+                   {{{"iCmpScaId", 1}, {"iCmpPeso", 2}},
+                    {{"iCmpScaId", 2}, {"iCmpPeso", 1}},
+                    {{"iCmpScaId", 3}, {"iCmpPeso", 1}},
+                    {{"iCmpScaId", 4}, {"iCmpPeso", 0}},
                     {{"iCmpScaId", 9}, {"iCmpPeso", 999}}});
         writeTable(path, QStringLiteral("ClsAlu.xml"),
-                   {{{"iSitPosReg", 7}, {"sAnaCognome", "Rossi"}, {"sAnaNome", "Mario"}, {"iAnaId", 70}, {"iSitId", 7}, {"iPstId", 1}, {"iClsId", 5}},
-                    {{"iSitPosReg", 123}, {"sAnaCognome", "Bianchi"}, {"sAnaNome", "Anna"}, {"iAnaId", 1230}, {"iSitId", 123}, {"iPstId", 1}, {"iClsId", 5}},
-                    {{"iSitPosReg", 5}, {"sAnaCognome", "Verdi"}, {"sAnaNome", "Luca"}, {"iAnaId", 50}, {"iSitId", 5}, {"iPstId", 1}, {"iClsId", 5}},
-                    {{"iSitPosReg", 1}, {"sAnaCognome", "Altra"}, {"sAnaNome", "Classe"}, {"iAnaId", 10}, {"iSitId", 1}, {"iPstId", 1}, {"iClsId", 6}}});
+                   {{{"iSitPosReg", 7},
+                     {"sAnaCognome", "Rossi"},
+                     {"sAnaNome", "Mario"},
+                     {"iAnaId", 70},
+                     {"iSitId", 7},
+                     {"iPstId", 1},
+                     {"iClsId", 5}},
+                    {{"iSitPosReg", 123},
+                     {"sAnaCognome", "Bianchi"},
+                     {"sAnaNome", "Anna"},
+                     {"iAnaId", 1230},
+                     {"iSitId", 123},
+                     {"iPstId", 1},
+                     {"iClsId", 5}},
+                    {{"iSitPosReg", 5},
+                     {"sAnaCognome", "Verdi"},
+                     {"sAnaNome", "Luca"},
+                     {"iAnaId", 50},
+                     {"iSitId", 5},
+                     {"iPstId", 1},
+                     {"iClsId", 5}},
+                    {{"iSitPosReg", 1},
+                     {"sAnaCognome", "Altra"},
+                     {"sAnaNome", "Classe"},
+                     {"iAnaId", 10},
+                     {"iSitId", 1},
+                     {"iPstId", 1},
+                     {"iClsId", 6}}});
         QList<Row> aluMat;
         for (const Row& m : clsMat) {
             if (m.value("iClsSesId").toInt() != 100 || m.value("iMatRmaPstOrdine").isNull())
@@ -102,17 +155,28 @@ public:
             aluMat << r;
         }
         // The same student's subject of an earlier year.
-        aluMat << Row{{"iClsSesMatId", 3}, {"iMatId", 30}, {"sMatLDesc", "Latino"}, {"sMatCodUser", "LAT"}, {"iCmpScaId", 2},
-                      {"iCmpScaTass", 0}, {"iAnaId", 70}, {"iSitId", 6}, {"iAnsId", 2023}, {"iClsId", 4}, {"iClsSesId", 50}};
+        aluMat << Row{{"iClsSesMatId", 3}, {"iMatId", 30},     {"sMatLDesc", "Latino"}, {"sMatCodUser", "LAT"},
+                      {"iCmpScaId", 2},    {"iCmpScaTass", 0}, {"iAnaId", 70},          {"iSitId", 6},
+                      {"iAnsId", 2023},    {"iClsId", 4},      {"iClsSesId", 50}};
         writeTable(path, QStringLiteral("AluMat.xml"), aluMat);
         writeTable(path, QStringLiteral("Ans.xml"),
                    {{{"iAnsId", 2023}, {"sAnnoScol", "2023/2024"}, {"dAnsCorvexInizio", QDate(2023, 9, 1)}},
-                    {{"iAnsId", 2024}, {"sAnnoScol", "2024/2025"}, {"dAnsCorvexInizio", QDate(2024, 9, 1)}, {"dAnsCorvexFine", QDate(2025, 8, 31)}}});
+                    {{"iAnsId", 2024},
+                     {"sAnnoScol", "2024/2025"},
+                     {"dAnsCorvexInizio", QDate(2024, 9, 1)},
+                     {"dAnsCorvexFine", QDate(2025, 8, 31)}}});
     }
 
     static Row grade(int pk, int sit, int mat, int cmp, double value, int session = 100) {
-        return {{"iPKId", pk}, {"iSitId", sit}, {"iClsSesMatId", mat}, {"iCmpScaId", cmp}, {"iValDato", value},
-                {"iValId", 200 + int(value)}, {"sValSDesc", QString::number(value)}, {"iClsSesId", session}, {"iClsId", 5}};
+        return {{"iPKId", pk},
+                {"iSitId", sit},
+                {"iClsSesMatId", mat},
+                {"iCmpScaId", cmp},
+                {"iValDato", value},
+                {"iValId", 200 + int(value)},
+                {"sValSDesc", QString::number(value)},
+                {"iClsSesId", session},
+                {"iClsId", 5}};
     }
 
     QTemporaryDir dir;

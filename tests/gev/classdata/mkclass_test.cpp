@@ -1,9 +1,9 @@
 // The demo class written by mkclass: a usable work folder whose files agree with each other.
-#include "runtool.h"
 #include "framework/forms/KrMessages.h"
 #include "gev/classdata/averages.h"
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
+#include "runtool.h"
 #include "tools/mkclass/democlass.h"
 
 #include <QDir>
@@ -103,7 +103,8 @@ TEST_P(DemoClass, IsAValidWorkFolderOfTheRightSession) {
     EXPECT_EQ(ses.field(u"sAnnoScol").asString(), QStringLiteral("2024/2025"));
     EXPECT_EQ(ses.field(u"iAcsAnnoCorso").asInt(), courseYear());
     EXPECT_EQ(ses.field(u"iAcsId").asInt(), courseYear());
-    for (const char* flag : {"iClsSesVot", "iClsSesVtp", "iClsSesTas", "iClsSesAss", "iClsSesNot", "iClsSesDeb", "iClsSesGdz"})
+    for (const char* flag :
+         {"iClsSesVot", "iClsSesVtp", "iClsSesTas", "iClsSesAss", "iClsSesNot", "iClsSesDeb", "iClsSesGdz"})
         EXPECT_EQ(ses.field(QString::fromLatin1(flag)).asInt(), 1) << flag;
     for (const char* flag : {"iClsSesEsi", "iClsSesCre", "iClsSesAiu"})
         EXPECT_EQ(ses.field(QString::fromLatin1(flag)).asInt(), final() ? 1 : 0) << flag;
@@ -137,14 +138,21 @@ TEST_P(DemoClass, LoadsInTheClassDataModule) {
     EXPECT_EQ(CurrentCourseYear(), courseYear());
     EXPECT_EQ(ds.SfiId, final() ? 2 : 1);
     EXPECT_EQ(ds.Flags.Cre, final() ? 1 : 0);
-    EXPECT_TRUE(ds.ClassCaption.endsWith(QStringLiteral("Classe: %1B").arg(courseYear()))) << ds.ClassCaption.toStdString();
+    EXPECT_TRUE(ds.ClassCaption.endsWith(QStringLiteral("Classe: %1B").arg(courseYear())))
+        << ds.ClassCaption.toStdString();
 
     // The laboratory of the third and fourth years, no subject outside the study plans.
-    const QStringList lab = courseYear() == 3 ? QStringList{QStringLiteral("LCH")}
+    const QStringList lab = courseYear() == 3   ? QStringList{QStringLiteral("LCH")}
                             : courseYear() == 4 ? QStringList{QStringLiteral("LFI")}
                                                 : QStringList{};
-    QStringList subjects = {QString(), QStringLiteral("ITA"), QStringLiteral("LAT"), QStringLiteral("ING"),
-                            QStringLiteral("STO"), QStringLiteral("FIL"), QStringLiteral("MAT"), QStringLiteral("FIS"),
+    QStringList subjects = {QString(),
+                            QStringLiteral("ITA"),
+                            QStringLiteral("LAT"),
+                            QStringLiteral("ING"),
+                            QStringLiteral("STO"),
+                            QStringLiteral("FIL"),
+                            QStringLiteral("MAT"),
+                            QStringLiteral("FIS"),
                             QStringLiteral("SCI")};
     subjects << lab << QStringLiteral("DIS") << QStringLiteral("MOT") << QStringLiteral("CIV") << QStringLiteral("REL")
              << QStringLiteral("ALT") << QStringLiteral("CON");
@@ -208,16 +216,21 @@ TEST_P(DemoClass, IdentifiersAgreeAcrossFiles) {
         {"Rec.xml", "iSitId;iMatId", "AluMat.xml", "iSitId;iMatId", ""},
         {"ClsGdz.xml", "iClsSesId;iAnsSesDwgId;iClsId", "ClsMat.xml", "iClsSesId;iAnsSesDwgId;iClsId", ""},
         // Levels.
-        {"ClsVot.xml", "iCmpScaId;iValId;sValSDesc;iValDato;bValSuff;bValInMed", "LivVot_Tas.xml", "iCmpScaId;iValId;sValSDesc;iValDato;bValSuff;bValInMed", ""},
-        {"ClsTas.xml", "iCmpScaId;iValId;sValSDesc;iValDato", "LivVot_Tas.xml", "iCmpScaId;iValId;sValSDesc;iValDato", ""},
-        {"ClsVtp.xml", "iCmpScaId;iValId;sValSDesc;iValDato;bValSuff;bValInMed", "LivVtp.xml", "iCmpScaId;iValId;sValSDesc;iValDato;bValSuff;bValInMed", ""},
-        {"LivVtp.xml", "iCmpScaId;iScaLivId;sLivSDesc;bValSuff", "LivVot_Tas.xml", "iCmpScaId;iValId;sValSDesc;bValSuff", ""},
+        {"ClsVot.xml", "iCmpScaId;iValId;sValSDesc;iValDato;bValSuff;bValInMed", "LivVot_Tas.xml",
+         "iCmpScaId;iValId;sValSDesc;iValDato;bValSuff;bValInMed", ""},
+        {"ClsTas.xml", "iCmpScaId;iValId;sValSDesc;iValDato", "LivVot_Tas.xml", "iCmpScaId;iValId;sValSDesc;iValDato",
+         ""},
+        {"ClsVtp.xml", "iCmpScaId;iValId;sValSDesc;iValDato;bValSuff;bValInMed", "LivVtp.xml",
+         "iCmpScaId;iValId;sValSDesc;iValDato;bValSuff;bValInMed", ""},
+        {"LivVtp.xml", "iCmpScaId;iScaLivId;sLivSDesc;bValSuff", "LivVot_Tas.xml",
+         "iCmpScaId;iValId;sValSDesc;bValSuff", ""},
         {"LivVtp.xml", "iTreId;sTreLDesc;iTrePeso", "TipoRec.xml", "iTreId;sTreLDesc;iTrePeso", "iTreId > 0"},
         {"LivVtp.xml", "iDtpId;sDtdLDesc", "DebTip.xml", "iDtpDtdId;sDtdLDesc", "iDtpId > 0"},
         {"ClsMat.xml", "iCmpScaId", "CmpSca.xml", "iCmpScaId", ""},
         {"LivVot_Tas.xml", "iCmpScaId", "CmpSca.xml", "iCmpScaId", ""},
         // Subjects, study plans, years.
-        {"ClsMat.xml", "iMatRmaId;iMatRmaPstOrdine", "MatRmaPst.xml", "iMatRmaId;iMatRmaPstOrdine", "iMatRmaPstOrdine > 0"},
+        {"ClsMat.xml", "iMatRmaId;iMatRmaPstOrdine", "MatRmaPst.xml", "iMatRmaId;iMatRmaPstOrdine",
+         "iMatRmaPstOrdine > 0"},
         {"MatRmaPst.xml", "iMatRmaId", "ClsMat.xml", "iMatRmaId", ""},
         {"ClsAlu.xml", "iPstId", "MatRmaPst.xml", "iPstId", ""},
         {"ClsSes.xml", "iAnsId", "Ans.xml", "iAnsId", ""},
@@ -236,7 +249,8 @@ TEST_P(DemoClass, IdentifiersAgreeAcrossFiles) {
         {"Rec.xml", "iMatId", "ClsMat.xml", "iMatId", ""},
         // Outcomes and credits.
         {"ClsFin.xml", "iPosFinId;sStaFinDettSDesc", "Esi_Esito.xml", "iPosFinId;sStaFinDettSDesc", ""},
-        {"ClsCre.xml", "iBndId;iAcsId;sBndCre;sBndMed;sBndDesc", "Bnd_Bande.xml", "iBndId;iAcsId;sBndCre;sBndMed;sBndDesc", "iBndId > 0"},
+        {"ClsCre.xml", "iBndId;iAcsId;sBndCre;sBndMed;sBndDesc", "Bnd_Bande.xml",
+         "iBndId;iAcsId;sBndCre;sBndMed;sBndDesc", "iBndId > 0"},
         {"ClsCre.xml", "iAnaId", "ClsAlu.xml", "iAnaId", ""},
         {"ClsCre.xml", "iAnsId;sAnnoScol", "Ans.xml", "iAnsId;sAnnoScol", ""},
         {"ClsCre.xml", "iSitId;iAnaId;iAnsId", "AluMat.xml", "iSitId;iAnaId;iAnsId", ""},
@@ -289,7 +303,8 @@ TEST_P(DemoClass, StudentSubjectsFollowTheStudyPlans) {
     for (alu.first(); !alu.eof(); alu.next()) {
         const qint64 pst = alu.field(u"iPstId").asInt();
         const int reg = int(alu.field(u"iSitPosReg").asInt());
-        filter(aluMat, QStringLiteral("iClsSesId = %1 AND iAnaId = %2").arg(clsSesId).arg(alu.field(u"iAnaId").asInt()));
+        filter(aluMat,
+               QStringLiteral("iClsSesId = %1 AND iAnaId = %2").arg(clsSesId).arg(alu.field(u"iAnaId").asInt()));
         std::set<qint64> got;
         for (aluMat.first(); !aluMat.eof(); aluMat.next()) {
             got.insert(aluMat.field(u"iMatRmaId").asInt());
@@ -355,16 +370,21 @@ TEST_P(DemoClass, EdgeCaseStudentsArePresent) {
                                      : std::set<QString>{QStringLiteral("MATEMATICA")}));
 
     // A fractional proposal ("6+") that stands for a grade of another value ("6").
-    filter(vtp, QStringLiteral("iSitId = %1 AND sValSDesc = '6+'").arg(mkclass::studentSitId(mkclass::kRegFractionalProposal)));
+    filter(
+        vtp,
+        QStringLiteral("iSitId = %1 AND sValSDesc = '6+'").arg(mkclass::studentSitId(mkclass::kRegFractionalProposal)));
     ASSERT_EQ(vtp.recordCount(), 1);
     EXPECT_DOUBLE_EQ(vtp.field(u"iValDato").asFloat(), 6.25);
     const qint64 comp = vtp.field(u"iCmpScaId").asInt();
-    const QVariant gradeLevel = proposals.lookup(QStringLiteral("iCmpScaId;iValId"), {comp, vtp.field(u"iValId").asInt()},
-                                                 QStringLiteral("iScaLivId"));
+    const QVariant gradeLevel = proposals.lookup(QStringLiteral("iCmpScaId;iValId"),
+                                                 {comp, vtp.field(u"iValId").asInt()}, QStringLiteral("iScaLivId"));
     ASSERT_TRUE(gradeLevel.isValid());
-    EXPECT_EQ(levels.lookup(QStringLiteral("iCmpScaId;iValId"), {comp, gradeLevel}, QStringLiteral("sValSDesc")).toString(),
-              QStringLiteral("6"));
-    EXPECT_DOUBLE_EQ(levels.lookup(QStringLiteral("iCmpScaId;iValId"), {comp, gradeLevel}, QStringLiteral("iValDato")).toDouble(), 6.0);
+    EXPECT_EQ(
+        levels.lookup(QStringLiteral("iCmpScaId;iValId"), {comp, gradeLevel}, QStringLiteral("sValSDesc")).toString(),
+        QStringLiteral("6"));
+    EXPECT_DOUBLE_EQ(
+        levels.lookup(QStringLiteral("iCmpScaId;iValId"), {comp, gradeLevel}, QStringLiteral("iValDato")).toDouble(),
+        6.0);
 }
 
 TEST_P(DemoClass, CreditBandsFollowTheMinisterialTable) {
@@ -377,11 +397,13 @@ TEST_P(DemoClass, CreditBandsFollowTheMinisterialTable) {
         const char* med;
         const char* cre;
         const char* year;
-    } cases[] = {{3, "6-6", "7-8", "Terzo anno"},   {3, "9-10", "11-12", "Terzo anno"}, {4, "6-7", "9-10", "Quarto anno"},
-                 {4, "8-9", "11-12", "Quarto anno"}, {5, "0-6", "7-8", "Quinto anno"},   {5, "6-6", "9-10", "Quinto anno"},
+    } cases[] = {{3, "6-6", "7-8", "Terzo anno"},    {3, "9-10", "11-12", "Terzo anno"},
+                 {4, "6-7", "9-10", "Quarto anno"},  {4, "8-9", "11-12", "Quarto anno"},
+                 {5, "0-6", "7-8", "Quinto anno"},   {5, "6-6", "9-10", "Quinto anno"},
                  {5, "8-9", "13-14", "Quinto anno"}, {5, "9-10", "14-15", "Quinto anno"}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(bnd.locate(QStringLiteral("iAcsId;sBndMed"), {c.acsId, QString::fromLatin1(c.med)})) << c.acsId << " " << c.med;
+        ASSERT_TRUE(bnd.locate(QStringLiteral("iAcsId;sBndMed"), {c.acsId, QString::fromLatin1(c.med)}))
+            << c.acsId << " " << c.med;
         EXPECT_EQ(bnd.field(u"sBndCre").asString(), QString::fromLatin1(c.cre));
         EXPECT_EQ(bnd.field(u"sAcsLDesc").asString(), QString::fromLatin1(c.year));
     }
@@ -452,7 +474,8 @@ TEST_P(DemoClass, CarriesTheCasesTheWindowsNeed) {
          [&] {
              dpk::Table t = table("ClsMat.xml");
              filter(t, QStringLiteral("sMatCodCorvex = 'CONDOTTA'"));
-             EXPECT_EQ(distinct(column(t, u"iMatId", anyRow)), std::set<QString>{QString::number(mkclass::kMatIdConduct)});
+             EXPECT_EQ(distinct(column(t, u"iMatId", anyRow)),
+                       std::set<QString>{QString::number(mkclass::kMatIdConduct)});
              EXPECT_EQ(distinct(column(t, u"sMatCodUser", anyRow)), std::set<QString>{QStringLiteral("CON")});
          }},
         {"sospensione del giudizio: un debito per ogni insufficienza, un recupero estivo per tutte meno una",
@@ -464,7 +487,9 @@ TEST_P(DemoClass, CarriesTheCasesTheWindowsNeed) {
              dpk::Table rec = table("Rec.xml");
              dpk::Table mat = table("ClsMat.xml");
              const auto suspended = column(fin, u"iSitId", [&](const dpk::Table& t) {
-                 return esi.lookup(QStringLiteral("iPosFinId"), {t.field(u"iPosFinId").variant()}, QStringLiteral("iStaFinId")).toInt() == 11;
+                 return esi.lookup(QStringLiteral("iPosFinId"), {t.field(u"iPosFinId").variant()},
+                                   QStringLiteral("iStaFinId"))
+                            .toInt() == 11;
              });
              EXPECT_EQ(suspended.size(), suspensions() ? 3u : 0u);
              if (!suspensions()) {
@@ -484,11 +509,14 @@ TEST_P(DemoClass, CarriesTheCasesTheWindowsNeed) {
                  EXPECT_GE(failed.size(), 2u) << sit.toStdString();
                  filter(deb, QStringLiteral("iSitId = %1 AND iAnsId = %2 AND iDtpDtdId = 3").arg(sit, thisYear));
                  EXPECT_EQ(distinct(column(deb, u"iMatId", anyRow)), failed) << sit.toStdString();
-                 EXPECT_TRUE(column(deb, u"iDesDedId", [](const dpk::Table& t) { return !t.field(u"iDesDedId").isNull(); }).empty());
+                 EXPECT_TRUE(column(deb, u"iDesDedId", [](const dpk::Table& t) {
+                                 return !t.field(u"iDesDedId").isNull();
+                             }).empty());
                  filter(rec, QStringLiteral("iSitId = %1 AND iAnsFreDwgId = %2").arg(sit).arg(mkclass::kPhaseSummer));
                  const std::set<QString> summer = distinct(column(rec, u"iMatId", anyRow));
                  EXPECT_EQ(std::size_t(rec.recordCount()), failed.size() - 1) << sit.toStdString();
-                 EXPECT_TRUE(std::includes(failed.begin(), failed.end(), summer.begin(), summer.end())) << sit.toStdString();
+                 EXPECT_TRUE(std::includes(failed.begin(), failed.end(), summer.begin(), summer.end()))
+                     << sit.toStdString();
              }
          }},
         {"crediti dell'anno: una riga con la situazione per ogni alunno",
@@ -511,7 +539,9 @@ TEST_P(DemoClass, CarriesTheCasesTheWindowsNeed) {
              dpk::Table frm = table("ClsCreFrm.xml");
              const std::set<QString> own(ids.begin(), ids.end());
              auto linked = [&](dpk::Table& links) {
-                 return distinct(column(links, u"iCreId", [&](const dpk::Table& t) { return own.count(t.field(u"iCreId").asString()) > 0; }));
+                 return distinct(column(links, u"iCreId", [&](const dpk::Table& t) {
+                     return own.count(t.field(u"iCreId").asString()) > 0;
+                 }));
              };
              EXPECT_FALSE(linked(sco).empty());
              EXPECT_FALSE(linked(frm).empty());
@@ -520,12 +550,15 @@ TEST_P(DemoClass, CarriesTheCasesTheWindowsNeed) {
              EXPECT_EQ(both, own); // an id only where there is something to link
              // In June, the credits as the averages give them: one with a note, one above its
              // band (the survey's case), none where the judgement is suspended.
-             const auto notes = column(cre, u"iSitId", [](const dpk::Table& t) { return !t.field(u"bCreNota").asString().isEmpty(); });
+             const auto notes =
+                 column(cre, u"iSitId", [](const dpk::Table& t) { return !t.field(u"bCreNota").asString().isEmpty(); });
              const auto above = column(cre, u"iSitId", [&](const dpk::Table& t) {
-                 return !t.field(u"iBndId").isNull() && bnd.locate(QStringLiteral("iBndId"), t.field(u"iBndId").asInt()) &&
+                 return !t.field(u"iBndId").isNull() &&
+                        bnd.locate(QStringLiteral("iBndId"), t.field(u"iBndId").asInt()) &&
                         t.field(u"iCreCredito").asInt() > bnd.field(u"iBndCreMax").asInt();
              });
-             const auto empty = column(cre, u"iSitId", [](const dpk::Table& t) { return t.field(u"iCreCredito").isNull(); });
+             const auto empty =
+                 column(cre, u"iSitId", [](const dpk::Table& t) { return t.field(u"iCreCredito").isNull(); });
              EXPECT_EQ(notes.size(), final() ? 1u : 0u);
              EXPECT_EQ(above.size(), final() ? 1u : 0u);
              EXPECT_EQ(empty.size(), final() ? (suspensions() ? 3u : 0u) : 22u);
@@ -557,18 +590,21 @@ TEST_P(DemoClass, CarriesTheCasesTheWindowsNeed) {
              const auto codes = column(vot, u"iClsSesMatId", anyRow);
              ASSERT_FALSE(codes.empty());
              for (const QString& id : codes)
-                 EXPECT_EQ(mat.lookup(QStringLiteral("iClsSesMatId"), {id.toInt()}, QStringLiteral("sMatCodCorvex")).toString(),
+                 EXPECT_EQ(mat.lookup(QStringLiteral("iClsSesMatId"), {id.toInt()}, QStringLiteral("sMatCodCorvex"))
+                               .toString(),
                            QStringLiteral("RELIGIONE"));
          }},
         {"un nome lungo con l'apostrofo",
          [&] {
              dpk::Table alu = table("ClsAlu.xml");
-             ASSERT_TRUE(alu.locate(QStringLiteral("sAnaCognome;sAnaNome"), {QStringLiteral("D'Angelo"), QStringLiteral("Maria Vittoria")}));
+             ASSERT_TRUE(alu.locate(QStringLiteral("sAnaCognome;sAnaNome"),
+                                    {QStringLiteral("D'Angelo"), QStringLiteral("Maria Vittoria")}));
          }},
         {"indirizzi: tutti tranne uno",
          [&] {
              dpk::Table alu = table("ClsAlu.xml");
-             const auto without = column(alu, u"iSitPosReg", [](const dpk::Table& t) { return t.field(u"sAbtIndirizzo").isNull(); });
+             const auto without =
+                 column(alu, u"iSitPosReg", [](const dpk::Table& t) { return t.field(u"sAbtIndirizzo").isNull(); });
              EXPECT_EQ(without, std::vector<QString>{QString::number(mkclass::kRegOtherStudyPlan)});
              for (alu.first(); !alu.eof(); alu.next()) {
                  const bool none = alu.field(u"sAbtIndirizzo").isNull();
@@ -584,28 +620,37 @@ TEST_P(DemoClass, CarriesTheCasesTheWindowsNeed) {
          [&] {
              dpk::Table deb = table("ClsDeb.xml");
              filter(deb, QStringLiteral("iAnsId = %1").arg(mkclass::kAnsId - 1));
-             EXPECT_EQ(distinct(column(deb, u"iDesDedId", anyRow)), (std::set<QString>{QString(), QStringLiteral("1"), QStringLiteral("2")}));
+             EXPECT_EQ(distinct(column(deb, u"iDesDedId", anyRow)),
+                       (std::set<QString>{QString(), QStringLiteral("1"), QStringLiteral("2")}));
              EXPECT_GE(distinct(column(deb, u"iSitId", anyRow)).size(), 3u);
              EXPECT_GE(distinct(column(deb, u"iMatId", anyRow)).size(), 3u);
-             EXPECT_EQ(column(deb, u"iMatId", [&](const dpk::Table& t) { return !taughtNow.count(t.field(u"iMatId").asString()); }).size(), 1u);
+             EXPECT_EQ(column(deb, u"iMatId",
+                              [&](const dpk::Table& t) { return !taughtNow.count(t.field(u"iMatId").asString()); })
+                           .size(),
+                       1u);
          }},
         {"carenze del primo quadrimestre: esiti misti nello scrutinio finale",
          [&] {
              dpk::Table deb = table("ClsDeb.xml");
              filter(deb, QStringLiteral("iAnsId = %1 AND iDtpDtdId < 3").arg(thisYear));
              ASSERT_GT(deb.recordCount(), 0);
-             EXPECT_EQ(distinct(column(deb, u"iDesDedId", anyRow)),
-                       final() ? (std::set<QString>{QString(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")})
-                               : std::set<QString>{QString()});
+             EXPECT_EQ(
+                 distinct(column(deb, u"iDesDedId", anyRow)),
+                 final() ? (std::set<QString>{QString(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")})
+                         : std::set<QString>{QString()});
          }},
         {"recuperi del primo quadrimestre: due alunni senza esito, uno parziale, uno senza tipo",
          [&] {
              dpk::Table rec = table("Rec.xml");
              filter(rec, QStringLiteral("iAnsFreDwgId = %1").arg(mkclass::kPhaseFirstTerm));
-             const auto open = distinct(column(rec, u"iSitId", [](const dpk::Table& t) { return t.field(u"iEreId").isNull(); }));
+             const auto open =
+                 distinct(column(rec, u"iSitId", [](const dpk::Table& t) { return t.field(u"iEreId").isNull(); }));
              const auto all = distinct(column(rec, u"iSitId", anyRow));
-             EXPECT_EQ(open, (final() ? std::set<QString>{sitOf(mkclass::kRegWeak), sitOf(mkclass::kRegOutsidePlan)} : all));
-             EXPECT_EQ(column(rec, u"iRecId", [](const dpk::Table& t) { return t.field(u"iEreId").asInt() == 3; }).size(), final() ? 1u : 0u);
+             EXPECT_EQ(open,
+                       (final() ? std::set<QString>{sitOf(mkclass::kRegWeak), sitOf(mkclass::kRegOutsidePlan)} : all));
+             EXPECT_EQ(
+                 column(rec, u"iRecId", [](const dpk::Table& t) { return t.field(u"iEreId").asInt() == 3; }).size(),
+                 final() ? 1u : 0u);
              EXPECT_EQ(column(rec, u"iSitId", [](const dpk::Table& t) { return t.field(u"iTreId").isNull(); }),
                        std::vector<QString>{sitOf(mkclass::kRegNotClassified)});
          }},
@@ -613,14 +658,16 @@ TEST_P(DemoClass, CarriesTheCasesTheWindowsNeed) {
          [&] {
              dpk::Table notes = table("ClsNot.xml");
              filter(notes, QStringLiteral("iClsSesMatId = %1").arg(conduct));
-             EXPECT_EQ(distinct(column(notes, u"iSitId", anyRow)), (std::set<QString>{sitOf(mkclass::kRegWeak), sitOf(mkclass::kRegOutsidePlan)}));
+             EXPECT_EQ(distinct(column(notes, u"iSitId", anyRow)),
+                       (std::set<QString>{sitOf(mkclass::kRegWeak), sitOf(mkclass::kRegOutsidePlan)}));
          }},
         {"giudizi della sessione per più alunni, e quello del primo quadrimestre",
          [&] {
              dpk::Table gdz = table("ClsGdz.xml");
              filter(gdz, QStringLiteral("iClsSesId = %1").arg(clsSesId()));
              EXPECT_GE(distinct(column(gdz, u"iSitId", anyRow)).size(), 4u);
-             filter(gdz, QStringLiteral("iClsSesId = %1").arg(mkclass::classSessionId(Session::Intermedia, courseYear())));
+             filter(gdz,
+                    QStringLiteral("iClsSesId = %1").arg(mkclass::classSessionId(Session::Intermedia, courseYear())));
              if (final()) {
                  EXPECT_EQ(column(gdz, u"iSitId", anyRow), std::vector<QString>{sitOf(mkclass::kRegInsufficient)});
              }
@@ -640,16 +687,20 @@ TEST_P(DemoClass, CarriesTheCasesTheWindowsNeed) {
                      xml.readNext();
                      if (xml.isCharacters())
                          text += xml.text();
-                     if (xml.isStartElement() && xml.attributes().value(QStringLiteral("class")) == QLatin1String("voto"))
+                     if (xml.isStartElement() &&
+                         xml.attributes().value(QStringLiteral("class")) == QLatin1String("voto"))
                          ++grades;
                  }
                  ASSERT_FALSE(xml.hasError()) << sit.toStdString() << ": " << xml.errorString().toStdString();
-                 const QString name = alu.field(u"sAnaCognome").asString() + QLatin1Char(' ') + alu.field(u"sAnaNome").asString();
+                 const QString name =
+                     alu.field(u"sAnaCognome").asString() + QLatin1Char(' ') + alu.field(u"sAnaNome").asString();
                  EXPECT_TRUE(text.contains(name)) << sit.toStdString();
                  EXPECT_GE(grades, 2 * 10);
-                 filter(cre, QStringLiteral("iAnaId = %1 AND iAnsId <> %2").arg(alu.field(u"iAnaId").asInt()).arg(thisYear));
+                 filter(cre,
+                        QStringLiteral("iAnaId = %1 AND iAnsId <> %2").arg(alu.field(u"iAnaId").asInt()).arg(thisYear));
                  for (cre.first(); !cre.eof(); cre.next())
-                     EXPECT_TRUE(text.contains(QStringLiteral("Credito scolastico: %1").arg(cre.field(u"iCreCredito").asInt())))
+                     EXPECT_TRUE(
+                         text.contains(QStringLiteral("Credito scolastico: %1").arg(cre.field(u"iCreCredito").asInt())))
                          << sit.toStdString();
              }
          }},
@@ -685,8 +736,9 @@ TEST(DemoClassAverages, TheGradeNotClassifiedDoesNotMoveTheAverage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, DemoClass,
-                         ::testing::Values(Demo{3, Session::Intermedia}, Demo{3, Session::Finale}, Demo{4, Session::Intermedia},
-                                           Demo{4, Session::Finale}, Demo{5, Session::Intermedia}, Demo{5, Session::Finale}),
+                         ::testing::Values(Demo{3, Session::Intermedia}, Demo{3, Session::Finale},
+                                           Demo{4, Session::Intermedia}, Demo{4, Session::Finale},
+                                           Demo{5, Session::Intermedia}, Demo{5, Session::Finale}),
                          [](const ::testing::TestParamInfo<Demo>& p) {
                              return "Anno" + std::to_string(p.param.courseYear) +
                                     (p.param.session == Session::Finale ? "Finale" : "Intermedia");
@@ -705,7 +757,7 @@ QStringList filesBelow(const QString& dir) {
 // The same seed writes the same bytes; another seed another class.
 TEST(MkclassProgram, SameSeedSameBytes) {
     QTemporaryDir a, b, c;
-    const QStringList options = {QStringLiteral("--alunni"), QStringLiteral("25"), QStringLiteral("--sessione"),
+    const QStringList options = {QStringLiteral("--alunni"),   QStringLiteral("25"),     QStringLiteral("--sessione"),
                                  QStringLiteral("intermedia"), QStringLiteral("--anno"), QStringLiteral("4")};
     for (QTemporaryDir* d : {&a, &b})
         ASSERT_EQ(run(QStringList{d->path(), QStringLiteral("--seme"), QStringLiteral("77")} + options).status, 0);
@@ -736,15 +788,27 @@ TEST(MkclassProgram, BadArgumentsAreRefusedInItalian) {
         const char* message;
     } cases[] = {
         {{}, 2, "manca la cartella"},
-        {{d.filePath(QStringLiteral("x")), QStringLiteral("--sessione"), QStringLiteral("estiva")}, 2, "sessione \"estiva\" non valida"},
+        {{d.filePath(QStringLiteral("x")), QStringLiteral("--sessione"), QStringLiteral("estiva")},
+         2,
+         "sessione \"estiva\" non valida"},
         {{d.filePath(QStringLiteral("x")), QStringLiteral("--sessione")}, 2, "manca il valore di --sessione"},
-        {{d.filePath(QStringLiteral("x")), QStringLiteral("--alunni"), QStringLiteral("3")}, 2, "numero di alunni \"3\" non valido"},
-        {{d.filePath(QStringLiteral("x")), QStringLiteral("--alunni"), QStringLiteral("venti")}, 2, "numero di alunni \"venti\" non valido"},
-        {{d.filePath(QStringLiteral("x")), QStringLiteral("--seme"), QStringLiteral("-4")}, 2, "seme \"-4\" non valido"},
+        {{d.filePath(QStringLiteral("x")), QStringLiteral("--alunni"), QStringLiteral("3")},
+         2,
+         "numero di alunni \"3\" non valido"},
+        {{d.filePath(QStringLiteral("x")), QStringLiteral("--alunni"), QStringLiteral("venti")},
+         2,
+         "numero di alunni \"venti\" non valido"},
+        {{d.filePath(QStringLiteral("x")), QStringLiteral("--seme"), QStringLiteral("-4")},
+         2,
+         "seme \"-4\" non valido"},
         {{d.filePath(QStringLiteral("x")), QStringLiteral("--colore")}, 2, "opzione sconosciuta \"--colore\""},
         {{d.filePath(QStringLiteral("x")), d.filePath(QStringLiteral("y"))}, 2, "una sola cartella"},
-        {{d.filePath(QStringLiteral("x")), QStringLiteral("--anno"), QStringLiteral("2")}, 2, "anno di corso \"2\" non valido: usare 3, 4 o 5"},
-        {{d.filePath(QStringLiteral("x")), QStringLiteral("--anno"), QStringLiteral("quinto")}, 2, "anno di corso \"quinto\" non valido"},
+        {{d.filePath(QStringLiteral("x")), QStringLiteral("--anno"), QStringLiteral("2")},
+         2,
+         "anno di corso \"2\" non valido: usare 3, 4 o 5"},
+        {{d.filePath(QStringLiteral("x")), QStringLiteral("--anno"), QStringLiteral("quinto")},
+         2,
+         "anno di corso \"quinto\" non valido"},
         {{d.filePath(QStringLiteral("x")), QStringLiteral("--anno")}, 2, "manca il valore di --anno"},
     };
     for (const auto& c : cases) {
@@ -786,7 +850,8 @@ TEST(MkclassProgram, KeepsAnExistingFolderUnlessToldToOverwrite) {
 
     r = run({d.path(), QStringLiteral("--sovrascrivi")});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Classe 5B")) && r.out.contains(QStringLiteral("22 alunni"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Classe 5B")) && r.out.contains(QStringLiteral("22 alunni")))
+        << r.out.toStdString();
     EXPECT_EQ(classdata::checkWorkFolder(d.path()), FolderState::Valid);
     // The sub-folders it owns are emptied (and kept); what is not its own stays.
     for (const QString& f : leftovers)

@@ -14,7 +14,7 @@ Table debts() {
              boolField(QStringLiteral("bSuff"))});
     struct Row {
         int id;
-        int debt;        // -99: null
+        int debt;         // -99: null
         const char* desc; // nullptr: null
         const char* type;
         double avg;
@@ -122,8 +122,10 @@ TEST(Filter, BadTextNamesTheTextThePositionAndTheReason) {
         {"iSitId = 'abc'", "Filtro \"iSitId = 'abc'\": \"abc\" non è un numero per il campo iSitId alla posizione 10"},
         {"iSitId = 1 AND", "Filtro \"iSitId = 1 AND\": il filtro finisce troppo presto alla posizione 15"},
         {"iSitId ! 1", "Filtro \"iSitId ! 1\": carattere inatteso \"!\" alla posizione 8"},
-        {"iSitId = Tipo", "Filtro \"iSitId = Tipo\": i campi \"iSitId\" e \"Tipo\" non si possono confrontare alla posizione 10"},
-        {"dDebAttr = 'ieri'", "Filtro \"dDebAttr = 'ieri'\": \"ieri\" non è un valore valido per il campo dDebAttr alla posizione 12"},
+        {"iSitId = Tipo",
+         "Filtro \"iSitId = Tipo\": i campi \"iSitId\" e \"Tipo\" non si possono confrontare alla posizione 10"},
+        {"dDebAttr = 'ieri'",
+         "Filtro \"dDebAttr = 'ieri'\": \"ieri\" non è un valore valido per il campo dDebAttr alla posizione 12"},
         {"1 = 'a'", "Filtro \"1 = 'a'\": un numero e un testo non si possono confrontare alla posizione 5"},
     };
     for (const Case& c : cases) {

@@ -73,9 +73,8 @@ inline dpk::Table students() {
         double avg; // < 0: null
         int cls;
     } rows[] = {
-        {12, 3, "Rossi", "Mario", 7.25, 5},      {20, 1, "Bianchi", "Anna", 6.5, 5},
-        {2, 2, "d'Amico", "Luca", -1, 5},        {33, 4, "Èrcoli", "Sara", 8.0, 6},
-        {7, 5, "rossi", "Paolo", 5.75, 6},
+        {12, 3, "Rossi", "Mario", 7.25, 5}, {20, 1, "Bianchi", "Anna", 6.5, 5}, {2, 2, "d'Amico", "Luca", -1, 5},
+        {33, 4, "Èrcoli", "Sara", 8.0, 6},  {7, 5, "rossi", "Paolo", 5.75, 6},
     };
     for (const Row& r : rows) {
         t.append();

@@ -17,7 +17,8 @@ TEST(Fields, FoundWithoutRegardToCaseAndConvertedOnAssignment) {
     EXPECT_EQ(t.fieldIndex(QStringLiteral("ISITID")), 0);
     EXPECT_EQ(t.fieldIndex(QStringLiteral("sanacognome")), 2);
     EXPECT_EQ(t.fieldIndex(QStringLiteral("iFoo")), -1);
-    EXPECT_EQ(errorOf([&] { (void)t.field(QStringLiteral("iFoo")); }), QStringLiteral("tabella: campo inesistente \"iFoo\""));
+    EXPECT_EQ(errorOf([&] { (void)t.field(QStringLiteral("iFoo")); }),
+              QStringLiteral("tabella: campo inesistente \"iFoo\""));
 
     t.first();
     t.edit();
@@ -36,7 +37,8 @@ TEST(Fields, FoundWithoutRegardToCaseAndConvertedOnAssignment) {
     EXPECT_EQ(t.field(QStringLiteral("sAnaNome")).asString(), QStringLiteral("ab"));
 
     const QString bad = errorOf([&] { t.field(QStringLiteral("iSitId")).setString(QStringLiteral("abc")); });
-    EXPECT_EQ(bad, QStringLiteral("tabella: il valore \"abc\" non è valido per il campo iSitId: atteso un intero valido"));
+    EXPECT_EQ(bad,
+              QStringLiteral("tabella: il valore \"abc\" non è valido per il campo iSitId: atteso un intero valido"));
     EXPECT_FALSE(errorOf([&] { t.field(QStringLiteral("iSitId")).setInt(5'000'000'000LL); }).isEmpty());
     EXPECT_FALSE(errorOf([&] { t.field(QStringLiteral("iSitId")).setFloat(2.5); }).isEmpty());
     t.cancel();
@@ -271,7 +273,8 @@ TEST(Search, LocateAndLookup) {
 }
 
 TEST(Search, LocateThroughTheCurrentOrderFindsTheFirstOfEqualKeys) {
-    Table t({intField(QStringLiteral("iClsSesMatId")), intField(QStringLiteral("iSitId")), intField(QStringLiteral("n"))});
+    Table t(
+        {intField(QStringLiteral("iClsSesMatId")), intField(QStringLiteral("iSitId")), intField(QStringLiteral("n"))});
     int n = 0;
     for (int mat : {30, 10, 20, 10, 30, 20, 10}) {
         t.append();

@@ -64,8 +64,7 @@ TEST(WriteFileAtomically, KeepsTheFilesPermissions) {
 
 TEST(WriteFileAtomically, MissingFolderIsAnError) {
     QTemporaryDir dir;
-    EXPECT_THROW(files::writeFileAtomically(dir.filePath(QStringLiteral("manca/ClsVot.xml")), "x"),
-                 files::WriteError);
+    EXPECT_THROW(files::writeFileAtomically(dir.filePath(QStringLiteral("manca/ClsVot.xml")), "x"), files::WriteError);
 }
 
 } // namespace

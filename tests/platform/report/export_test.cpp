@@ -15,8 +15,7 @@ using namespace rpt::test;
 
 namespace {
 
-Box text(double x, double y, double w, const QStringList& lines, int row, BandKind kind = BandKind::Data)
-{
+Box text(double x, double y, double w, const QStringList& lines, int row, BandKind kind = BandKind::Data) {
     Box b;
     b.kind = Box::Kind::Text;
     b.rect = QRectF(x, y, w, 5 * lines.size());
@@ -30,8 +29,7 @@ Box text(double x, double y, double w, const QStringList& lines, int row, BandKi
 
 // Two pages: a page header, a row with a semicolon, quotes and a line break, accented
 // letters, a repeated header on page 2 and a band split over the two pages.
-Document tinyDocument()
-{
+Document tinyDocument() {
     Document d;
     d.title = QStringLiteral("Prova <1>");
     Page p1;
@@ -58,8 +56,7 @@ Document tinyDocument()
     return d;
 }
 
-TEST(Export, CsvQuotesAndMergesSplitRows)
-{
+TEST(Export, CsvQuotesAndMergesSplitRows) {
     const QByteArray csv = exportCsv(tinyDocument());
     EXPECT_EQ(csv.toStdString(), "\xEF\xBB\xBF"
                                  "Alunno;Voto\r\n"
@@ -67,24 +64,21 @@ TEST(Export, CsvQuotesAndMergesSplitRows)
                                  "Città;\"prima riga\nseconda riga\"\r\n");
 }
 
-TEST(Export, TextPlacesTextOnAGrid)
-{
-    EXPECT_EQ(exportText(tinyDocument()).toStdString(),
-              "\n"
-              "     Intestazione\n"
-              "\n"
-              "     Alunno         Voto\n"
-              "     Niccolò D'Amato 6; \"buono\"\n"
-              "\n"
-              "     Città          prima riga\n"
-              "\f\n"
-              "     Alunno\n"
-              "\n"
-              "                    seconda riga\n");
+TEST(Export, TextPlacesTextOnAGrid) {
+    EXPECT_EQ(exportText(tinyDocument()).toStdString(), "\n"
+                                                        "     Intestazione\n"
+                                                        "\n"
+                                                        "     Alunno         Voto\n"
+                                                        "     Niccolò D'Amato 6; \"buono\"\n"
+                                                        "\n"
+                                                        "     Città          prima riga\n"
+                                                        "\f\n"
+                                                        "     Alunno\n"
+                                                        "\n"
+                                                        "                    seconda riga\n");
 }
 
-TEST(Export, HtmlEscapesAndPlacesBoxes)
-{
+TEST(Export, HtmlEscapesAndPlacesBoxes) {
     const QString html = exportHtml(tinyDocument());
     EXPECT_TRUE(html.contains(QStringLiteral("<title>Prova &lt;1&gt;</title>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
@@ -94,8 +88,7 @@ TEST(Export, HtmlEscapesAndPlacesBoxes)
     EXPECT_EQ(html.count(QStringLiteral("class=\"page\"")), 2);
 }
 
-TEST(Export, RtfEscapesAndEncodesAccents)
-{
+TEST(Export, RtfEscapesAndEncodesAccents) {
     const QByteArray rtf = exportRtf(tinyDocument());
     EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi"));
     EXPECT_TRUE(rtf.contains("Niccol\\u242?"));
@@ -108,8 +101,7 @@ TEST(Export, RtfEscapesAndEncodesAccents)
     EXPECT_TRUE(exportRtf(d).contains("a\\{b\\}\\\\c"));
 }
 
-TEST(Export, PdfReadsBackWithPdfToText)
-{
+TEST(Export, PdfReadsBackWithPdfToText) {
     ensureApp();
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
@@ -147,7 +139,8 @@ TEST(Export, PdfReadsBackWithPdfToText)
         QProcess f;
         f.start(pdffonts, {file});
         ASSERT_TRUE(f.waitForFinished(30000));
-        const QStringList lines = QString::fromUtf8(f.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines =
+            QString::fromUtf8(f.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_GE(lines.size(), 3);
         for (int i = 2; i < lines.size(); ++i) {
             EXPECT_TRUE(lines[i].contains(QStringLiteral("DejaVu"))) << lines[i].toStdString();
@@ -156,8 +149,7 @@ TEST(Export, PdfReadsBackWithPdfToText)
     }
 }
 
-TEST(Export, UnwritableFileIsAnError)
-{
+TEST(Export, UnwritableFileIsAnError) {
     EXPECT_THROW(exportDocument(tinyDocument(), ExportFormat::Csv, QStringLiteral("/nonesiste/x.csv")), Error);
     ensureApp();
     EXPECT_THROW(writePdf(tinyDocument(), QStringLiteral("/nonesiste/x.pdf")), Error);

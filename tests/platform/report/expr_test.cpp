@@ -11,38 +11,40 @@ namespace {
 // Fields "a.n" = 7, "a.s" = "Rossi", "a.z" null, variable X = 4; user function DOPPIO.
 class MapContext : public EvalContext {
 public:
-    Value fieldValue(const QString& ds, const QString& f) override
-    {
+    Value fieldValue(const QString& ds, const QString& f) override {
         const QString k = ds.toLower() + QLatin1Char('.') + f.toLower();
-        if (k == QLatin1String("a.n")) return Value(7);
-        if (k == QLatin1String("a.s")) return Value(QStringLiteral("Rossi"));
-        if (k == QLatin1String("a.d")) return Value(QDate(2024, 6, 3));
-        if (k == QLatin1String("a.f")) return Value(6.75);
-        if (k == QLatin1String("a.nome alunno")) return Value(QStringLiteral("Anna Bianchi"));
+        if (k == QLatin1String("a.n"))
+            return Value(7);
+        if (k == QLatin1String("a.s"))
+            return Value(QStringLiteral("Rossi"));
+        if (k == QLatin1String("a.d"))
+            return Value(QDate(2024, 6, 3));
+        if (k == QLatin1String("a.f"))
+            return Value(6.75);
+        if (k == QLatin1String("a.nome alunno"))
+            return Value(QStringLiteral("Anna Bianchi"));
         return {};
     }
-    Value variable(const QString& name) override
-    {
-        if (name == QLatin1String("X")) return Value(4);
-        if (name == QLatin1String("Nr. Componenti")) return Value(3);
+    Value variable(const QString& name) override {
+        if (name == QLatin1String("X"))
+            return Value(4);
+        if (name == QLatin1String("Nr. Componenti"))
+            return Value(3);
         throw EvalError(QStringLiteral("variabile sconosciuta '%1'").arg(name));
     }
-    Value callUser(const QString& name, const QList<Value>& args) override
-    {
+    Value callUser(const QString& name, const QList<Value>& args) override {
         calls << name;
         return Value(args.value(0).toNumber() * 2);
     }
     Value aggregate(int) override { return Value(0); }
     Value totalLines(const QString&) override { return Value(12); }
-    Value lookup(const QString& ds, const QString& key, const Value& v, const QString& result) override
-    {
+    Value lookup(const QString& ds, const QString& key, const Value& v, const QString& result) override {
         return Value(ds + QLatin1Char('.') + key + QLatin1Char('=') + v.toText() + QLatin1Char('>') + result);
     }
     QStringList calls;
 };
 
-ParseEnv env()
-{
+ParseEnv env() {
     ParseEnv e;
     e.isDataSet = [](const QString& n) { return n.compare(QLatin1String("a"), Qt::CaseInsensitive) == 0; };
     e.isUserFunction = [](const QString& n, int argc, QString* why) {
@@ -77,8 +79,8 @@ const Case kCases[] = {
     {"'it''s'", "it's"},
     {"a.\"Nome Alunno\"", "Anna Bianchi"},
     {"\"Nr. Componenti\" + 1", "4"},
-    {"IF(a.n > 5, 'alto', 1 / 0)", "alto"},     // the other branch is not evaluated
-    {"a.z = ''", "Falso"},                      // null is below every value
+    {"IF(a.n > 5, 'alto', 1 / 0)", "alto"}, // the other branch is not evaluated
+    {"a.z = ''", "Falso"},                  // null is below every value
     {"ISNULL(a.z)", "Vero"},
     {"COALESCE(a.z, 'nessuno')", "nessuno"},
     {"not (a.n = 7) or X = 4", "Vero"},
@@ -93,7 +95,7 @@ const Case kCases[] = {
     {"ROUND(-2.5)", "-3"},
     {"FORMATDATE(a.d, 'dd MMMM yyyy')", "03 giugno 2024"},
     {"a.d", "03/06/2024"},
-    {"'10' > 9", "Vero"},                      // a text that spells a number compares as one
+    {"'10' > 9", "Vero"}, // a text that spells a number compares as one
     {"'abc' < 'abd'", "Vero"},
     {"DOPPIO(X) + 1", "9"},
     {"TOTALLINES('righe') div 2", "6"},
@@ -106,8 +108,7 @@ const Case kCases[] = {
 
 class Evaluate : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Evaluate, GivesTheValueOrTheError)
-{
+TEST_P(Evaluate, GivesTheValueOrTheError) {
     const Case& c = GetParam();
     MapContext ctx;
     auto node = parseExpression(QString::fromUtf8(c.text), env());
@@ -148,8 +149,7 @@ const BadCase kBad[] = {
 
 class ParseFailure : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(ParseFailure, SaysWhyAndWhere)
-{
+TEST_P(ParseFailure, SaysWhyAndWhere) {
     const BadCase& c = GetParam();
     try {
         parseExpression(QString::fromUtf8(c.text), env());
@@ -162,8 +162,7 @@ TEST_P(ParseFailure, SaysWhyAndWhere)
 
 INSTANTIATE_TEST_SUITE_P(Table, ParseFailure, ::testing::ValuesIn(kBad));
 
-TEST(ParseLimits, DeepExpressionsAreRefusedNotOverflowingTheStack)
-{
+TEST(ParseLimits, DeepExpressionsAreRefusedNotOverflowingTheStack) {
     MapContext ctx;
     const auto repeated = [](const char* piece, int n) { return QString::fromLatin1(piece).repeated(n); };
     // Within the limits: evaluated.
@@ -178,7 +177,8 @@ TEST(ParseLimits, DeepExpressionsAreRefusedNotOverflowingTheStack)
         {repeated("(", 20000) + QStringLiteral("1") + repeated(")", 20000), "espressione annidata troppo a fondo"},
         {repeated("-", 20000) + QStringLiteral("1"), "espressione annidata troppo a fondo"},
         {repeated("not ", 20000) + QStringLiteral("true"), "espressione annidata troppo a fondo"},
-        {repeated("UPPER(", 20000) + QStringLiteral("'a'") + repeated(")", 20000), "espressione annidata troppo a fondo"},
+        {repeated("UPPER(", 20000) + QStringLiteral("'a'") + repeated(")", 20000),
+         "espressione annidata troppo a fondo"},
         {QStringLiteral("1") + repeated(" & 'x'", 20000), "espressione troppo lunga o annidata"},
         {QStringLiteral("1") + repeated(" * 2 + 1", 10000), "espressione troppo lunga o annidata"},
     };
@@ -192,8 +192,7 @@ TEST(ParseLimits, DeepExpressionsAreRefusedNotOverflowingTheStack)
     }
 }
 
-TEST(TextTemplate, HolesAreParsedOnceAndValuesNeverReparsed)
-{
+TEST(TextTemplate, HolesAreParsedOnceAndValuesNeverReparsed) {
     // A field holding brackets and quotes prints as it is: values are not parsed again.
     class Ctx : public MapContext {
     public:
@@ -203,8 +202,7 @@ TEST(TextTemplate, HolesAreParsedOnceAndValuesNeverReparsed)
     EXPECT_EQ(evaluateText(t, ctx), QStringLiteral("Alunno: [X] 'y' [nota]"));
 }
 
-TEST(TextTemplate, UnclosedHoleIsAnError)
-{
+TEST(TextTemplate, UnclosedHoleIsAnError) {
     try {
         parseTextTemplate(QStringLiteral("Pagina [PAGE di [TOTALPAGES]"), env());
         FAIL();

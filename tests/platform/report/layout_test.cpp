@@ -11,14 +11,12 @@ using namespace rpt::test;
 
 namespace {
 
-QString goldenPath(const char* name)
-{
+QString goldenPath(const char* name) {
     return QStringLiteral(REPORT_TEST_DIR "/golden/%1.txt").arg(QLatin1String(name));
 }
 
 // Compares with the golden file; MS_UPDATE_GOLDEN=1 rewrites it.
-void expectGolden(const Document& doc, const char* name)
-{
+void expectGolden(const Document& doc, const char* name) {
     const QString actual = dumpDocument(doc);
     QFile f(goldenPath(name));
     if (qEnvironmentVariableIntValue("MS_UPDATE_GOLDEN") == 1) {
@@ -33,16 +31,17 @@ void expectGolden(const Document& doc, const char* name)
 
 class Layout : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ensureApp();
         QList<QVariantList> students;
-        const char* names[] = {"Bianchi", "Colombo", "Esposito", "Ferrari", "Gallo", "Greco", "Marino", "Ricci",
-                               "Romano", "Russo", "Bruno", "Conti"};
+        const char* names[] = {"Bianchi", "Colombo", "Esposito", "Ferrari", "Gallo", "Greco",
+                               "Marino",  "Ricci",   "Romano",   "Russo",   "Bruno", "Conti"};
         for (int i = 0; i < 12; ++i)
-            students << QVariantList{i + 1, QString::fromLatin1(names[i]), i < 5 ? QStringLiteral("F") : QStringLiteral("M")};
-        alunni = makeTable({QStringLiteral("iSitId:i4"), QStringLiteral("sAnaCognome:string"), QStringLiteral("sSesso:string")},
-                           students);
+            students << QVariantList{i + 1, QString::fromLatin1(names[i]),
+                                     i < 5 ? QStringLiteral("F") : QStringLiteral("M")};
+        alunni = makeTable(
+            {QStringLiteral("iSitId:i4"), QStringLiteral("sAnaCognome:string"), QStringLiteral("sSesso:string")},
+            students);
         QList<QVariantList> grades;
         const char* subjects[] = {"Italiano", "Matematica", "Inglese", "Storia", "Fisica", "Chimica", "Arte", "Latino"};
         for (int s = 1; s <= 12; ++s)
@@ -54,14 +53,12 @@ protected:
         data.add(QStringLiteral("alunni"), new TableDataSet(alunni.get()));
         data.add(QStringLiteral("voti"), new TableDataSet(voti.get()));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete data.find(QStringLiteral("alunni"));
         delete data.find(QStringLiteral("voti"));
     }
 
-    Document run(const QString& xml)
-    {
+    Document run(const QString& xml) {
         auto t = parse(xml);
         return render(*t, data, fixedTime());
     }
@@ -73,8 +70,7 @@ protected:
 // A small page so that a dozen rows make several pages.
 const char* kPage = R"(<page width="120" height="80" left="10" right="10" top="5" bottom="5"/>)";
 
-TEST_F(Layout, PagesHeadersFootersAndPageNumbers)
-{
+TEST_F(Layout, PagesHeadersFootersAndPageNumbers) {
     const Document doc = run(QStringLiteral(R"(<report title="Elenco">%1
         <dataset name="alunni"/>
         <page-header height="6"><text width="100" height="5">Elenco del [DATE] ore [TIME]</text></page-header>
@@ -86,13 +82,13 @@ TEST_F(Layout, PagesHeadersFootersAndPageNumbers)
           <footer height="5"><text width="100" height="5">Alunni: [COUNT()]</text></footer>
         </data>
         <summary height="5"><text width="100" height="5">Fine ([COUNT('righe')] righe)</text></summary>
-      </report>)").arg(QLatin1String(kPage)));
+      </report>)")
+                                 .arg(QLatin1String(kPage)));
     ASSERT_EQ(doc.pages.size(), 2u);
     expectGolden(doc, "pages");
 }
 
-TEST_F(Layout, TallBandSplitsAtLineBoundariesAndPushesItemsBelow)
-{
+TEST_F(Layout, TallBandSplitsAtLineBoundariesAndPushesItemsBelow) {
     QString longText;
     for (int i = 0; i < 90; ++i)
         longText += QStringLiteral("parola%1 ").arg(i);
@@ -104,7 +100,8 @@ TEST_F(Layout, TallBandSplitsAtLineBoundariesAndPushesItemsBelow)
           <text y="6" width="100" height="5">Sotto il testo</text>
         </band>
         <band height="5"><text width="100" height="5">Dopo</text></band>
-      </report>)").arg(QLatin1String(kPage), longText));
+      </report>)")
+                                 .arg(QLatin1String(kPage), longText));
     ASSERT_GE(doc.pages.size(), 2u);
     expectGolden(doc, "split");
     // No text box leaves the page body.
@@ -113,8 +110,7 @@ TEST_F(Layout, TallBandSplitsAtLineBoundariesAndPushesItemsBelow)
             EXPECT_LE(b.rect.bottom(), 75.01) << b.lines.join(QLatin1Char('|')).toStdString();
 }
 
-TEST_F(Layout, GroupsOverPageBreaksRepeatHeadersAndCloseWithTheirOwnValues)
-{
+TEST_F(Layout, GroupsOverPageBreaksRepeatHeadersAndCloseWithTheirOwnValues) {
     const Document doc = run(QStringLiteral(R"(<report>%1
         <dataset name="alunni"/>
         <data dataset="alunni">
@@ -124,29 +120,29 @@ TEST_F(Layout, GroupsOverPageBreaksRepeatHeadersAndCloseWithTheirOwnValues)
           </group>
           <band height="5"><text width="100" height="5">[alunni.sAnaCognome]</text></band>
         </data>
-      </report>)").arg(QLatin1String(kPage)));
+      </report>)")
+                                 .arg(QLatin1String(kPage)));
     const QString dump = dumpDocument(doc);
     EXPECT_TRUE(dump.contains(QStringLiteral("Fine F: 5 alunni, ultimo Gallo")));
     EXPECT_TRUE(dump.contains(QStringLiteral("Fine M: 7 alunni, ultimo Conti")));
     expectGolden(doc, "groups");
 }
 
-TEST_F(Layout, CrossTableBreaksColumnsAndRowsOverPages)
-{
+TEST_F(Layout, CrossTableBreaksColumnsAndRowsOverPages) {
     const Document doc = run(QStringLiteral(R"(<report>%1
         <dataset name="voti"/>
         <dataset name="alunni"/>
         <crosstab name="quadro" dataset="voti" row="voti.iSitId" row-title="'Alunno ' &amp; voti.iSitId"
                   column="voti.iMatId" column-title="voti.sMat" value="voti.iVoto"
                   corner="Alunni" row-header-width="30" column-width="17" row-height="6" header-height="8"/>
-      </report>)").arg(QLatin1String(kPage)));
+      </report>)")
+                                 .arg(QLatin1String(kPage)));
     // 4 subjects fit across the 100 mm body: two column sets, each over two pages.
     ASSERT_EQ(doc.pages.size(), 4u);
     expectGolden(doc, "crosstab");
 }
 
-TEST_F(Layout, TwoPassShadesTheMiddleLines)
-{
+TEST_F(Layout, TwoPassShadesTheMiddleLines) {
     const Document doc = run(QStringLiteral(R"(<report two-pass="true">
         <page width="120" height="120" left="10" right="10" top="5" bottom="5"/>
         <dataset name="alunni"/>
@@ -166,25 +162,25 @@ TEST_F(Layout, TwoPassShadesTheMiddleLines)
     EXPECT_EQ(shaded, 1);
 }
 
-TEST_F(Layout, CompositeNumbersPagesThroughout)
-{
+TEST_F(Layout, CompositeNumbersPagesThroughout) {
     auto first = parse(QStringLiteral(R"(<report>%1
         <dataset name="alunni"/>
         <page-footer height="6"><text width="100" height="5">Pagina [PAGE] di [TOTALPAGES]</text></page-footer>
         <title height="10"><text width="100" height="5">Verbale</text></title>
-      </report>)").arg(QLatin1String(kPage)));
+      </report>)")
+                           .arg(QLatin1String(kPage)));
     auto second = parse(QStringLiteral(R"(<report>%1
         <dataset name="alunni"/>
         <page-footer height="6"><text width="100" height="5">Allegato, pagina [PAGE] di [TOTALPAGES]</text></page-footer>
         <data dataset="alunni"><band height="8"><text width="100" height="5">[alunni.sAnaCognome]</text></band></data>
-      </report>)").arg(QLatin1String(kPage)));
+      </report>)")
+                            .arg(QLatin1String(kPage)));
     const Document doc = renderComposite({first.get(), second.get()}, data, fixedTime());
     ASSERT_EQ(doc.pages.size(), 3u);
     expectGolden(doc, "composite");
 }
 
-TEST_F(Layout, NoDataBandStandsInForAnEmptyDataSet)
-{
+TEST_F(Layout, NoDataBandStandsInForAnEmptyDataSet) {
     const Document doc = run(QStringLiteral(R"(<report>%1
         <dataset name="alunni"/>
         <data dataset="alunni" where="alunni.iSitId > 100">
@@ -192,19 +188,21 @@ TEST_F(Layout, NoDataBandStandsInForAnEmptyDataSet)
           <band height="5"><text width="100" height="5">[alunni.sAnaCognome]</text></band>
           <no-data height="5"><text width="100" height="5">Nessun alunno</text></no-data>
         </data>
-      </report>)").arg(QLatin1String(kPage)));
+      </report>)")
+                                 .arg(QLatin1String(kPage)));
     EXPECT_EQ(dumpDocument(doc).toStdString(), "1 noData y=5.0 h=5.0 x=10.0 \"Nessun alunno\"\n");
 }
 
-TEST_F(Layout, MasterDetailMovesTheMasterBeforeWalkingTheDetail)
-{
+TEST_F(Layout, MasterDetailMovesTheMasterBeforeWalkingTheDetail) {
     // The host filters the grades on every move of the students, as the programs do.
     QStringList calls;
     data.onRowMoved = [&](const QString& name, DataSet& set) {
-        calls << name + QLatin1Char('=') + set.value(name == QLatin1String("alunni") ? QStringLiteral("iSitId")
-                                                                                     : QStringLiteral("iMatId")).toText();
+        calls << name + QLatin1Char('=') +
+                     set.value(name == QLatin1String("alunni") ? QStringLiteral("iSitId") : QStringLiteral("iMatId"))
+                         .toText();
         if (name == QLatin1String("alunni")) {
-            voti->setFilter(QStringLiteral("iSitId = %1 AND iMatId <= 2").arg(set.value(QStringLiteral("iSitId")).toText()));
+            voti->setFilter(
+                QStringLiteral("iSitId = %1 AND iMatId <= 2").arg(set.value(QStringLiteral("iSitId")).toText()));
             voti->setFiltered(true);
         }
     };
@@ -216,20 +214,20 @@ TEST_F(Layout, MasterDetailMovesTheMasterBeforeWalkingTheDetail)
             <band height="5"><text x="10" width="90" height="5">[voti.sMat] [voti.iVoto]</text></band>
           </data>
         </data>
-      </report>)").arg(QLatin1String(kPage)));
-    EXPECT_EQ(calls.join(QLatin1Char(' ')).toStdString(), "alunni=1 voti=1 voti=2 alunni=2 voti=1 voti=2 alunni=3 alunni=4 alunni=5 alunni=6 alunni=7 "
+      </report>)")
+                                 .arg(QLatin1String(kPage)));
+    EXPECT_EQ(calls.join(QLatin1Char(' ')).toStdString(),
+              "alunni=1 voti=1 voti=2 alunni=2 voti=1 voti=2 alunni=3 alunni=4 alunni=5 alunni=6 alunni=7 "
               "alunni=8 alunni=9 alunni=10 alunni=11 alunni=12");
-    EXPECT_EQ(dumpDocument(doc).toStdString(),
-              "1 data y=5.0 h=5.0 x=10.0 \"Bianchi\"\n"
-              "1 data y=10.0 h=5.0 x=20.0 \"Italiano 5\"\n"
-              "1 data y=15.0 h=5.0 x=20.0 \"Matematica 6\"\n"
-              "1 data y=20.0 h=5.0 x=10.0 \"Colombo\"\n"
-              "1 data y=25.0 h=5.0 x=20.0 \"Italiano 6\"\n"
-              "1 data y=30.0 h=5.0 x=20.0 \"Matematica 7\"\n");
+    EXPECT_EQ(dumpDocument(doc).toStdString(), "1 data y=5.0 h=5.0 x=10.0 \"Bianchi\"\n"
+                                               "1 data y=10.0 h=5.0 x=20.0 \"Italiano 5\"\n"
+                                               "1 data y=15.0 h=5.0 x=20.0 \"Matematica 6\"\n"
+                                               "1 data y=20.0 h=5.0 x=10.0 \"Colombo\"\n"
+                                               "1 data y=25.0 h=5.0 x=20.0 \"Italiano 6\"\n"
+                                               "1 data y=30.0 h=5.0 x=20.0 \"Matematica 7\"\n");
 }
 
-TEST_F(Layout, FailuresWhileRunningNameTheFileAndLine)
-{
+TEST_F(Layout, FailuresWhileRunningNameTheFileAndLine) {
     FunctionRegistry& reg = data.functions;
     reg.add({QStringLiteral("KRFIRMA"), QStringLiteral("KrScolvia"), QString(), 2, 2,
              [](const QList<Value>&) -> Value { throw Error(QStringLiteral("Connessione al database assente")); }});
@@ -238,7 +236,8 @@ TEST_F(Layout, FailuresWhileRunningNameTheFileAndLine)
         <band height="5">
           <text width="100" height="5">[KRFIRMA(1, 'Nome')]</text>
         </band>
-      </report>)"), QStringLiteral("firma.frf"), &reg);
+      </report>)"),
+                           QStringLiteral("firma.frf"), &reg);
     try {
         render(*t, data, fixedTime());
         FAIL();

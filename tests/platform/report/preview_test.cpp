@@ -8,18 +8,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QKeyEvent>
 
 using namespace rpt;
 using namespace rpt::test;
 
 namespace {
 
-void ensureWidgetsApp()
-{
+void ensureWidgetsApp() {
     if (!QApplication::instance()) {
         static int argc = 1;
         static char name[] = "preview_test";
@@ -30,8 +29,7 @@ void ensureWidgetsApp()
 
 class ScriptedChooser : public PreviewChooser {
 public:
-    QString saveFileName(QWidget*, const QString&, const QStringList& filters) override
-    {
+    QString saveFileName(QWidget*, const QString&, const QStringList& filters) override {
         offered = filters;
         return answer;
     }
@@ -44,12 +42,11 @@ public:
 
 // The example template over a small class: the students of the sample file, ten subjects
 // with two components, grades for each.
-Document exampleDocument()
-{
+Document exampleDocument() {
     auto alunni = std::make_unique<dpk::Table>();
     alunni->loadFromFile(QStringLiteral(MS_SOURCE_DIR "/data/esempi/ClsAlu.xml"));
-    const char* subjects[] = {"Italiano", "Matematica", "Inglese", "Storia", "Fisica",
-                              "Scienze", "Arte", "Latino", "Filosofia", "Sc. motorie"};
+    const char* subjects[] = {"Italiano", "Matematica", "Inglese", "Storia",    "Fisica",
+                              "Scienze",  "Arte",       "Latino",  "Filosofia", "Sc. motorie"};
     QList<QVariantList> mat, vot;
     for (int m = 0; m < 10; ++m)
         for (int c = 1; c <= 2; ++c)
@@ -62,12 +59,14 @@ Document exampleDocument()
                 const int g = 4 + (k * 3 + m * 2 + c) % 7;
                 vot << QVariantList{alunni->field(QStringLiteral("iSitId")).asInt(), 700 + m, c, QString::number(g), g};
             }
-    auto clsMat = makeTable({QStringLiteral("iClsSesMatId:i4"), QStringLiteral("iCmpScaId:i4"), QStringLiteral("sMatSDesc:string"),
-                             QStringLiteral("sMatLDesc:string"), QStringLiteral("sCmpLDesc:string")},
+    auto clsMat = makeTable({QStringLiteral("iClsSesMatId:i4"), QStringLiteral("iCmpScaId:i4"),
+                             QStringLiteral("sMatSDesc:string"), QStringLiteral("sMatLDesc:string"),
+                             QStringLiteral("sCmpLDesc:string")},
                             mat);
-    auto clsVot = makeTable({QStringLiteral("iSitId:i4"), QStringLiteral("iClsSesMatId:i4"), QStringLiteral("iCmpScaId:i4"),
-                             QStringLiteral("sValSDesc:string"), QStringLiteral("iValDato:i4")},
-                            vot);
+    auto clsVot =
+        makeTable({QStringLiteral("iSitId:i4"), QStringLiteral("iClsSesMatId:i4"), QStringLiteral("iCmpScaId:i4"),
+                   QStringLiteral("sValSDesc:string"), QStringLiteral("iValDato:i4")},
+                  vot);
     auto t = loadTemplate(QStringLiteral(MS_SOURCE_DIR "/data/prints/esempio.frf"));
     DataBinding data;
     data.addOwned(QStringLiteral("ClsAlu"), std::make_unique<TableDataSet>(std::move(alunni)));
@@ -78,8 +77,7 @@ Document exampleDocument()
 
 class Preview : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ensureWidgetsApp();
         preview = std::make_unique<ReportPreview>();
         preview->resize(900, 700);
@@ -90,8 +88,7 @@ protected:
     std::unique_ptr<ReportPreview> preview;
 };
 
-TEST_F(Preview, ShowsTheExampleAndNavigates)
-{
+TEST_F(Preview, ShowsTheExampleAndNavigates) {
     ASSERT_GE(preview->pageCount(), 6);
     action("actNext")->trigger();
     EXPECT_EQ(preview->currentPage(), 1);
@@ -127,8 +124,7 @@ TEST_F(Preview, ShowsTheExampleAndNavigates)
     }
 }
 
-TEST_F(Preview, FindMovesToEachHitInTurn)
-{
+TEST_F(Preview, FindMovesToEachHitInTurn) {
     auto* edit = preview->findChild<QLineEdit*>(QStringLiteral("edFind"));
     edit->setText(QStringLiteral("barbieri"));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -144,8 +140,7 @@ TEST_F(Preview, FindMovesToEachHitInTurn)
     EXPECT_EQ(preview->foundBox(), -1);
 }
 
-TEST_F(Preview, ExportsThroughTheChooserAndReportsFailures)
-{
+TEST_F(Preview, ExportsThroughTheChooserAndReportsFailures) {
     EXPECT_FALSE(action("actSave")->isEnabled()); // no chooser, no dialogs
     ScriptedChooser chooser;
     preview->setChooser(&chooser);

@@ -17,8 +17,7 @@
 namespace rpt::test {
 
 // Text measuring needs a GUI application (offscreen in tests).
-inline void ensureApp()
-{
+inline void ensureApp() {
     if (!QGuiApplication::instance()) {
         static int argc = 1;
         static char name[] = "report_test";
@@ -28,8 +27,7 @@ inline void ensureApp()
 }
 
 // A table from field declarations ("iSitId:i4", "sNome:string") and rows of values.
-inline std::unique_ptr<dpk::Table> makeTable(const QStringList& fields, const QList<QVariantList>& rows)
-{
+inline std::unique_ptr<dpk::Table> makeTable(const QStringList& fields, const QList<QVariantList>& rows) {
     std::vector<dpk::FieldDef> defs;
     for (const QString& f : fields) {
         dpk::FieldDef d;
@@ -54,13 +52,11 @@ inline std::unique_ptr<dpk::Table> makeTable(const QStringList& fields, const QL
     return t;
 }
 
-inline std::unique_ptr<Template> parse(const QString& xml)
-{
+inline std::unique_ptr<Template> parse(const QString& xml) {
     return parseTemplate(xml.toUtf8(), QStringLiteral("prova.frf"));
 }
 
-inline RenderOptions fixedTime()
-{
+inline RenderOptions fixedTime() {
     RenderOptions o;
     o.now = QDateTime(QDate(2024, 6, 12), QTime(9, 30));
     return o;

@@ -22,38 +22,48 @@ const Bad kBad[] = {
     {"unknown element", "<report>\n<dataset name=\"a\"/>\n<bando height=\"5\"/>\n</report>", 3,
      "elemento <bando> sconosciuto o fuori posto"},
     {"unknown attribute", "<report>\n<band heigth=\"5\"/>\n</report>", 2, "attributo 'heigth' sconosciuto in <band>"},
-    {"unclosed expression", "<report>\n<dataset name=\"a\"/>\n<band height=\"5\">\n<text width=\"10\" height=\"5\">Totale [a.n + 1</text>\n</band>\n</report>",
+    {"unclosed expression",
+     "<report>\n<dataset name=\"a\"/>\n<band height=\"5\">\n<text width=\"10\" height=\"5\">Totale [a.n + "
+     "1</text>\n</band>\n</report>",
      4, "testo, in 'Totale [a.n + 1' al carattere 16: espressione non chiusa: manca ']'"},
-    {"unknown function", "<report>\n<band height=\"5\"><text width=\"10\" height=\"5\">[GETMEDIA(1)]</text></band>\n</report>",
-     2, "funzione sconosciuta 'GETMEDIA'"},
+    {"unknown function",
+     "<report>\n<band height=\"5\"><text width=\"10\" height=\"5\">[GETMEDIA(1)]</text></band>\n</report>", 2,
+     "funzione sconosciuta 'GETMEDIA'"},
     {"undeclared data set", "<report>\n<data dataset=\"alunni\">\n<band height=\"5\"/>\n</data>\n</report>", 2,
      "archivio dati 'alunni' non dichiarato"},
-    {"field of undeclared set", "<report>\n<band height=\"5\"><text width=\"10\" height=\"5\">[voti.iVoto]</text></band>\n</report>",
-     2, "archivio dati 'voti' non dichiarato"},
+    {"field of undeclared set",
+     "<report>\n<band height=\"5\"><text width=\"10\" height=\"5\">[voti.iVoto]</text></band>\n</report>", 2,
+     "archivio dati 'voti' non dichiarato"},
     {"bad number", "<report>\n<band height=\"cinque\"/>\n</report>", 2, "valore 'cinque' non valido per 'height'"},
-    {"bad colour", "<report>\n<band height=\"5\"><rect width=\"5\" height=\"5\" fill=\"grigino\"/></band>\n</report>", 2,
-     "colore 'grigino' sconosciuto"},
-    {"item outside band", "<report>\n<band height=\"5\">\n<text y=\"3\" width=\"10\" height=\"5\">x</text>\n</band>\n</report>",
-     3, "l'elemento esce dalla banda"},
-    {"data without band", "<report>\n<dataset name=\"a\"/>\n<data dataset=\"a\">\n<header height=\"5\"/>\n</data>\n</report>", 3,
+    {"bad colour", "<report>\n<band height=\"5\"><rect width=\"5\" height=\"5\" fill=\"grigino\"/></band>\n</report>",
+     2, "colore 'grigino' sconosciuto"},
+    {"item outside band",
+     "<report>\n<band height=\"5\">\n<text y=\"3\" width=\"10\" height=\"5\">x</text>\n</band>\n</report>", 3,
+     "l'elemento esce dalla banda"},
+    {"data without band",
+     "<report>\n<dataset name=\"a\"/>\n<data dataset=\"a\">\n<header height=\"5\"/>\n</data>\n</report>", 3,
      "<data> senza <band>"},
     {"newer version", "<report version=\"9\">\n<band height=\"5\"/>\n</report>", 1, "il modello è della versione 9"},
     {"empty report", "<report>\n<dataset name=\"a\"/>\n</report>", 3, "il modello non ha alcuna banda"},
-    {"total outside a section", "<report>\n<summary height=\"5\"><text width=\"10\" height=\"5\">[SUM(1)]</text></summary>\n</report>",
-     2, "un totale fuori da una sezione di dati deve nominarla"},
-    {"total of unknown section", "<report>\n<summary height=\"5\"><text width=\"10\" height=\"5\">[COUNT('righe')]</text></summary>\n</report>",
-     2, "sezione di dati 'righe' inesistente"},
-    {"header after rows", "<report>\n<dataset name=\"a\"/>\n<data dataset=\"a\">\n<band height=\"5\"/>\n<header height=\"5\"/>\n</data>\n</report>",
+    {"total outside a section",
+     "<report>\n<summary height=\"5\"><text width=\"10\" height=\"5\">[SUM(1)]</text></summary>\n</report>", 2,
+     "un totale fuori da una sezione di dati deve nominarla"},
+    {"total of unknown section",
+     "<report>\n<summary height=\"5\"><text width=\"10\" height=\"5\">[COUNT('righe')]</text></summary>\n</report>", 2,
+     "sezione di dati 'righe' inesistente"},
+    {"header after rows",
+     "<report>\n<dataset name=\"a\"/>\n<data dataset=\"a\">\n<band height=\"5\"/>\n<header "
+     "height=\"5\"/>\n</data>\n</report>",
      5, "<header> ripetuto o dopo la banda dei dati"},
     {"margins", "<report>\n<page width=\"60\" left=\"30\" right=\"30\"/>\n<band height=\"5\"/>\n</report>", 2,
      "i margini non lasciano spazio"},
-    {"repeat on data band", "<report>\n<band height=\"5\" repeat=\"true\"/>\n</report>", 2, "'repeat' vale solo per le intestazioni"},
+    {"repeat on data band", "<report>\n<band height=\"5\" repeat=\"true\"/>\n</report>", 2,
+     "'repeat' vale solo per le intestazioni"},
 };
 
 class BadTemplate : public ::testing::TestWithParam<Bad> {};
 
-TEST_P(BadTemplate, IsRefusedWithLineAndReason)
-{
+TEST_P(BadTemplate, IsRefusedWithLineAndReason) {
     const Bad& c = GetParam();
     try {
         parseTemplate(QByteArray(c.xml), QStringLiteral("usr/gev/prova.frf"));
@@ -65,18 +75,16 @@ TEST_P(BadTemplate, IsRefusedWithLineAndReason)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadTemplate, ::testing::ValuesIn(kBad),
-                         [](const auto& param) {
-                             std::string n = param.param.name;
-                             for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, BadTemplate, ::testing::ValuesIn(kBad), [](const auto& param) {
+    std::string n = param.param.name;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return n;
+});
 
 // Detail inside detail, `levels` deep, one <data> per line from line 3.
-QByteArray nestedData(int levels)
-{
+QByteArray nestedData(int levels) {
     QByteArray xml = "<report>\n<dataset name=\"a\"/>\n";
     for (int i = 0; i < levels; ++i)
         xml += "<data dataset=\"a\"><band height=\"5\"/>\n";
@@ -85,8 +93,7 @@ QByteArray nestedData(int levels)
     return xml + "\n</report>";
 }
 
-TEST(BadTemplateNesting, DetailsNestUpTo32LevelsAndNoDeeper)
-{
+TEST(BadTemplateNesting, DetailsNestUpTo32LevelsAndNoDeeper) {
     EXPECT_NO_THROW(parseTemplate(nestedData(32), QStringLiteral("prova.frf")));
     for (int levels : {33, 100000}) { // the deep one overflowed the stack once
         try {
@@ -99,8 +106,7 @@ TEST(BadTemplateNesting, DetailsNestUpTo32LevelsAndNoDeeper)
     }
 }
 
-TEST(CheckAgainstData, NamesTheMissingDataSetOrField)
-{
+TEST(CheckAgainstData, NamesTheMissingDataSetOrField) {
     ensureApp();
     const QByteArray xml = "<report>\n<dataset name=\"alunni\"/>\n<dataset name=\"voti\"/>\n"
                            "<data dataset=\"alunni\">\n<band height=\"5\">\n"
@@ -124,12 +130,12 @@ TEST(CheckAgainstData, NamesTheMissingDataSetOrField)
         render(*t, data);
         FAIL();
     } catch (const TemplateError& e) {
-        EXPECT_EQ(e.message().toStdString(), "elenco.frf, riga 6: il campo 'sNomeSbagliato' non esiste nell'archivio dati 'alunni'");
+        EXPECT_EQ(e.message().toStdString(),
+                  "elenco.frf, riga 6: il campo 'sNomeSbagliato' non esiste nell'archivio dati 'alunni'");
     }
 }
 
-TEST(LoadTemplate, MissingFileSaysSo)
-{
+TEST(LoadTemplate, MissingFileSaysSo) {
     try {
         loadTemplate(QStringLiteral("/nonesiste/stampa.frf"));
         FAIL();
@@ -138,13 +144,14 @@ TEST(LoadTemplate, MissingFileSaysSo)
     }
 }
 
-TEST(LoadTemplate, HostFunctionsAreKnownAtLoadWithTheirArgumentCount)
-{
+TEST(LoadTemplate, HostFunctionsAreKnownAtLoadWithTheirArgumentCount) {
     FunctionRegistry reg;
     reg.add({QStringLiteral("GETMEDIA"), QString(), QString(), 3, 3, [](const QList<Value>&) { return Value(6.5); }});
-    const QByteArray ok = "<report><band height=\"5\"><text width=\"10\" height=\"5\">[getmedia(1, 'VOT', 0)]</text></band></report>";
+    const QByteArray ok =
+        "<report><band height=\"5\"><text width=\"10\" height=\"5\">[getmedia(1, 'VOT', 0)]</text></band></report>";
     EXPECT_NO_THROW(parseTemplate(ok, QStringLiteral("a.frf"), &reg));
-    const QByteArray bad = "<report><band height=\"5\"><text width=\"10\" height=\"5\">[GETMEDIA(1)]</text></band></report>";
+    const QByteArray bad =
+        "<report><band height=\"5\"><text width=\"10\" height=\"5\">[GETMEDIA(1)]</text></band></report>";
     try {
         parseTemplate(bad, QStringLiteral("a.frf"), &reg);
         FAIL();

@@ -32,8 +32,8 @@ inline void writeZip(const QString& path, const std::vector<Item>& items) {
         if (item.kind == Item::Folder) {
             index = zip_dir_add(z, item.name.constData(), ZIP_FL_ENC_UTF_8);
         } else {
-            zip_source_t* source = zip_source_buffer(z, item.data.constData(),
-                                                     static_cast<zip_uint64_t>(item.data.size()), 0);
+            zip_source_t* source =
+                zip_source_buffer(z, item.data.constData(), static_cast<zip_uint64_t>(item.data.size()), 0);
             ASSERT_NE(source, nullptr);
             index = zip_file_add(z, item.name.constData(), source, ZIP_FL_ENC_UTF_8);
             if (index < 0)

@@ -74,15 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NameCase{"stampe.cds", "stampe.cds"}, NameCase{"sub/Pagella.frf", "sub/Pagella.frf"},
                     NameCase{"./a.frf", "a.frf"}, NameCase{"a//b/./c", "a/b/c"},
                     NameCase{"modelli\\esito.frf", "modelli/esito.frf"}, NameCase{"cartella/", "cartella"},
-                    NameCase{"..a/b..", "..a/b.."}, NameCase{"...", "..."},
-                    NameCase{"perché è.frf", "perché è.frf"}, NameCase{"ab:c", "ab:c"},
-                    NameCase{"", nullptr}, NameCase{"../x", nullptr}, NameCase{"..", nullptr},
+                    NameCase{"..a/b..", "..a/b.."}, NameCase{"...", "..."}, NameCase{"perché è.frf", "perché è.frf"},
+                    NameCase{"ab:c", "ab:c"}, NameCase{"", nullptr}, NameCase{"../x", nullptr}, NameCase{"..", nullptr},
                     NameCase{"a/../../x", nullptr}, NameCase{"a/../b", nullptr}, NameCase{"a/..", nullptr},
-                    NameCase{"..\\x", nullptr}, NameCase{"a\\..\\..\\x", nullptr},
-                    NameCase{"/etc/x", nullptr}, NameCase{"\\x", nullptr}, NameCase{"\\\\server\\x", nullptr},
-                    NameCase{"C:x", nullptr}, NameCase{"c:\\windows\\x", nullptr},
-                    NameCase{".", nullptr}, NameCase{"./", nullptr}, NameCase{"/", nullptr},
-                    NameCase{"a\nb", nullptr}, NameCase{"a\x7f", nullptr}));
+                    NameCase{"..\\x", nullptr}, NameCase{"a\\..\\..\\x", nullptr}, NameCase{"/etc/x", nullptr},
+                    NameCase{"\\x", nullptr}, NameCase{"\\\\server\\x", nullptr}, NameCase{"C:x", nullptr},
+                    NameCase{"c:\\windows\\x", nullptr}, NameCase{".", nullptr}, NameCase{"./", nullptr},
+                    NameCase{"/", nullptr}, NameCase{"a\nb", nullptr}, NameCase{"a\x7f", nullptr}));
 
 // ---------------------------------------------------------------------------------------
 // Extraction
@@ -105,13 +103,16 @@ protected:
 };
 
 TEST_F(Extract, WritesFilesAndFoldersAndCountsOnlyFiles) {
-    ASSERT_NO_FATAL_FAILURE(ziptest::writeZip(
-        zipPath, {{"stampe.cds", "indice"}, {"Pagella.frf", "<modello/>"},
-                  {"vuota/", {}, Item::Folder}, {"sub/interno.frf", "interno"}, {"zero.frf", ""}}));
+    ASSERT_NO_FATAL_FAILURE(ziptest::writeZip(zipPath, {{"stampe.cds", "indice"},
+                                                        {"Pagella.frf", "<modello/>"},
+                                                        {"vuota/", {}, Item::Folder},
+                                                        {"sub/interno.frf", "interno"},
+                                                        {"zero.frf", ""}}));
     std::vector<std::pair<int, int>> steps;
     const int n = archive::extractAll(zipPath, folder, [&](int done, int total) { steps.emplace_back(done, total); });
     EXPECT_EQ(n, 4);
-    EXPECT_EQ(filesBelow(folder), (std::set<QString>{"Pagella.frf", "stampe.cds", "sub/interno.frf", "vuota", "zero.frf"}));
+    EXPECT_EQ(filesBelow(folder),
+              (std::set<QString>{"Pagella.frf", "stampe.cds", "sub/interno.frf", "vuota", "zero.frf"}));
     EXPECT_EQ(readAll(folder + "/Pagella.frf"), "<modello/>");
     EXPECT_EQ(readAll(folder + "/sub/interno.frf"), "interno");
     EXPECT_EQ(readAll(folder + "/zero.frf"), "");
@@ -166,17 +167,17 @@ TEST_P(HostileArchive, IsRefusedAndNothingOfItIsExtracted) {
 
 const char* const kOutside = "finirebbe fuori dalla cartella";
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, HostileArchive,
-    testing::Values(HostileCase{"climbs", {"../x", "su"}, kOutside},
-                    HostileCase{"climbsTwice", {"a/../../x", "su"}, kOutside},
-                    HostileCase{"climbsWithBackslashes", {"..\\..\\x", "su"}, kOutside},
-                    HostileCase{"absolute", {"@FUORI@/x", "assoluto"}, kOutside},
-                    HostileCase{"absoluteEtc", {"/etc/x", "assoluto"}, kOutside},
-                    HostileCase{"drive", {"C:\\x", "disco"}, kOutside},
-                    HostileCase{"link", {"collegamento", "@FUORI@", Item::Link}, "collegamento simbolico"},
-                    HostileCase{"fifo", {"tubo", "", Item::Fifo}, "né un file né una cartella"}),
-    [](const testing::TestParamInfo<HostileCase>& p) { return std::string(p.param.title); });
+INSTANTIATE_TEST_SUITE_P(Entries, HostileArchive,
+                         testing::Values(HostileCase{"climbs", {"../x", "su"}, kOutside},
+                                         HostileCase{"climbsTwice", {"a/../../x", "su"}, kOutside},
+                                         HostileCase{"climbsWithBackslashes", {"..\\..\\x", "su"}, kOutside},
+                                         HostileCase{"absolute", {"@FUORI@/x", "assoluto"}, kOutside},
+                                         HostileCase{"absoluteEtc", {"/etc/x", "assoluto"}, kOutside},
+                                         HostileCase{"drive", {"C:\\x", "disco"}, kOutside},
+                                         HostileCase{
+                                             "link", {"collegamento", "@FUORI@", Item::Link}, "collegamento simbolico"},
+                                         HostileCase{"fifo", {"tubo", "", Item::Fifo}, "né un file né una cartella"}),
+                         [](const testing::TestParamInfo<HostileCase>& p) { return std::string(p.param.title); });
 
 TEST_F(Extract, RefusesToWriteThroughAFolderLinkLeadingOutside) {
     ASSERT_TRUE(QFile::link(outside, folder + "/esterno"));
@@ -186,8 +187,8 @@ TEST_F(Extract, RefusesToWriteThroughAFolderLinkLeadingOutside) {
 }
 
 TEST_F(Extract, DamagedArchiveIsRefusedBeforeAnythingIsWritten) {
-    ASSERT_NO_FATAL_FAILURE(ziptest::writeZip(
-        zipPath, {{"primo.frf", "primo contenuto"}, {"secondo.frf", "contenuto da guastare"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        ziptest::writeZip(zipPath, {{"primo.frf", "primo contenuto"}, {"secondo.frf", "contenuto da guastare"}}));
     QFile f(zipPath);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     QByteArray bytes = f.readAll();
