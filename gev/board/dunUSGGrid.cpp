@@ -12,8 +12,6 @@
 
 namespace {
 
-bool gradeLike(int kind) { return kind >= tdVoti && kind <= tdAiuti; }
-
 QString dateText(double day) {
     return dpk::dayNumberToDate(static_cast<std::int64_t>(std::floor(day))).toString(QStringLiteral("dd/MM/yyyy"));
 }
@@ -31,7 +29,7 @@ TvikStringGrid::TvikStringGrid(QWidget* parent) : board::StringGrid(parent) {
 
 void TvikStringGrid::SetDescrRow1(int kind) {
     m_descrRow1 = kind;
-    if (m_tipoDati == tdCrediti || m_tipoDati == tdGiudizio || m_tipoDati == tdEsitoFinale)
+    if (!DatiDelTipo(m_tipoDati).intestaMaterie)
         return;
     auto caption = [kind](const TRecMat& m) {
         return kind == 0 ? m.sMatCodUser : kind == 1 ? m.sMatSDesc : m.sMatLDesc;
@@ -49,7 +47,7 @@ void TvikStringGrid::SetDescrRow1(int kind) {
 
 void TvikStringGrid::SetDescrRow2(int kind) {
     m_descrRow2 = kind;
-    if (m_tipoDati >= tdAssenze)
+    if (!DatiDelTipo(m_tipoDati).livelli)
         return;
     const int row = m_tipoCar == tcAlunno ? 0 : 1;
     for (int c = m_nColIntest; c < ColCount(); ++c)
@@ -58,7 +56,7 @@ void TvikStringGrid::SetDescrRow2(int kind) {
 }
 
 void TvikStringGrid::SetnColDim(int width) {
-    if (m_tipoDati == tdGiudizio)
+    if (DatiDelTipo(m_tipoDati).larghezzePropri)
         return;
     m_nColDim = width;
     SetDefaultColWidth(width);
@@ -119,19 +117,21 @@ template <typename Rec> Rec* TvikStringGrid::rowRecord(int col, int row) const {
 }
 
 bool TvikStringGrid::IsReadOnlyCell(int col, int row) const {
-    if (gradeLike(m_tipoDati)) {
+    switch (DatiDelTipo(m_tipoDati).record) {
+    case TdunRecordCella::Voto: {
         const TRecVot* v = ObjectAs<TRecVot>(col, row);
         return v && v->readOnly;
     }
-    if (m_tipoDati == tdNote) {
+    case TdunRecordCella::Nota: {
         const TRecNot* n = rowRecord<TRecNot>(col, row);
         return n && n->readOnly;
     }
-    if (m_tipoDati == tdDebiti) {
+    case TdunRecordCella::Debito: {
         const TRecDeb* d = rowRecord<TRecDeb>(col, row);
         return d && d->readOnly;
     }
-    return false;
+    default: return false;
+    }
 }
 
 const TRecMat* TvikStringGrid::subjectOf(int col, int row) const {
@@ -148,14 +148,15 @@ board::CellLook TvikStringGrid::CellColors(int col, int row) const {
     board::CellLook look = board::StringGrid::CellColors(col, row);
     if (!IsDataCell(col, row))
         return look;
-    if (gradeLike(m_tipoDati)) {
+    const TdunRecordCella record = DatiDelTipo(m_tipoDati).record;
+    if (record == TdunRecordCella::Voto) {
         if (const TRecVot* v = ObjectAs<TRecVot>(col, row)) {
             if (v->readOnly)
                 look.background = FontColor();
             else if (m_evInsuff && !v->bValSuff && !v->sValSDesc.trimmed().isEmpty())
                 look.background = KrColorToQColor(m_colori.Insufficienze);
         }
-    } else if ((m_tipoDati == tdNote || m_tipoDati == tdDebiti) && IsReadOnlyCell(col, row)) {
+    } else if ((record == TdunRecordCella::Nota || record == TdunRecordCella::Debito) && IsReadOnlyCell(col, row)) {
         look.background = FontColor();
     }
     if (m_evRowCol && (col == LastCol() || row == LastRow()))
@@ -173,24 +174,20 @@ QString TvikStringGrid::HelpLine(int col, int row) const {
     const TRecVot* vot = nullptr;
     const TRecNot* note = nullptr;
     const TRecDeb* debt = nullptr;
-    switch (m_tipoDati) {
-    case tdVoti:
-    case tdVotiProposti:
-    case tdTassonomie:
-    case tdAssenze:
-    case tdAiuti:
+    switch (DatiDelTipo(m_tipoDati).record) {
+    case TdunRecordCella::Voto:
         if (!(vot = ObjectAs<TRecVot>(col, row)))
             return {};
         break;
-    case tdNote:
+    case TdunRecordCella::Nota:
         if (!(note = rowRecord<TRecNot>(col, row)))
             return {};
         break;
-    case tdDebiti:
+    case TdunRecordCella::Debito:
         if (!(debt = rowRecord<TRecDeb>(col, row)))
             return {};
         break;
-    case tdCrediti: {
+    case TdunRecordCella::Credito: {
         const TRecCre* cre = rowRecord<TRecCre>(col, row);
         if (!cre || !cre->bandKnown())
             return {};
@@ -204,7 +201,7 @@ QString TvikStringGrid::HelpLine(int col, int row) const {
     if (!subject)
         return {};
     QString line = QStringLiteral(" Materia: ") + subject->sMatLDesc;
-    if (m_tipoDati <= tdTassonomie) {
+    if (DatiDelTipo(m_tipoDati).livelli) {
         const TRecCmp* component = componentOf(col);
         if (!component)
             return {};
@@ -237,18 +234,18 @@ QString TvikStringGrid::HelpLine(int col, int row) const {
 }
 
 void TvikStringGrid::rememberRecords(int col, int row) {
-    if (gradeLike(m_tipoDati))
-        m_recVot = ObjectAs<TRecVot>(col, row);
-    else if (m_tipoDati == tdNote)
-        m_recNot = rowRecord<TRecNot>(col, row);
-    else if (m_tipoDati == tdDebiti)
-        m_recDeb = rowRecord<TRecDeb>(col, row);
+    switch (DatiDelTipo(m_tipoDati).record) {
+    case TdunRecordCella::Voto: m_recVot = ObjectAs<TRecVot>(col, row); break;
+    case TdunRecordCella::Nota: m_recNot = rowRecord<TRecNot>(col, row); break;
+    case TdunRecordCella::Debito: m_recDeb = rowRecord<TRecDeb>(col, row); break;
+    default: break;
+    }
     m_recMat = subjectOf(col, row);
-    m_recCmp = m_tipoDati <= tdTassonomie ? componentOf(col) : nullptr;
+    m_recCmp = DatiDelTipo(m_tipoDati).livelli ? componentOf(col) : nullptr;
 }
 
 void TvikStringGrid::showHelp(int col, int row) {
-    if (m_tipoDati > tdDebiti)
+    if (!DatiDelTipo(m_tipoDati).rigaAiuto)
         return; // judgements and outcomes have no help line
     rememberRecords(col, row);
     if (m_panelHlp)

@@ -8,28 +8,12 @@
 // the selected cell and chooses the heading texts. It loads, validates and saves nothing: the
 // board frames do, in the events of the grid.
 
+#include "gev/board/datakinds.h"
 #include "gev/board/stringgrid.h"
 #include "gev/classdata/dunUSGConst.h"
 
 #include <QLabel>
 #include <QPointer>
-
-// Data kinds (TipoDati).
-enum TdunTipoDati {
-    tdVoti = 0,
-    tdVotiProposti = 1,
-    tdTassonomie = 2,
-    tdAssenze = 3,
-    tdAiuti = 4,
-    tdNote = 5,
-    tdCrediti = 6,
-    tdDebiti = 7,
-    tdGiudizio = 8,
-    tdEsitoFinale = 9,
-};
-
-// Layout kinds (TipoCar).
-enum TdunTipoCar { tcClasse = 0, tcAlunno = 1 };
 
 class TvikStringGrid : public board::StringGrid {
     Q_OBJECT
@@ -42,7 +26,7 @@ class TvikStringGrid : public board::StringGrid {
     Q_PROPERTY(int nRowDim READ nRowDim WRITE SetnRowDim)
     Q_PROPERTY(int nNomeDim READ nNomeDim WRITE SetnNomeDim)
     Q_PROPERTY(int TipoCar READ TipoCar WRITE SetTipoCar)
-    Q_PROPERTY(int TipoDati READ TipoDati WRITE SetTipoDati)
+    Q_PROPERTY(TdunTipoDati TipoDati READ TipoDati WRITE SetTipoDati)
     Q_PROPERTY(bool EvRowCol READ EvRowCol WRITE SetEvRowCol)
     Q_PROPERTY(bool EvInsuff READ EvInsuff WRITE SetEvInsuff)
     Q_PROPERTY(bool Modificato READ Modificato WRITE SetModificato)
@@ -79,8 +63,8 @@ public:
     void SetnNomeDim(int width);
     int TipoCar() const { return m_tipoCar; }
     void SetTipoCar(int kind) { m_tipoCar = kind; }
-    int TipoDati() const { return m_tipoDati; }
-    void SetTipoDati(int kind) { m_tipoDati = kind; }
+    TdunTipoDati TipoDati() const { return m_tipoDati; }
+    void SetTipoDati(TdunTipoDati kind) { m_tipoDati = kind; }
     // Frame the cells of the selected row and column.
     bool EvRowCol() const { return m_evRowCol; }
     void SetEvRowCol(bool on);
@@ -167,7 +151,7 @@ private:
     int m_nRowDim = 18;
     int m_nNomeDim = 150;
     int m_tipoCar = tcClasse;
-    int m_tipoDati = tdVoti;
+    TdunTipoDati m_tipoDati = tdVoti;
     bool m_evRowCol = false;
     bool m_evInsuff = false;
     TdunColori m_colori;

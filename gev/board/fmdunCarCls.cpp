@@ -203,10 +203,13 @@ void TfmdunCarCls::caricaPagine() {
         pcMain->setTabVisible(p, shown);
         if (shown) {
             Frame(p)->SetTipoCar(tcClasse);
-            Frame(p)->Inizializza(p); // the page order follows the data kinds 0–4
+            Frame(p)->Inizializza(TdunTipoDati(p)); // the page order follows the data kinds 0–4
         }
         wait.Step();
     }
+    // The proposals page shows the grades page's summary of the students.
+    if (PaginaVisibile(pgVot) && PaginaVisibile(pgVtp))
+        frdunCarClsVtp->frdunEsMeCr1->Mostra(frdunCarClsVot->frdunEsMeCr1->Riepilogo());
     // Notes, debts, credits, judgement and final outcome join here when their pages exist.
     setWindowTitle(m_ds.ClassCaption);
     if (QWidget* sub = SubWindow())
@@ -262,8 +265,6 @@ void TfmdunCarCls::paginaCambiata() {
         frame->grGrid->setFocus(Qt::OtherFocusReason);
     if (page == pgVot)
         m_act.FirstActivation = false;
-    else if (page == pgVtp && PaginaVisibile(pgVot))
-        frdunCarClsVtp->frdunEsMeCr1->CopiaDa(*frdunCarClsVot->frdunEsMeCr1);
 }
 
 // --- Painting of the grades page -------------------------------------------------------------

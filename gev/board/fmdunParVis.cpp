@@ -150,7 +150,7 @@ TfmdunParVis::TfmdunParVis(TvikStringGrid* grid, TdmdunParVis& parVis, bool anno
 
 // The controls take the values of the grid's section.
 void TfmdunParVis::load() {
-    const int kind = m_grid->TipoDati();
+    const TdunTipoDati kind = m_grid->TipoDati();
     const int layout = m_grid->TipoCar();
     m_parVis.ImpostaSezione(kind, layout);
 
@@ -177,7 +177,7 @@ void TfmdunParVis::load() {
     m_contrasto = cbEvContr->isChecked();
     m_materieConDebito = cbEvMatDeb->isChecked();
 
-    const bool grades = kind >= tdVoti && kind <= tdTassonomie;
+    const bool grades = DatiDelTipo(kind).livelli;
     laDesCmp->setEnabled(grades);
     cbDesCmp->setEnabled(grades);
     cbEvInsuff->setEnabled(grades);

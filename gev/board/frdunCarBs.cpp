@@ -18,6 +18,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QLabel* boldLabel(QWidget* parent, const char* name, Qt::Alignment alignment) {
@@ -135,43 +137,31 @@ TfrdunCarBs::TfrdunCarBs(TdmdunDataSets& dataSets, TdmdunActivations& activation
     };
 }
 
-TfrdunCarBs::~TfrdunCarBs() {
-    // The grid shows records this page owns: let it go first.
+// The grid shows records this page owns: it goes first.
+TfrdunCarBs::~TfrdunCarBs() { LasciaGriglia(); }
+
+void TfrdunCarBs::LasciaGriglia() {
+    if (!grGrid)
+        return;
     grGrid->OnSelectCell = nullptr;
     grGrid->OnSetEditText = nullptr;
     grGrid->OnKeyUp = nullptr;
     grGrid->OnDrawCell = nullptr;
-    delete grGrid;
+    delete std::exchange(grGrid, nullptr);
 }
 
-QString TfrdunCarBs::FileDelTipo(int tipoDati) {
-    switch (tipoDati) {
-    case tdVoti: return QStringLiteral("ClsVot.xml");
-    case tdVotiProposti: return QStringLiteral("ClsVtp.xml");
-    case tdTassonomie: return QStringLiteral("ClsTas.xml");
-    case tdAssenze: return QStringLiteral("ClsAss.xml");
-    case tdAiuti: return QStringLiteral("ClsAiu.xml");
-    case tdNote: return QStringLiteral("ClsNot.xml");
-    case tdCrediti: return QStringLiteral("ClsCre.xml");
-    case tdDebiti: return QStringLiteral("ClsDeb.xml");
-    case tdGiudizio: return QStringLiteral("ClsGdz.xml");
-    case tdEsitoFinale: return QStringLiteral("ClsFin.xml");
-    default: return QString();
-    }
-}
+QString TfrdunCarBs::FileDelTipo(TdunTipoDati tipoDati) { return DatiDelTipo(tipoDati).file.toString(); }
 
 QString TfrdunCarBs::PercorsoFile(const QString& name) const { return classdata::workFilePath(m_cartella, name); }
 
-void TfrdunCarBs::Inizializza(int tipoDati) {
+void TfrdunCarBs::Inizializza(TdunTipoDati tipoDati) {
     m_cartella = m_ds.WorkFolder();
     m_tipoDati = tipoDati;
     m_pianoStudi.clear();
     grGrid->SetTipoCar(m_tipoCar);
     grGrid->SetTipoDati(tipoDati);
     grGrid->ClearCells();
-    static const QList<int> withSelection{tdVoti,    tdVotiProposti, tdTassonomie, tdNote,
-                                          tdCrediti, tdDebiti,       tdGiudizio,   tdEsitoFinale};
-    aFormSel->setVisible(withSelection.contains(tipoDati));
+    aFormSel->setVisible(DatiDelTipo(tipoDati).selezione);
     aSingolo->setVisible(m_tipoCar == tcClasse);
     m_sepSelSing->setVisible(aFormSel->isVisible() || aSingolo->isVisible());
     scdSitDati.setFileName(PercorsoFile(FileDelTipo(tipoDati)));
@@ -190,8 +180,8 @@ void TfrdunCarBs::SelezioneCella(int, int, bool& canSelect) { canSelect = true; 
 QString TfrdunCarBs::avvisoDatoNonValido(const QString& message) const {
     const int col = grGrid->Col();
     const int row = grGrid->Row();
-    const bool gradeLike = m_tipoDati <= tdTassonomie;
-    const bool hours = m_tipoDati == tdAssenze || m_tipoDati == tdAiuti;
+    const bool levels = DatiDelTipo(m_tipoDati).livelli;
+    const bool hours = !levels && DatiDelTipo(m_tipoDati).record == TdunRecordCella::Voto;
     const QString head = QStringLiteral("Attenzione!\r\r%1\r\rDato non valido: \r\r").arg(message);
     auto upper = [](const QString& s) { return s.toUpper(); };
     if (m_tipoCar == tcClasse) {
@@ -200,7 +190,7 @@ QString TfrdunCarBs::avvisoDatoNonValido(const QString& message) const {
         if (!a)
             return QString();
         const QString name = a->sAnaCognome + QLatin1Char(' ') + a->sAnaNome;
-        if (gradeLike) {
+        if (levels) {
             const TRecCmp* c = grGrid->ObjectAs<const TRecCmp>(col, 1);
             if (!m || !c)
                 return QString();
@@ -221,7 +211,7 @@ QString TfrdunCarBs::avvisoDatoNonValido(const QString& message) const {
         return QString();
     }
     const TRecMat* m = grGrid->ObjectAs<const TRecMat>(0, row);
-    if (gradeLike) {
+    if (levels) {
         const TRecCmp* c = grGrid->ObjectAs<const TRecCmp>(col, 0);
         if (!m || !c)
             return QString();
@@ -246,8 +236,7 @@ bool TfrdunCarBs::Valida(const QString& message) {
     SelezioneCella(grGrid->Col(), grGrid->Row(), ok);
     if (ok)
         return true;
-    const bool warns = m_tipoDati <= tdAiuti || m_tipoDati == tdCrediti;
-    if (!warns)
+    if (!DatiDelTipo(m_tipoDati).controlla)
         return false;
     const QString text = avvisoDatoNonValido(message);
     if (text.isEmpty()) // a heading record is missing: nothing to hold the user on
@@ -259,8 +248,7 @@ bool TfrdunCarBs::Valida(const QString& message) {
 // --- Saving and reloading ------------------------------------------------------------------
 
 bool TfrdunCarBs::SalvaGriglia() {
-    if ((m_tipoDati <= tdAiuti || m_tipoDati == tdCrediti) &&
-        !Valida(QStringLiteral("Impossibile eseguire il salvataggio dei dati.")))
+    if (DatiDelTipo(m_tipoDati).controlla && !Valida(QStringLiteral("Impossibile eseguire il salvataggio dei dati.")))
         return false;
     if (KrMsgDlg(m_domanda, kmInformazione, mbYes | mbNo) != mrYes)
         return false;
@@ -320,10 +308,10 @@ classdata::AverageScope TfrdunCarBs::AmbitoMedia(const TRecAna& student) const {
 }
 
 std::optional<double> TfrdunCarBs::MediaStudente(const TRecAna& student) {
-    const QString tmpVtp = PercorsoFile(QStringLiteral("TmpClsVtp.xml"));
+    const QString tmpVtp = PercorsoFile(DatiDelTipo(tdVotiProposti).copia.toString());
     const QString file = m_tipoDati == tdVotiProposti && QFileInfo::exists(tmpVtp)
                              ? tmpVtp
-                             : PercorsoFile(QStringLiteral("TmpClsVot.xml"));
+                             : PercorsoFile(DatiDelTipo(tdVoti).copia.toString());
     if (!QFileInfo::exists(file))
         return std::nullopt;
     dpk::Table grades;
@@ -388,7 +376,7 @@ void TfrdunCarBs::ApplicaParametri() {
     grGrid->SetDescrRow2(p.xpiDesCmp->AsInteger());
     grGrid->SetEvRowCol(p.xpbEvRowCol->AsBoolean());
     grGrid->SetScorrOrizz(p.xpbScorr->AsBoolean());
-    grGrid->SetEvInsuff(m_tipoDati <= tdTassonomie && p.xpbEvInsuff->AsBoolean());
+    grGrid->SetEvInsuff(DatiDelTipo(m_tipoDati).livelli && p.xpbEvInsuff->AsBoolean());
     grGrid->setFont(p.xpfFont->Font());
     grGrid->SetFontColor(KrColorToQColor(p.xpfFont->Color()));
     grGrid->SetColori(p.Colori());

@@ -49,7 +49,7 @@ public:
     // The layout kind, set by the owner before Inizializza: tcClasse or tcAlunno.
     int TipoCar() const { return m_tipoCar; }
     void SetTipoCar(int kind) { m_tipoCar = kind; }
-    int TipoDati() const { return m_tipoDati; }
+    TdunTipoDati TipoDati() const { return m_tipoDati; }
     // The work folder the page's data came from, taken when the page was set up: every file
     // the page reads or writes afterwards is in it, whatever the program's folder is now.
     const QString& Cartella() const { return m_cartella; }
@@ -60,7 +60,7 @@ public:
 
     // --- Operations every page provides ----------------------------------------------------
     // Sets the page up for a data kind and builds the grid.
-    virtual void Inizializza(int tipoDati);
+    virtual void Inizializza(TdunTipoDati tipoDati);
     // Fills the grid from the page's file.
     virtual void Carica() = 0;
     // Writes the grid to the page's file.
@@ -80,7 +80,7 @@ public:
     // Applies the page's visualisation settings to the grid.
     void ApplicaParametri();
 
-    // "Salva griglia": validation (kinds 0–4 and 6), the page's question, Salva. True when
+    // "Salva griglia": validation (the kinds that check their values), the page's question, Salva. True when
     // the page was written.
     virtual bool SalvaGriglia();
     // "Visualizza storico dell'alunno": the row student's "storico/<iSitId>/main.html".
@@ -99,17 +99,20 @@ public:
 protected:
     // The grid's OnSelectCell: the move to (col, row) may be refused.
     virtual void SelezioneCella(int col, int row, bool& canSelect);
-    // What AggiornaMedia counts on a row (kinds 0–4 here).
+    // What AggiornaMedia counts on a row (the kinds with value cells here).
     virtual int ContaRiga(int row);
     // The average shown by AggiornaMedia for the row's student; nothing when no grade counts.
     virtual std::optional<double> MediaStudente(const TRecAna& student);
     // Whose average: the student with the study plan, in the loaded class session.
     classdata::AverageScope AmbitoMedia(const TRecAna& student) const;
     // The page's file in the work folder for a data kind.
-    static QString FileDelTipo(int tipoDati);
+    static QString FileDelTipo(TdunTipoDati tipoDati);
     QString PercorsoFile(const QString& name) const;
     // An action of the page's tool bar (not yet placed on it), active while the page has the focus.
     QAction* makeAction(const char* name, const QString& caption, const QString& hint, QStyle::StandardPixmap icon);
+    // Deletes the grid before the records it shows go: a page whose records are members of
+    // its own calls it from its destructor (the base would delete the grid only after them).
+    void LasciaGriglia();
     // Docks `w` at the right of the grid.
     void AddBesideGrid(QWidget* w);
     // Keeps a heading record alive for as long as the page shows it.
@@ -129,7 +132,7 @@ private:
     QString avvisoDatoNonValido(const QString& message) const;
 
     QString m_cartella;
-    int m_tipoDati = tdVoti;
+    TdunTipoDati m_tipoDati = tdVoti;
     int m_tipoCar = tcClasse;
     std::optional<double> m_media;
     int m_conta = 0;

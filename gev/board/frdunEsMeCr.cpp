@@ -20,12 +20,13 @@ TfrdunEsMeCr::TfrdunEsMeCr(TdmdunDataSets& dataSets, QWidget* parent)
     grDettaglio->SetColSizing(false);
     grDettaglio->SetnColIntest(0);
     grDettaglio->SetnRowIntest(1);
-    grDettaglio->SetTipoDati(-1); // no cell records of its own
+    grDettaglio->SetTipoDati(tdNessuno); // no cell records of its own
     grDettaglio->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_layout->addWidget(grDettaglio, 1);
     setFixedWidth(0);
     hide();
 
+    m_segue = connect(m_riepilogo, &board::StudentSummary::Changed, this, &TfrdunEsMeCr::mostraRiga);
     grDettaglio->OnCellLook = [this](int col, int row, board::CellLook& look) { disegna(col, row, look); };
     grDettaglio->OnCellTip = [this](int, int row) { return Suggerimento(row); };
     grDettaglio->OnMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& pos) {
@@ -62,16 +63,17 @@ void TfrdunEsMeCr::Visualizza() {
     const int credito = m_ds.Flags.Cre != 0 ? 50 : 0;
     const int total = 50 + esito + credito;
 
-    m_students.clear();
+    QList<int> students;
     for (int i = 1; i < m_ds.Students.count(); ++i)
-        m_students << m_ds.Students.record(i)->iSitId;
+        students << m_ds.Students.record(i)->iSitId;
 
     TvikStringGrid& g = *grDettaglio;
     g.ClearCells();
     g.SetColCount(4);
-    g.SetRowCount(1 + int(m_students.size()));
     g.SetFixedCols(0);
-    g.SetFixedRows(g.RowCount() > 1 ? 1 : 0);
+    m_proprio.Reset(students);
+    if (m_riepilogo != &m_proprio)
+        mostraRiga(-1);
     g.SetColWidths(colEsito, esito);
     g.SetColWidths(colMedia, 50);
     g.SetColWidths(colCredito, credito);
@@ -101,13 +103,15 @@ void TfrdunEsMeCr::CaricaEsito() {
             for (esi.first(); !esi.eof(); esi.next())
                 finalStates.insert(int(esi.field(u"iPosFinId").asInt()), int(esi.field(u"iStaFinId").asInt()));
     }
-    for (int row = 1; row <= m_students.size(); ++row) {
-        if (!fin.locate(QStringLiteral("iSitId"), m_students[row - 1]))
+    for (int row = 1; row <= m_proprio.Count(); ++row) {
+        if (!fin.locate(QStringLiteral("iSitId"), m_proprio.Alunno(row)))
             continue;
-        grDettaglio->SetCells(colEsito, row, fin.field(u"sStaFinDettSDesc").asString());
+        const QString esito = fin.field(u"sStaFinDettSDesc").asString();
         if (withStates) {
             const int id = int(fin.field(u"iPosFinId").asInt());
-            grDettaglio->SetCells(colStato, row, QString::number(finalStates.value(id, -1)));
+            m_proprio.SetEsito(row, esito, QString::number(finalStates.value(id, -1)));
+        } else {
+            m_proprio.SetEsito(row, esito, m_proprio.At(row)->stato);
         }
     }
 }
@@ -118,20 +122,36 @@ void TfrdunEsMeCr::RidimensionaGriglia(int height) {
         grDettaglio->SetRowHeights(0, 2 * height);
 }
 
-void TfrdunEsMeCr::ScriviMedia(int row, std::optional<double> media) {
-    if (row >= 1 && row < grDettaglio->RowCount())
-        grDettaglio->SetCells(colMedia, row, classdata::AverageText(media));
+void TfrdunEsMeCr::ScriviMedia(int row, std::optional<double> media) { m_proprio.SetMedia(row, media); }
+
+void TfrdunEsMeCr::Mostra(board::StudentSummary& summary) {
+    if (&summary == m_riepilogo)
+        return;
+    disconnect(m_segue);
+    m_riepilogo = &summary;
+    m_segue = connect(m_riepilogo, &board::StudentSummary::Changed, this, &TfrdunEsMeCr::mostraRiga);
+    mostraRiga(-1);
 }
 
-void TfrdunEsMeCr::CopiaDa(const TfrdunEsMeCr& other) {
-    const TvikStringGrid& from = *other.grDettaglio;
-    TvikStringGrid& to = *grDettaglio;
-    if (to.RowCount() != from.RowCount())
-        to.SetRowCount(from.RowCount());
-    for (int r = 1; r < from.RowCount(); ++r)
-        for (int c = 0; c < from.ColCount() && c < to.ColCount(); ++c)
-            if (to.Cells(c, r) != from.Cells(c, r))
-                to.SetCells(c, r, from.Cells(c, r));
+// The grid takes a row of the summary shown (-1: every row, and the number of rows).
+void TfrdunEsMeCr::mostraRiga(int row) {
+    TvikStringGrid& g = *grDettaglio;
+    if (row < 0) {
+        if (g.RowCount() != 1 + m_riepilogo->Count())
+            g.SetRowCount(1 + m_riepilogo->Count());
+        g.SetFixedRows(g.RowCount() > 1 ? 1 : 0);
+        for (int r = 1; r <= m_riepilogo->Count(); ++r)
+            mostraRiga(r);
+        return;
+    }
+    const board::StudentSummary::Row* r = m_riepilogo->At(row);
+    if (!r || row >= g.RowCount())
+        return;
+    const std::pair<int, const QString*> cells[] = {
+        {colEsito, &r->esito}, {colMedia, &r->media}, {colCredito, &r->credito}, {colStato, &r->stato}};
+    for (const auto& [col, text] : cells)
+        if (g.Cells(col, row) != *text)
+            g.SetCells(col, row, *text);
 }
 
 QString TfrdunEsMeCr::Suggerimento(int row) const {

@@ -2,11 +2,14 @@
 
 // The side summary of the class board's grades and proposals pages: a narrow grid with one
 // row per student showing the final outcome ("Esito"), the current average ("Media") and the
-// credit ("Credito"), kept in step with the edits of the other pages. Row r ≥ 1 belongs to
-// the student of row r + 1 of the grades page, whose two heading rows it lines up with.
+// credit ("Credito") of a summary object, kept in step with its change signal. Row r ≥ 1
+// belongs to the student of row r + 1 of the grades page, whose two heading rows it lines up
+// with. Each side summary has a summary object of its own; the proposals page shows the
+// grades page's.
 
 #include "framework/forms/frKrVuoto.h"
 #include "gev/board/dunUSGGrid.h"
+#include "gev/board/studentsummary.h"
 
 #include <QList>
 
@@ -24,21 +27,25 @@ public:
 
     TvikStringGrid* grDettaglio;
 
-    // Builds the grid for the class's students (column widths by the session's flags,
-    // headings, rows) and reads their final outcomes.
+    // Builds the grid (column widths by the session's flags, headings), makes one row of its
+    // own summary object per student of the class and reads their final outcomes.
     void Visualizza();
-    // Reads each student's outcome from "ClsFin.xml" and its final state from "Esi_Esito.xml".
+    // Reads each student's outcome from "ClsFin.xml" and its final state from "Esi_Esito.xml"
+    // into its own summary object.
     void CaricaEsito();
     // Every row takes `height`, the heading row twice as much (it faces two heading rows).
     void RidimensionaGriglia(int height);
 
     // The student of a summary row (0 when none).
-    int Alunno(int row) const { return row >= 1 && row <= m_students.size() ? m_students[row - 1] : 0; }
-    // Writes a student's average (rounded to two decimals) into the row; an empty cell when
-    // no grade counted.
+    int Alunno(int row) const { return m_riepilogo->Alunno(row); }
+    // Writes a student's average (rounded to two decimals) into the row of its own summary
+    // object; an empty cell when no grade counted.
     void ScriviMedia(int row, std::optional<double> media);
-    // Shows the same outcome, average and credit as `other`.
-    void CopiaDa(const TfrdunEsMeCr& other);
+    // Its own summary object, and the one it shows (its own unless told otherwise).
+    board::StudentSummary& Riepilogo() { return m_proprio; }
+    const board::StudentSummary& RiepilogoMostrato() const { return *m_riepilogo; }
+    // Shows `summary` from now on, following its changes.
+    void Mostra(board::StudentSummary& summary);
 
     // On the proposals page the summary only shows: every selection is refused.
     bool SoloVisione = false;
@@ -52,7 +59,10 @@ public:
 
 private:
     void disegna(int col, int row, board::CellLook& look) const;
+    void mostraRiga(int row);
 
     TdmdunDataSets& m_ds;
-    QList<int> m_students; // iSitId by summary row - 1
+    board::StudentSummary m_proprio;
+    board::StudentSummary* m_riepilogo = &m_proprio;
+    QMetaObject::Connection m_segue;
 };

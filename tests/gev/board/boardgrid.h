@@ -28,7 +28,7 @@ struct BoardGrid : WithKrApp {
     // subjects and, with two heading rows, a row of components.
     void classBoard(int kind, int dataCols, int dataRows, int headingRows = 1) {
         grid.SetTipoCar(tcClasse);
-        grid.SetTipoDati(kind);
+        grid.SetTipoDati(TdunTipoDati(kind));
         grid.SetnColIntest(1);
         grid.SetnRowIntest(headingRows);
         grid.SetColCount(1 + dataCols);

@@ -364,3 +364,17 @@ TEST(ClassBoardSummary, ItsRowsStayBesideTheGridsWhenTheFontGrowsThem) {
     EXPECT_EQ(side.RowHeights(1), g.RowHeights(2));
     EXPECT_EQ(side.RowHeights(0), g.RowHeights(0) + g.RowHeights(1));
 }
+
+TEST(ClassBoardSummary, TheProposalsPageShowsTheGradesPagesSummaryAsItChanges) {
+    ClassBoard b;
+    const TvikStringGrid& grades = *b.page(P::pgVot).frdunEsMeCr1->grDettaglio;
+    const TvikStringGrid& proposals = *b.page(P::pgVtp).frdunEsMeCr1->grDettaglio;
+    ASSERT_EQ(summary(b, 1), QStringLiteral("7,17"));
+    EXPECT_EQ(proposals.Cells(TfrdunEsMeCr::colMedia, 1), QStringLiteral("7,17"));
+    // An edit of a grade reaches the proposals page's summary without a turn of the page.
+    ASSERT_TRUE(b.select(P::pgVot, kMat, kRossi));
+    b.enter(P::pgVot, QStringLiteral("4"));
+    ASSERT_NE(summary(b, 1), QStringLiteral("7,17"));
+    EXPECT_EQ(proposals.Cells(TfrdunEsMeCr::colMedia, 1), summary(b, 1));
+    EXPECT_EQ(proposals.RowCount(), grades.RowCount());
+}

@@ -203,7 +203,7 @@ TEST_F(Dialog, ControlsAreEnabledByDataKindAndLayout) {
         {3, 0, false, false, false, false}, {7, 0, false, false, false, true}, {7, 1, false, false, false, false},
     };
     for (const auto& c : cases) {
-        b.grid.SetTipoDati(c.kind);
+        b.grid.SetTipoDati(TdunTipoDati(c.kind));
         b.grid.SetTipoCar(c.layout);
         QPointer<TfmdunParVis> d = open();
         EXPECT_EQ(d->cbDesCmp->isEnabled(), c.components) << c.kind << '_' << c.layout;
@@ -396,7 +396,7 @@ TEST_F(Dialog, TheWindowSwitchesComeOnlyFromThePagesThatOfferThem) {
         {tdDebiti, tcAlunno, std::nullopt, std::nullopt},  {tdVoti, tcAlunno, false, std::nullopt},
     };
     for (const auto& c : cases) {
-        b.grid.SetTipoDati(c.kind);
+        b.grid.SetTipoDati(TdunTipoDati(c.kind));
         b.grid.SetTipoCar(c.layout);
         QPointer<TfmdunParVis> d = open();
         d->seRow->setValue(25);
@@ -409,7 +409,7 @@ TEST_F(Dialog, TheWindowSwitchesComeOnlyFromThePagesThatOfferThem) {
 
 TEST_F(Dialog, AnnoFinaleLocksAfterApplyingToTheClassGradesPageOnly) {
     for (int kind : {int(tdVoti), int(tdVotiProposti)}) {
-        b.grid.SetTipoDati(kind);
+        b.grid.SetTipoDati(TdunTipoDati(kind));
         QPointer<TfmdunParVis> d = open(false, false);
         d->cbAnnoFinale->click();
         d->cbCreditiPrecedenti->click();
