@@ -36,11 +36,11 @@ void TvikStringGrid::SetDescrRow1(int kind) {
     };
     if (m_tipoCar == tcClasse) {
         for (int c = m_nColIntest; c < ColCount(); ++c)
-            if (const auto* m = ObjectAs<const TRecMat>(c, 0))
+            if (const auto* m = ObjectIf<const TRecMat>(c, 0))
                 SetCells(c, 0, caption(*m));
     } else {
         for (int r = m_nRowIntest; r < RowCount(); ++r)
-            if (const auto* m = ObjectAs<const TRecMat>(0, r))
+            if (const auto* m = ObjectIf<const TRecMat>(0, r))
                 SetCells(0, r, caption(*m));
     }
 }
@@ -51,7 +51,7 @@ void TvikStringGrid::SetDescrRow2(int kind) {
         return;
     const int row = m_tipoCar == tcAlunno ? 0 : 1;
     for (int c = m_nColIntest; c < ColCount(); ++c)
-        if (const auto* cmp = ObjectAs<const TRecCmp>(c, row))
+        if (const auto* cmp = ObjectIf<const TRecCmp>(c, row))
             SetCells(c, row, kind == 0 ? cmp->sCmpSDesc : cmp->sCmpLDesc);
 }
 
@@ -134,12 +134,14 @@ bool TvikStringGrid::IsReadOnlyCell(int col, int row) const {
     }
 }
 
+// The heading records are looked up where the layout puts them; a heading cell that holds
+// another record (or none) has no subject or component.
 const TRecMat* TvikStringGrid::subjectOf(int col, int row) const {
-    return m_tipoCar == tcClasse ? ObjectAs<const TRecMat>(col, 0) : ObjectAs<const TRecMat>(0, row);
+    return m_tipoCar == tcClasse ? ObjectIf<const TRecMat>(col, 0) : ObjectIf<const TRecMat>(0, row);
 }
 
 const TRecCmp* TvikStringGrid::componentOf(int col) const {
-    return ObjectAs<const TRecCmp>(col, m_tipoCar == tcClasse ? 1 : 0);
+    return ObjectIf<const TRecCmp>(col, m_tipoCar == tcClasse ? 1 : 0);
 }
 
 // --- Painting ------------------------------------------------------------------------------
@@ -284,17 +286,17 @@ QString TvikStringGrid::HeadingTip(int col, int row) const {
     const TRecCmp* component = nullptr;
     if (m_tipoCar == tcClasse) {
         if (dataCol) {
-            subject = ObjectAs<const TRecMat>(col, 0);
-            component = m_nRowIntest > 1 ? ObjectAs<const TRecCmp>(col, 1) : nullptr;
+            subject = ObjectIf<const TRecMat>(col, 0);
+            component = m_nRowIntest > 1 ? ObjectIf<const TRecCmp>(col, 1) : nullptr;
         } else if (dataRow) {
-            const TRecAna* a = ObjectAs<const TRecAna>(0, row);
+            const TRecAna* a = ObjectIf<const TRecAna>(0, row);
             return a ? a->sAnaCognome + QLatin1Char(' ') + a->sAnaNome : QString();
         }
     } else {
         if (dataRow && !dataCol)
-            subject = ObjectAs<const TRecMat>(0, row);
+            subject = ObjectIf<const TRecMat>(0, row);
         else if (dataCol && !dataRow)
-            component = ObjectAs<const TRecCmp>(col, 0);
+            component = ObjectIf<const TRecCmp>(col, 0);
     }
     QStringList lines;
     if (subject)

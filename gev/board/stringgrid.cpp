@@ -7,6 +7,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace board {
 
@@ -156,6 +158,11 @@ void StringGrid::SetCells(int col, int row, const QString& text) {
     if (m_editorOpen && col == m_editCol && row == m_editRow && m_editor->text() != text)
         m_editor->setText(text);
     updateCell(col, row);
+}
+
+void GridObject::wrongType(const std::type_info& asked, bool askedConst) const {
+    throw std::logic_error(std::string("grid object of type ") + (m_const ? "const " : "") + m_type->name() +
+                           " asked as " + (askedConst ? "const " : "") + asked.name());
 }
 
 GridObject StringGrid::Objects(int col, int row) const {

@@ -38,13 +38,27 @@ public:
             m_const = std::is_const_v<T>;
         }
     }
+    // The object as T; nullptr when it is of another type or const and T is not.
     template <typename T> T* as() const {
         if (!m_ptr || *m_type != typeid(std::remove_const_t<T>) || (m_const && !std::is_const_v<T>))
             return nullptr;
         return static_cast<T*>(m_ptr);
     }
+    // The object as T; nullptr when there is none. An object of another type, or a const one
+    // asked for change, is a programming error: std::logic_error names both types.
+    template <typename T> T* expect() const {
+        if (!m_ptr)
+            return nullptr;
+        if (T* object = as<T>())
+            return object;
+        wrongType(typeid(std::remove_const_t<T>), std::is_const_v<T>);
+    }
     bool isNull() const { return m_ptr == nullptr; }
 
+private:
+    [[noreturn]] void wrongType(const std::type_info& asked, bool askedConst) const;
+
+public:
 private:
     void* m_ptr = nullptr;
     const std::type_info* m_type = nullptr;
@@ -97,7 +111,11 @@ public:
     void SetCells(int col, int row, const QString& text);
     GridObject Objects(int col, int row) const;
     void SetObjects(int col, int row, GridObject object);
-    template <typename T> T* ObjectAs(int col, int row) const { return Objects(col, row).template as<T>(); }
+    // The object of a cell as the type it was given with: nullptr when the cell has none; an
+    // object of another type is a programming error (std::logic_error).
+    template <typename T> T* ObjectAs(int col, int row) const { return Objects(col, row).template expect<T>(); }
+    // The object of a cell when it is a T; nullptr otherwise (for cells whose type may vary).
+    template <typename T> T* ObjectIf(int col, int row) const { return Objects(col, row).template as<T>(); }
     // Empties every cell (texts and objects); the shape stays.
     void ClearCells();
 

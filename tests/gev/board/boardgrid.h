@@ -79,11 +79,11 @@ struct BoardGrid : WithKrApp {
     TRecVot& vot(int c, int r) { return *grid.ObjectAs<TRecVot>(c, r); }
 
     void setReadOnly(int c, int r) {
-        if (auto* v = grid.ObjectAs<TRecVot>(c, r))
+        if (auto* v = grid.ObjectIf<TRecVot>(c, r))
             v->readOnly = true;
-        if (auto* n = grid.ObjectAs<TRecNot>(c, r))
+        if (auto* n = grid.ObjectIf<TRecNot>(c, r))
             n->readOnly = true;
-        if (auto* d = grid.ObjectAs<TRecDeb>(c, r))
+        if (auto* d = grid.ObjectIf<TRecDeb>(c, r))
             d->readOnly = true;
     }
 

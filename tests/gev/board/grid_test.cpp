@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <vector>
 
 namespace {
@@ -510,6 +512,22 @@ TEST(GridObject, ReadsBackOnlyAsItsOwnTypeAndConstness) {
     EXPECT_EQ(b.as<const TRecMat>(), &m);
     EXPECT_EQ(b.as<TRecMat>(), nullptr); // a heading record is not handed out for change
     EXPECT_TRUE(board::GridObject().isNull());
+}
+
+TEST(GridObject, AskedAsAnotherTypeItIsAnErrorNotANull) {
+    TRecVot v;
+    const TRecMat m{};
+    EXPECT_EQ(board::GridObject(&v).expect<TRecVot>(), &v);
+    EXPECT_EQ(board::GridObject().expect<TRecVot>(), nullptr); // no object: nothing
+    EXPECT_THROW(board::GridObject(&v).expect<TRecNot>(), std::logic_error);
+    EXPECT_THROW(board::GridObject(&m).expect<TRecMat>(), std::logic_error); // a const record asked for change
+
+    BoardGrid b;
+    b.classBoard(tdVoti, 2, 2, 2);
+    EXPECT_NE(b.grid.ObjectAs<TRecVot>(1, 2), nullptr);
+    EXPECT_THROW(b.grid.ObjectAs<TRecNot>(1, 2), std::logic_error);
+    EXPECT_THROW(b.grid.ObjectAs<const TRecCmp>(1, 2), std::logic_error);
+    EXPECT_EQ(b.grid.ObjectIf<TRecNot>(1, 2), nullptr); // a cell whose type may vary
 }
 
 TEST(Rounding, TwoDecimalsHalvesToEvenAndItalianText) {
