@@ -49,24 +49,26 @@ QFont TdmdunParVis::DefaultFont() {
     return font;
 }
 
-int TdmdunParVis::DefaultCol(int tipoDati, int tipoCar) {
+int TdmdunParVis::DefaultCol(TdunTipoDati tipoDati, int tipoCar) {
     const bool single = tipoCar == 1;
     switch (tipoDati) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4: return single ? 70 : 20;
-    case 5: return single ? 120 : 20;
-    case 6: return single ? 55 : 60;
-    case 7: return single ? 60 : 50;
-    case 8: return 400;
-    case 9: return 300;
+    case tdVoti:
+    case tdVotiProposti:
+    case tdTassonomie:
+    case tdAssenze:
+    case tdAiuti: return single ? 70 : 20;
+    case tdNote: return single ? 120 : 20;
+    case tdCrediti: return single ? 55 : 60;
+    case tdDebiti: return single ? 60 : 50;
+    case tdGiudizio: return 400;
+    case tdEsitoFinale: return 300;
     default: return 20;
     }
 }
 
-int TdmdunParVis::DefaultFCol(int tipoDati, int tipoCar) { return tipoDati == 6 && tipoCar == 1 ? 80 : 200; }
+int TdmdunParVis::DefaultFCol(TdunTipoDati tipoDati, int tipoCar) {
+    return tipoDati == tdCrediti && tipoCar == 1 ? 80 : 200;
+}
 
 std::int32_t TdmdunParVis::readColour(TKrParString* parameter) {
     const QString text = parameter->AsString();
@@ -78,8 +80,8 @@ std::int32_t TdmdunParVis::readColour(TKrParString* parameter) {
     return colour;
 }
 
-void TdmdunParVis::ImpostaSezione(int tipoDati, int tipoCar) {
-    m_section = QString::number(tipoDati) + QLatin1Char('_') + QString::number(tipoCar);
+void TdmdunParVis::ImpostaSezione(TdunTipoDati tipoDati, int tipoCar) {
+    m_section = QString::number(int(tipoDati)) + QLatin1Char('_') + QString::number(tipoCar);
     for (TKrPar* p : findChildren<TKrPar*>(Qt::FindDirectChildrenOnly))
         p->SetSection(m_section);
 

@@ -7,6 +7,7 @@
 
 #include "framework/params/KrCPar.h"
 #include "framework/params/KrINIFile.h"
+#include "gev/board/datakinds.h"
 #include "gev/classdata/dunUSGConst.h"
 
 #include <QObject>
@@ -35,15 +36,15 @@ public:
     // Selects the section of (data kind, layout kind), sets the defaults and reloads
     // ColoreInsufficienze, ColoreDebiti and ColoreTraccia from it. A colour text that names no
     // colour raises EKrError.
-    void ImpostaSezione(int tipoDati, int tipoCar);
+    void ImpostaSezione(TdunTipoDati tipoDati, int tipoCar);
     const QString& Sezione() const { return m_section; }
     // The colours of the selected section.
     const TdunColori& Colori() const { return m_colori; }
 
     // Default of "Col" for a data kind and layout kind.
-    static int DefaultCol(int tipoDati, int tipoCar);
+    static int DefaultCol(TdunTipoDati tipoDati, int tipoCar);
     // Default of "FCol".
-    static int DefaultFCol(int tipoDati, int tipoCar);
+    static int DefaultFCol(TdunTipoDati tipoDati, int tipoCar);
     // The default grid font: "MS Sans Serif", 8 points, no style.
     static QFont DefaultFont();
 

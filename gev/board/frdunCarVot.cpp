@@ -56,6 +56,7 @@ TfrdunCarVot::TfrdunCarVot(TdmdunDataSets& dataSets, TdmdunActivations& activati
 // The grid shows the sheet's records: it goes before the sheet does.
 TfrdunCarVot::~TfrdunCarVot() {
     frdunEsMeCr1->GrigliaPagina = nullptr;
+    frdunEsMeCr1->grDettaglio->verticalScrollBar()->disconnect(this);
     LasciaGriglia();
 }
 

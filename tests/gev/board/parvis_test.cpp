@@ -98,7 +98,7 @@ TEST_F(Settings, DefaultsWithNoFileByKindAndLayout) {
         {8, 1, 200, 400}, {9, 0, 200, 300}, {9, 1, 200, 300},
     };
     for (const auto& c : cases) {
-        pv.ImpostaSezione(c.kind, c.layout);
+        pv.ImpostaSezione(TdunTipoDati(c.kind), c.layout);
         const QString where = QStringLiteral("%1_%2").arg(c.kind).arg(c.layout);
         EXPECT_EQ(pv.Sezione(), where);
         EXPECT_EQ(pv.xpiFCol->AsInteger(), c.fcol) << where.toStdString();
@@ -124,11 +124,11 @@ TEST_F(Settings, ColoursAreReloadedFromEachSelectedSection) {
     f.WriteString(QStringLiteral("0_0"), QStringLiteral("ColorInsuf"), QStringLiteral("$00123456"));
     f.WriteString(QStringLiteral("0_0"), QStringLiteral("ColorTraccia"), QStringLiteral("clLime"));
     TdmdunParVis pv;
-    pv.ImpostaSezione(0, 0);
+    pv.ImpostaSezione(TdunTipoDati(0), 0);
     EXPECT_EQ(ColoreInsufficienze, 0x123456);
     EXPECT_EQ(ColoreDebiti, 0x00FFFF);
     EXPECT_EQ(ColoreTraccia, 0x00FF00);
-    pv.ImpostaSezione(1, 0);
+    pv.ImpostaSezione(TdunTipoDati(1), 0);
     EXPECT_EQ(ColoreInsufficienze, 0x0000FF);
     EXPECT_EQ(ColoreTraccia, 0xFFFF00);
 }
@@ -137,7 +137,7 @@ TEST_F(Settings, AColourTextThatNamesNoColourIsAnError) {
     ini().WriteString(QStringLiteral("7_0"), QStringLiteral("ColorDebiti"), QStringLiteral("giallino"));
     TdmdunParVis pv;
     try {
-        pv.ImpostaSezione(7, 0);
+        pv.ImpostaSezione(TdunTipoDati(7), 0);
         FAIL() << "no error";
     } catch (const EKrError& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("giallino")));
@@ -323,7 +323,7 @@ TEST_F(Dialog, OkWritesEveryKeyOfItsOwnSectionOnly) {
 
     // The new colour reaches the boards at the next selection of the section.
     EXPECT_NE(ColoreInsufficienze, 0x563412);
-    pv.ImpostaSezione(0, 0);
+    pv.ImpostaSezione(TdunTipoDati(0), 0);
     EXPECT_EQ(ColoreInsufficienze, 0x563412);
 }
 
