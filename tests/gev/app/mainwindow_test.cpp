@@ -8,8 +8,8 @@
 #include "gev/app/dmgevActivations.h"
 #include "gev/app/fmgevMain.h"
 #include "gev/app/gevResources.h"
+#include "gev/board/dmdunActivations.h"
 #include "gev/board/fmdunCarCls.h"
-#include "gev/classdata/dmdunActivations.h"
 #include "tools/mkclass/democlass.h"
 
 #include "framework/commands/KrAttCommands.h"
