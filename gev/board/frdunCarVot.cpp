@@ -3,10 +3,10 @@
 #include "framework/forms/KrMessages.h"
 #include "framework/forms/KrToolBar.h"
 #include "framework/forms/KrWaitCursor.h"
+#include "gev/board/dmdunActivations.h"
 #include "gev/board/dmdunParVis.h"
 #include "gev/board/frdunEsMeCr.h"
 #include "gev/classdata/averages.h"
-#include "gev/classdata/dmdunActivations.h"
 #include "platform/files/paths.h"
 
 #include <QAction>
