@@ -53,7 +53,8 @@ public:
     // --- Scrolling -----------------------------------------------------------------------
     // The first scrollable index in view; never a heading.
     int first() const { return m_first; }
-    // Takes `first` as it is beyond the headings; see clampFirst.
+    // Sets the first index in view as given, only never before the headings: clampFirst
+    // gives the values that keep the viewport full.
     void setFirst(int first);
 
     // The length the headings take, with their lines.
