@@ -184,7 +184,7 @@ double valueAsFloat(const FieldDef& f, const Value& v) {
                         .arg(QString::fromStdString(v.toText()), f.name));
     }
     case Storage::Bytes: throw Error(QStringLiteral("il campo %1 non contiene un numero").arg(f.name));
-    case Storage::DateTime: return msToDayFraction(v.toInteger());
+    case Storage::DateTime:
     case Storage::Time: return msToDayFraction(v.toInteger());
     case Storage::Nested: return double(nestedRowCount(v.toTable()));
     default: return double(v.toInteger());
