@@ -54,6 +54,7 @@ struct DemoClass {
         std::stable_sort(list.begin(), list.end(),
                          [](const Subject* a, const Subject* b) { return a->order < b->order; });
         std::vector<int> out;
+        out.reserve(list.size());
         for (const Subject* s : list)
             out.push_back(s->no);
         return out;
