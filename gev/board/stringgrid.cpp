@@ -14,7 +14,7 @@ namespace board {
 
 namespace {
 
-constexpr int kLine = 1;         // grid line width
+constexpr int kLine = GridAxis::kLine;
 constexpr int kSizingMargin = 3; // pixels either side of a column border that start a drag
 
 bool isNavigationKey(int key) {
@@ -61,83 +61,71 @@ StringGrid::~StringGrid() = default;
 // --- Shape ---------------------------------------------------------------------------------
 
 StringGrid::Cell* StringGrid::cell(int col, int row) {
-    return IsValidCell(col, row) ? &m_cells[std::size_t(row) * std::size_t(m_colCount) + std::size_t(col)] : nullptr;
+    return IsValidCell(col, row) ? &m_cells[std::size_t(row) * std::size_t(ColCount()) + std::size_t(col)] : nullptr;
 }
 
 const StringGrid::Cell* StringGrid::cell(int col, int row) const {
-    return IsValidCell(col, row) ? &m_cells[std::size_t(row) * std::size_t(m_colCount) + std::size_t(col)] : nullptr;
+    return IsValidCell(col, row) ? &m_cells[std::size_t(row) * std::size_t(ColCount()) + std::size_t(col)] : nullptr;
 }
 
 void StringGrid::reshape(int cols, int rows) {
     cols = std::max(0, cols);
     rows = std::max(0, rows);
-    if (cols == m_colCount && rows == m_rowCount)
+    if (cols == ColCount() && rows == RowCount())
         return;
     closeEditor(true);
     std::vector<Cell> cells(std::size_t(cols) * std::size_t(rows));
-    for (int r = 0; r < std::min(rows, m_rowCount); ++r)
-        for (int c = 0; c < std::min(cols, m_colCount); ++c)
+    for (int r = 0; r < std::min(rows, RowCount()); ++r)
+        for (int c = 0; c < std::min(cols, ColCount()); ++c)
             cells[std::size_t(r) * std::size_t(cols) + std::size_t(c)] = std::move(*cell(c, r));
     m_cells = std::move(cells);
-    m_colWidths.resize(std::size_t(cols));
-    for (int c = m_colCount; c < cols; ++c)
-        m_colWidths[std::size_t(c)] = NewColWidth(c);
-    m_rowHeights.resize(std::size_t(rows), m_defaultRowHeight);
-    m_colCount = cols;
-    m_rowCount = rows;
-    m_fixedCols = std::min(m_fixedCols, std::max(0, cols - 1));
-    m_fixedRows = std::min(m_fixedRows, std::max(0, rows - 1));
+    m_cols.setCount(cols, [this](int col) { return NewColWidth(col); });
+    m_rows.setCount(rows);
     clampCurrent();
     updateScrollBars();
     viewport()->update();
 }
 
-int StringGrid::NewColWidth(int) const { return m_defaultColWidth; }
+int StringGrid::NewColWidth(int) const { return m_cols.defaultSize(); }
 
-void StringGrid::SetColCount(int count) { reshape(count, m_rowCount); }
-void StringGrid::SetRowCount(int count) { reshape(m_colCount, count); }
+void StringGrid::SetColCount(int count) { reshape(count, RowCount()); }
+void StringGrid::SetRowCount(int count) { reshape(ColCount(), count); }
 
 void StringGrid::SetFixedCols(int count) {
-    count = std::clamp(count, 0, std::max(0, m_colCount - 1));
-    if (count == m_fixedCols)
+    const int before = m_cols.fixed();
+    m_cols.setFixed(count);
+    if (m_cols.fixed() == before)
         return;
-    m_fixedCols = count;
     clampCurrent();
     updateScrollBars();
     viewport()->update();
 }
 
 void StringGrid::SetFixedRows(int count) {
-    count = std::clamp(count, 0, std::max(0, m_rowCount - 1));
-    if (count == m_fixedRows)
+    const int before = m_rows.fixed();
+    m_rows.setFixed(count);
+    if (m_rows.fixed() == before)
         return;
-    m_fixedRows = count;
     clampCurrent();
     updateScrollBars();
     viewport()->update();
 }
 
-int StringGrid::ColWidths(int col) const {
-    return col >= 0 && col < m_colCount ? m_colWidths[std::size_t(col)] : m_defaultColWidth;
-}
+int StringGrid::ColWidths(int col) const { return m_cols.size(col); }
 
 void StringGrid::SetColWidths(int col, int width) {
-    if (col < 0 || col >= m_colCount)
+    if (!m_cols.setSize(col, width))
         return;
-    m_colWidths[std::size_t(col)] = std::max(0, width);
     updateScrollBars();
     placeEditor();
     viewport()->update();
 }
 
-int StringGrid::RowHeights(int row) const {
-    return row >= 0 && row < m_rowCount ? m_rowHeights[std::size_t(row)] : m_defaultRowHeight;
-}
+int StringGrid::RowHeights(int row) const { return m_rows.size(row); }
 
 void StringGrid::SetRowHeights(int row, int height) {
-    if (row < 0 || row >= m_rowCount)
+    if (!m_rows.setSize(row, height))
         return;
-    m_rowHeights[std::size_t(row)] = std::max(0, height);
     updateScrollBars();
     placeEditor();
     viewport()->update();
@@ -187,10 +175,8 @@ void StringGrid::ClearCells() {
 // --- Current cell and scrolling ------------------------------------------------------------
 
 void StringGrid::clampCurrent() {
-    m_col = std::clamp(m_col, m_fixedCols, std::max(m_fixedCols, m_colCount - 1));
-    m_row = std::clamp(m_row, m_fixedRows, std::max(m_fixedRows, m_rowCount - 1));
-    m_topRow = std::max(m_topRow, m_fixedRows);
-    m_leftCol = std::max(m_leftCol, m_fixedCols);
+    m_col = m_cols.clampScrollable(m_col);
+    m_row = m_rows.clampScrollable(m_row);
 }
 
 bool StringGrid::MoveTo(int col, int row) {
@@ -222,113 +208,60 @@ bool StringGrid::SelectCell(int col, int row) {
     return canSelect;
 }
 
-int StringGrid::fixedWidth() const {
-    int w = 0;
-    for (int c = 0; c < m_fixedCols; ++c)
-        w += m_colWidths[std::size_t(c)] + kLine;
-    return w;
-}
-
-int StringGrid::fixedHeight() const {
-    int h = 0;
-    for (int r = 0; r < m_fixedRows; ++r)
-        h += m_rowHeights[std::size_t(r)] + kLine;
-    return h;
-}
-
-// The first row from which the last row is still fully in view.
-int StringGrid::maxTopRow() const {
-    if (m_rowCount <= m_fixedRows)
-        return m_fixedRows;
-    const int room = viewport()->height() - fixedHeight();
-    int top = m_rowCount - 1;
-    int used = m_rowHeights[std::size_t(top)] + kLine;
-    while (top - 1 >= m_fixedRows && used + m_rowHeights[std::size_t(top - 1)] + kLine <= room) {
-        --top;
-        used += m_rowHeights[std::size_t(top)] + kLine;
-    }
-    return top;
-}
-
-int StringGrid::maxLeftCol() const {
-    if (m_colCount <= m_fixedCols)
-        return m_fixedCols;
-    const int room = viewport()->width() - fixedWidth();
-    int left = m_colCount - 1;
-    int used = m_colWidths[std::size_t(left)] + kLine;
-    while (left - 1 >= m_fixedCols && used + m_colWidths[std::size_t(left - 1)] + kLine <= room) {
-        --left;
-        used += m_colWidths[std::size_t(left)] + kLine;
-    }
-    return left;
-}
-
 // Ranges and positions of the scroll bars. Showing or hiding a bar resizes the viewport, which
 // can change the ranges again: hence the second pass.
 void StringGrid::updateScrollBars() {
     if (m_updatingBars)
         return;
     m_updatingBars = true;
-    for (int pass = 0; pass < 3; ++pass) {
-        const QSize before = viewport()->size();
-        const int maxTop = maxTopRow();
-        const int maxLeft = maxLeftCol();
-        const int top = std::clamp(m_topRow, m_fixedRows, maxTop);
-        const int left = std::clamp(m_leftCol, m_fixedCols, maxLeft);
-        if (top != m_topRow || left != m_leftCol) {
-            m_topRow = top;
-            m_leftCol = left;
+    auto follow = [this](GridAxis& axis, QScrollBar* bar, int length) {
+        const int maxFirst = axis.maxFirst(length);
+        const int first = axis.clampFirst(axis.first(), length);
+        if (first != axis.first()) {
+            axis.setFirst(first);
             viewport()->update();
             placeEditor();
         }
-        verticalScrollBar()->setRange(0, maxTop - m_fixedRows);
-        verticalScrollBar()->setValue(m_topRow - m_fixedRows);
-        verticalScrollBar()->setPageStep(std::max(1, m_rowCount - maxTop));
-        horizontalScrollBar()->setRange(0, maxLeft - m_fixedCols);
-        horizontalScrollBar()->setValue(m_leftCol - m_fixedCols);
-        horizontalScrollBar()->setPageStep(std::max(1, m_colCount - maxLeft));
+        bar->setRange(0, maxFirst - axis.fixed());
+        bar->setValue(axis.first() - axis.fixed());
+        bar->setPageStep(std::max(1, axis.count() - maxFirst));
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        const QSize before = viewport()->size();
+        follow(m_rows, verticalScrollBar(), before.height());
+        follow(m_cols, horizontalScrollBar(), before.width());
         if (viewport()->size() == before)
             break;
     }
     m_updatingBars = false;
 }
 
-void StringGrid::SetTopRow(int row) {
-    scrollTo(std::clamp(row, m_fixedRows, std::max(m_fixedRows, maxTopRow())), m_leftCol);
-}
+void StringGrid::SetTopRow(int row) { scrollTo(m_rows.clampFirst(row, viewport()->height()), LeftCol()); }
 
-void StringGrid::SetLeftCol(int col) {
-    scrollTo(m_topRow, std::clamp(col, m_fixedCols, std::max(m_fixedCols, maxLeftCol())));
-}
+void StringGrid::SetLeftCol(int col) { scrollTo(TopRow(), m_cols.clampFirst(col, viewport()->width())); }
 
 void StringGrid::scrollContentsBy(int, int) {
     if (m_updatingBars)
         return; // the bars follow the grid, not the other way round
-    scrollTo(m_fixedRows + verticalScrollBar()->value(), m_fixedCols + horizontalScrollBar()->value());
-}
-
-// Pixels from the start of `from` to the start of `to` (negative when `to` comes first).
-static int distance(const std::vector<int>& sizes, int from, int to) {
-    int d = 0;
-    for (int i = std::min(from, to); i < std::max(from, to); ++i)
-        d += sizes[std::size_t(i)] + 1;
-    return to >= from ? d : -d;
+    scrollTo(FixedRows() + verticalScrollBar()->value(), FixedCols() + horizontalScrollBar()->value());
 }
 
 // Moves the scrolled part: what stays in view is moved on screen, only what comes into view
 // is painted. The heading rows move sideways with the columns, the heading column up and
 // down with the rows.
 void StringGrid::scrollTo(int top, int left) {
-    if (top == m_topRow && left == m_leftCol)
+    if (top == TopRow() && left == LeftCol())
         return;
-    const int dy = -distance(m_rowHeights, m_topRow, top);
-    const int dx = -distance(m_colWidths, m_leftCol, left);
-    m_topRow = top;
-    m_leftCol = left;
+    const int dy = -m_rows.distance(TopRow(), top);
+    const int dx = -m_cols.distance(LeftCol(), left);
+    m_rows.setFirst(top);
+    m_cols.setFirst(left);
     updateScrollBars();
     const QRect all = viewport()->rect();
-    const QRect rows(0, fixedHeight(), all.width(), all.height() - fixedHeight());
-    const QRect cols(fixedWidth(), 0, all.width() - fixedWidth(), all.height());
+    const int fixedHeight = m_rows.fixedExtent();
+    const int fixedWidth = m_cols.fixedExtent();
+    const QRect rows(0, fixedHeight, all.width(), all.height() - fixedHeight);
+    const QRect cols(fixedWidth, 0, all.width() - fixedWidth, all.height());
     if (std::abs(dx) >= cols.width() || std::abs(dy) >= rows.height()) {
         viewport()->update();
     } else {
@@ -341,121 +274,52 @@ void StringGrid::scrollTo(int top, int left) {
 }
 
 void StringGrid::ensureVisible(int col, int row) {
-    if (row >= m_fixedRows && row < m_rowCount) {
-        int top = std::min(m_topRow, row);
-        const int room = viewport()->height() - fixedHeight();
-        auto bottomOf = [&](int from) {
-            int used = 0;
-            for (int r = from; r <= row; ++r)
-                used += m_rowHeights[std::size_t(r)] + kLine;
-            return used;
-        };
-        while (top < row && bottomOf(top) > room)
-            ++top;
-        SetTopRow(top);
-    }
-    if (col >= m_fixedCols && col < m_colCount) {
-        int left = std::min(m_leftCol, col);
-        const int room = viewport()->width() - fixedWidth();
-        auto rightOf = [&](int from) {
-            int used = 0;
-            for (int c = from; c <= col; ++c)
-                used += m_colWidths[std::size_t(c)] + kLine;
-            return used;
-        };
-        while (left < col && rightOf(left) > room)
-            ++left;
-        SetLeftCol(left);
-    }
+    if (m_rows.isScrollable(row))
+        SetTopRow(m_rows.firstShowing(row, viewport()->height()));
+    if (m_cols.isScrollable(col))
+        SetLeftCol(m_cols.firstShowing(col, viewport()->width()));
 }
 
-int StringGrid::colX(int col) const {
-    if (col < 0 || col >= m_colCount)
-        return -1;
-    int x = 0;
-    if (col < m_fixedCols) {
-        for (int c = 0; c < col; ++c)
-            x += m_colWidths[std::size_t(c)] + kLine;
-        return x;
-    }
-    if (col < m_leftCol)
-        return -1;
-    x = fixedWidth();
-    for (int c = m_leftCol; c < col; ++c) {
-        x += m_colWidths[std::size_t(c)] + kLine;
-        if (x >= viewport()->width())
-            return -1;
-    }
-    return x < viewport()->width() ? x : -1;
-}
+int StringGrid::colX(int col) const { return m_cols.position(col, viewport()->width()); }
 
-int StringGrid::rowY(int row) const {
-    if (row < 0 || row >= m_rowCount)
-        return -1;
-    int y = 0;
-    if (row < m_fixedRows) {
-        for (int r = 0; r < row; ++r)
-            y += m_rowHeights[std::size_t(r)] + kLine;
-        return y;
-    }
-    if (row < m_topRow)
-        return -1;
-    y = fixedHeight();
-    for (int r = m_topRow; r < row; ++r) {
-        y += m_rowHeights[std::size_t(r)] + kLine;
-        if (y >= viewport()->height())
-            return -1;
-    }
-    return y < viewport()->height() ? y : -1;
-}
+int StringGrid::rowY(int row) const { return m_rows.position(row, viewport()->height()); }
 
 QRect StringGrid::CellRect(int col, int row) const {
     const int x = colX(col);
     const int y = rowY(row);
     if (x < 0 || y < 0)
         return QRect();
-    return QRect(x, y, m_colWidths[std::size_t(col)], m_rowHeights[std::size_t(row)]);
+    return QRect(x, y, ColWidths(col), RowHeights(row));
 }
 
 bool StringGrid::CellAt(const QPoint& pos, int& col, int& row) const {
-    auto find = [](int p, int fixed, int first, int count, const std::vector<int>& sizes, int& out) {
-        int edge = 0;
-        for (int i = 0; i < count; ++i) {
-            if (i == fixed)
-                i = std::max(i, first);
-            if (i >= count)
-                break;
-            const int size = sizes[std::size_t(i)] + kLine;
-            if (p >= edge && p < edge + size) {
-                out = i;
-                return true;
-            }
-            edge += size;
-        }
+    const int c = m_cols.indexAt(pos.x());
+    const int r = m_rows.indexAt(pos.y());
+    if (c < 0 || r < 0)
         return false;
-    };
-    return pos.x() >= 0 && pos.y() >= 0 && find(pos.x(), m_fixedCols, m_leftCol, m_colCount, m_colWidths, col) &&
-           find(pos.y(), m_fixedRows, m_topRow, m_rowCount, m_rowHeights, row);
+    col = c;
+    row = r;
+    return true;
 }
 
 // The heading cells of a cell's row and column.
 void StringGrid::updateHeadings(int col, int row) {
-    for (int r = 0; r < m_fixedRows; ++r)
+    for (int r = 0; r < FixedRows(); ++r)
         updateCell(col, r);
-    for (int c = 0; c < m_fixedCols; ++c)
+    for (int c = 0; c < FixedCols(); ++c)
         updateCell(c, row);
 }
 
 void StringGrid::InvalidateRow(int row) {
     const int y = rowY(row);
     if (y >= 0)
-        viewport()->update(QRect(0, y - 1, viewport()->width(), m_rowHeights[std::size_t(row)] + kLine + 2));
+        viewport()->update(QRect(0, y - 1, viewport()->width(), RowHeights(row) + kLine + 2));
 }
 
 void StringGrid::InvalidateCol(int col) {
     const int x = colX(col);
     if (x >= 0)
-        viewport()->update(QRect(x - 1, 0, m_colWidths[std::size_t(col)] + kLine + 2, viewport()->height()));
+        viewport()->update(QRect(x - 1, 0, ColWidths(col) + kLine + 2, viewport()->height()));
 }
 
 void StringGrid::updateCell(int col, int row) {
@@ -479,7 +343,7 @@ void StringGrid::SetFixedColor(const QColor& color) {
 CellLook StringGrid::CellColors(int col, int row) const {
     if (IsFixed(col, row)) {
         // The headings of the current cell's row and column are shaded, as in a spreadsheet.
-        const bool current = (col == m_col && row < m_fixedRows) || (row == m_row && col < m_fixedCols);
+        const bool current = (col == m_col && m_rows.isFixed(row)) || (row == m_row && m_cols.isFixed(col));
         return {current ? m_fixedColor.darker(118) : m_fixedColor, palette().color(QPalette::ButtonText), QColor()};
     }
     return {palette().color(QPalette::Base), m_fontColor, QColor()};
@@ -542,24 +406,9 @@ void StringGrid::paintEvent(QPaintEvent* event) {
     const int height = viewport()->height();
 
     // The rows and columns in view, fixed ones first, with their positions.
-    struct Span {
-        int index, pos, size;
-    };
-    auto spans = [](int count, int fixed, int first, const std::vector<int>& sizes, int limit) {
-        std::vector<Span> out;
-        int pos = 0;
-        for (int i = 0; i < count && pos < limit; ++i) {
-            if (i == fixed)
-                i = std::max(i, first);
-            if (i >= count)
-                break;
-            out.push_back({i, pos, sizes[std::size_t(i)]});
-            pos += sizes[std::size_t(i)] + kLine;
-        }
-        return out;
-    };
-    const std::vector<Span> rows = spans(m_rowCount, m_fixedRows, m_topRow, m_rowHeights, height);
-    const std::vector<Span> cols = spans(m_colCount, m_fixedCols, m_leftCol, m_colWidths, width);
+    using Span = GridAxis::Span;
+    const std::vector<Span> rows = m_rows.spans(height);
+    const std::vector<Span> cols = m_cols.spans(width);
 
     for (const Span& r : rows) {
         if (r.pos > area.bottom() || r.pos + r.size + kLine <= area.top())
@@ -592,17 +441,17 @@ void StringGrid::paintEvent(QPaintEvent* event) {
         return;
     const int right = cols.back().pos + cols.back().size + kLine;
     const int bottom = rows.back().pos + rows.back().size + kLine;
-    const int fixedRight = std::min(fixedWidth(), right);
-    const int fixedBottom = std::min(fixedHeight(), bottom);
+    const int fixedRight = std::min(m_cols.fixedExtent(), right);
+    const int fixedBottom = std::min(m_rows.fixedExtent(), bottom);
     for (const Span& r : rows) {
         const int y = r.pos + r.size;
-        const bool fixedRow = r.index < m_fixedRows;
+        const bool fixedRow = m_rows.isFixed(r.index);
         p.fillRect(QRect(0, y, fixedRight, kLine), fixedLine);
         p.fillRect(QRect(fixedRight, y, right - fixedRight, kLine), fixedRow ? fixedLine : dataLine);
     }
     for (const Span& c : cols) {
         const int x = c.pos + c.size;
-        const bool fixedCol = c.index < m_fixedCols;
+        const bool fixedCol = m_cols.isFixed(c.index);
         p.fillRect(QRect(x, 0, kLine, fixedBottom), fixedLine);
         p.fillRect(QRect(x, fixedBottom, kLine, bottom - fixedBottom), fixedCol ? fixedLine : dataLine);
     }
@@ -719,25 +568,25 @@ bool StringGrid::navigate(int key, Qt::KeyboardModifiers modifiers) {
     int row = m_row;
     const int page = std::max(1, verticalScrollBar()->pageStep());
     switch (key) {
-    case Qt::Key_Up: row = std::max(m_fixedRows, row - 1); break;
-    case Qt::Key_Down: row = std::min(m_rowCount - 1, row + 1); break;
-    case Qt::Key_Left: col = std::max(m_fixedCols, col - 1); break;
-    case Qt::Key_Right: col = std::min(m_colCount - 1, col + 1); break;
+    case Qt::Key_Up: row = m_rows.clampScrollable(row - 1); break;
+    case Qt::Key_Down: row = m_rows.clampScrollable(row + 1); break;
+    case Qt::Key_Left: col = m_cols.clampScrollable(col - 1); break;
+    case Qt::Key_Right: col = m_cols.clampScrollable(col + 1); break;
     case Qt::Key_Home:
-        col = m_fixedCols;
+        col = FixedCols();
         if (ctrl)
-            row = m_fixedRows;
+            row = FixedRows();
         break;
     case Qt::Key_End:
-        col = m_colCount - 1;
+        col = ColCount() - 1;
         if (ctrl)
-            row = m_rowCount - 1;
+            row = RowCount() - 1;
         break;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         if (ctrl)
             return false; // Ctrl+PgUp and Ctrl+PgDn turn the pages of the window
-        row = key == Qt::Key_PageUp ? std::max(m_fixedRows, row - page) : std::min(m_rowCount - 1, row + page);
+        row = m_rows.clampScrollable(key == Qt::Key_PageUp ? row - page : row + page);
         break;
     default: return false;
     }
@@ -887,16 +736,9 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
 // --- Mouse ---------------------------------------------------------------------------------
 
 int StringGrid::sizingBorderAt(const QPoint& pos) const {
-    if (!m_colSizing || pos.y() >= fixedHeight())
+    if (!m_colSizing || pos.y() >= m_rows.fixedExtent())
         return -1;
-    for (int c = 0; c < m_colCount; ++c) {
-        const int x = colX(c);
-        if (x < 0)
-            continue;
-        if (std::abs(pos.x() - (x + m_colWidths[std::size_t(c)])) <= kSizingMargin)
-            return c;
-    }
-    return -1;
+    return m_cols.edgeAt(pos.x(), kSizingMargin, viewport()->width());
 }
 
 void StringGrid::mousePressEvent(QMouseEvent* event) {

@@ -11,6 +11,8 @@
 // cell had when the editor opened. A double click opens it, or selects its whole text when it
 // is open. Every move asks SelectCell first and closes the editor.
 
+#include "gev/board/gridaxis.h"
+
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QPointer>
@@ -83,20 +85,20 @@ public:
     ~StringGrid() override;
 
     // --- Shape -------------------------------------------------------------------------
-    int ColCount() const { return m_colCount; }
+    int ColCount() const { return m_cols.count(); }
     void SetColCount(int count);
-    int RowCount() const { return m_rowCount; }
+    int RowCount() const { return m_rows.count(); }
     void SetRowCount(int count);
-    int FixedCols() const { return m_fixedCols; }
+    int FixedCols() const { return m_cols.fixed(); }
     void SetFixedCols(int count);
-    int FixedRows() const { return m_fixedRows; }
+    int FixedRows() const { return m_rows.fixed(); }
     void SetFixedRows(int count);
 
     // New columns and rows take the default sizes.
-    int DefaultColWidth() const { return m_defaultColWidth; }
-    void SetDefaultColWidth(int width) { m_defaultColWidth = width; }
-    int DefaultRowHeight() const { return m_defaultRowHeight; }
-    void SetDefaultRowHeight(int height) { m_defaultRowHeight = height; }
+    int DefaultColWidth() const { return m_cols.defaultSize(); }
+    void SetDefaultColWidth(int width) { m_cols.setDefaultSize(width); }
+    int DefaultRowHeight() const { return m_rows.defaultSize(); }
+    void SetDefaultRowHeight(int height) { m_rows.setDefaultSize(height); }
     int ColWidths(int col) const;
     void SetColWidths(int col, int width);
     int RowHeights(int row) const;
@@ -128,9 +130,9 @@ public:
     bool MoveTo(int col, int row);
 
     // First scrollable row and column in view.
-    int TopRow() const { return m_topRow; }
+    int TopRow() const { return m_rows.first(); }
     void SetTopRow(int row);
-    int LeftCol() const { return m_leftCol; }
+    int LeftCol() const { return m_cols.first(); }
     void SetLeftCol(int col);
 
     // --- Editing -----------------------------------------------------------------------
@@ -161,8 +163,8 @@ public:
     // The colours a cell is painted with, before the text and OnDrawCell.
     virtual CellLook CellColors(int col, int row) const;
 
-    bool IsFixed(int col, int row) const { return col < m_fixedCols || row < m_fixedRows; }
-    bool IsValidCell(int col, int row) const { return col >= 0 && row >= 0 && col < m_colCount && row < m_rowCount; }
+    bool IsFixed(int col, int row) const { return m_cols.isFixed(col) || m_rows.isFixed(row); }
+    bool IsValidCell(int col, int row) const { return m_cols.contains(col) && m_rows.contains(row); }
 
     // --- Events ------------------------------------------------------------------------
     // The current cell is about to become (col, row); clear canSelect to refuse.
@@ -223,10 +225,6 @@ private:
     void ensureVisible(int col, int row);
     void scrollTo(int top, int left);
     void updateScrollBars();
-    int maxTopRow() const;
-    int maxLeftCol() const;
-    int fixedWidth() const;
-    int fixedHeight() const;
     int colX(int col) const; // -1 when out of view
     int rowY(int row) const;
     void updateCell(int col, int row);
@@ -240,19 +238,11 @@ private:
     bool editorKeyPress(QKeyEvent* event);
     int sizingBorderAt(const QPoint& pos) const;
 
-    int m_colCount = 0;
-    int m_rowCount = 0;
-    int m_fixedCols = 0;
-    int m_fixedRows = 0;
-    int m_defaultColWidth = 64;
-    int m_defaultRowHeight = 24;
-    std::vector<int> m_colWidths;
-    std::vector<int> m_rowHeights;
+    GridAxis m_cols{64};       // widths along the viewport's width
+    GridAxis m_rows{24};       // heights along its height
     std::vector<Cell> m_cells; // row-major
     int m_col = 0;
     int m_row = 0;
-    int m_topRow = 0;
-    int m_leftCol = 0;
     bool m_colSizing = true;
     bool m_updatingBars = false;
     int m_sizingCol = -1;
