@@ -18,6 +18,16 @@ double number(const Value& v, const char* what) {
     return d;
 }
 
+// The integral part of an operand of div and mod. Only integers a double holds exactly
+// are accepted, so the conversion and the division stay defined.
+qint64 wholeNumber(double d, const char* what) {
+    constexpr double kLimit = 9007199254740992.0; // 2^53
+    const double t = std::trunc(d);
+    if (!std::isfinite(t) || std::abs(t) > kLimit)
+        throw EvalError(QStringLiteral("numero fuori dall'intervallo ammesso da %1").arg(QLatin1String(what)));
+    return qint64(t);
+}
+
 bool numeric(const Value& v) {
     return v.type() == Value::Type::Null || v.type() == Value::Type::Number || v.type() == Value::Type::Bool;
 }
@@ -51,8 +61,9 @@ Value binary(const Node& n, EvalContext& ctx) {
     }
     case Node::Op::IntDiv:
     case Node::Op::Mod: {
-        const qint64 x = qint64(std::trunc(number(a, "div")));
-        const qint64 y = qint64(std::trunc(number(b, "div")));
+        const char* what = n.op == Node::Op::IntDiv ? "div" : "mod";
+        const qint64 x = wholeNumber(number(a, what), what);
+        const qint64 y = wholeNumber(number(b, what), what);
         if (y == 0)
             throw EvalError(QStringLiteral("divisione per zero"));
         return Value(double(n.op == Node::Op::IntDiv ? x / y : x % y));

@@ -104,6 +104,11 @@ const Case kCases[] = {
     {"1 / 0", "!divisione per zero"},
     {"a.s * 2", "!'Rossi' non è un numero"},
     {"Y + 1", "!variabile sconosciuta 'Y'"},
+    {"-9223372036854775808 div -1", "!numero fuori dall'intervallo ammesso da div"},
+    {"1000000000000000000000 mod 7", "!numero fuori dall'intervallo ammesso da mod"},
+    {"7 div 10000000000000000000", "!numero fuori dall'intervallo ammesso da div"},
+    {"-9007199254740992 div -1", "9007199254740992"},
+    {"-7 mod 3", "-1"},
 };
 
 class Evaluate : public ::testing::TestWithParam<Case> {};
