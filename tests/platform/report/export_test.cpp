@@ -88,6 +88,22 @@ TEST(Export, HtmlEscapesAndPlacesBoxes) {
     EXPECT_EQ(html.count(QStringLiteral("class=\"page\"")), 2);
 }
 
+TEST(Export, HtmlEscapesATemplateFontFamily) {
+    // A family that would close the style attribute and open a script, or end the CSS string.
+    Document d = tinyDocument();
+    d.pages[0].boxes[3].style.family = QStringLiteral("x'\"><script>alert(1)</script>");
+    d.pages[0].boxes[4].style.family = QStringLiteral("a';background:url(x);b:'\\");
+    const QString html = exportHtml(d);
+    EXPECT_FALSE(html.contains(QStringLiteral("<script"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("';background"))) << html.toStdString();
+    // Every style attribute still ends where it should: one '>' closes each text div.
+    EXPECT_TRUE(html.contains(QStringLiteral(">Niccolò D'Amato</div>")));
+    EXPECT_TRUE(html.contains(QStringLiteral(">6; &quot;buono&quot;</div>")));
+    EXPECT_TRUE(
+        html.contains(QStringLiteral("font-family:'x\\27 \\22 \\3e \\3c script\\3e alert(1)\\3c /script\\3e ';")))
+        << html.toStdString();
+}
+
 TEST(Export, RtfEscapesAndEncodesAccents) {
     const QByteArray rtf = exportRtf(tinyDocument());
     EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi"));
