@@ -66,22 +66,36 @@ DataSet& Filler::dataSet(const QString& name) {
     return *set;
 }
 
-bool Filler::rowPasses(const Node* where) { return !where || eval(*where, 0).toBool(); }
+bool Filler::rowPasses(const Node* where, int line) { return !where || eval(*where, line).toBool(); }
 
-void Filler::moveFirst(const QString& name, DataSet& set, const Node* where) {
-    set.first();
-    if (!set.eof() && m_data.onRowMoved)
+void Filler::rowMoved(const QString& name, DataSet& set, int line) {
+    if (set.eof() || !m_data.onRowMoved)
+        return;
+    try {
         m_data.onRowMoved(name, set);
-    while (!set.eof() && !rowPasses(where))
-        moveNext(name, set, nullptr);
+    } catch (const TemplateError&) {
+        throw;
+    } catch (const EvalError& e) {
+        failAt(line, e.message());
+    } catch (const Error& e) {
+        failAt(line, e.message());
+    } catch (const std::exception& e) {
+        failAt(line, QString::fromUtf8(e.what()));
+    }
 }
 
-void Filler::moveNext(const QString& name, DataSet& set, const Node* where) {
+void Filler::moveFirst(const QString& name, DataSet& set, const Node* where, int line) {
+    set.first();
+    rowMoved(name, set, line);
+    while (!set.eof() && !rowPasses(where, line))
+        moveNext(name, set, nullptr, line);
+}
+
+void Filler::moveNext(const QString& name, DataSet& set, const Node* where, int line) {
     do {
         set.next();
-        if (!set.eof() && m_data.onRowMoved)
-            m_data.onRowMoved(name, set);
-    } while (!set.eof() && !rowPasses(where));
+        rowMoved(name, set, line);
+    } while (!set.eof() && !rowPasses(where, line));
 }
 
 Filler::Snapshot Filler::snapshot(const QString& name, DataSet& set) {
@@ -216,7 +230,7 @@ std::optional<BandInstance> Filler::instance(const Band& b) {
         case Item::Kind::Rect: box.kind = Box::Kind::Rect; break;
         case Item::Kind::Image:
             box.kind = Box::Kind::Image;
-            box.image = QImage(it.imageFile);
+            box.image = it.image;
             break;
         }
         const QRectF n = it.rect.normalized();
@@ -275,7 +289,7 @@ void Filler::runData(const Section& s) {
     for (size_t i = 0; i < m_t.aggregates.size(); ++i)
         if (m_t.aggregates[i].section == &s)
             m_acc[i].reset();
-    moveFirst(d.dataSet, set, d.where.get());
+    moveFirst(d.dataSet, set, d.where.get(), s.line);
     if (set.eof()) {
         if (d.noData)
             placeBand(*d.noData);
@@ -314,7 +328,7 @@ void Filler::runData(const Section& s) {
         runSections(d.details);
         if (needSnapshot)
             last = snapshot(d.dataSet, set);
-        moveNext(d.dataSet, set, d.where.get());
+        moveNext(d.dataSet, set, d.where.get(), s.line);
         size_t changed = groups;
         if (set.eof()) {
             changed = 0;
@@ -361,7 +375,8 @@ void Filler::runCross(const Section& s) {
     QHash<QString, int> rowIndex, colIndex;
     QHash<qint64, QString> cells;
     auto keyText = [](const Value& v) { return QString::number(int(v.type())) + QLatin1Char(':') + v.toText(); };
-    for (moveFirst(c.dataSet, set, c.where.get()); !set.eof(); moveNext(c.dataSet, set, c.where.get())) {
+    for (moveFirst(c.dataSet, set, c.where.get(), c.line); !set.eof();
+         moveNext(c.dataSet, set, c.where.get(), c.line)) {
         const Value rk = eval(*c.rowKey, c.line);
         const Value ck = eval(*c.columnKey, c.line);
         const QString rks = keyText(rk), cks = keyText(ck);

@@ -55,9 +55,12 @@ private:
     std::optional<BandInstance> pageBand(const std::optional<Band>& b, int page);
 
     DataSet& dataSet(const QString& name);
-    void moveFirst(const QString& name, DataSet& set, const Node* where);
-    void moveNext(const QString& name, DataSet& set, const Node* where);
-    bool rowPasses(const Node* where);
+    // Moves of the report's cursor; `line` is the template line of the section, for errors
+    // raised by the `where` filter or by the host's row-move hook.
+    void moveFirst(const QString& name, DataSet& set, const Node* where, int line);
+    void moveNext(const QString& name, DataSet& set, const Node* where, int line);
+    void rowMoved(const QString& name, DataSet& set, int line);
+    bool rowPasses(const Node* where, int line);
     Snapshot snapshot(const QString& name, DataSet& set);
     Value eval(const Node& n, int line);
     QString evalText(const TextTemplate& t, int line);

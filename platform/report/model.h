@@ -3,6 +3,7 @@
 #include "platform/report/expr.h"
 
 #include <QColor>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,7 @@ struct Item {
     QColor stroke = Qt::black;
     double strokeWidth = 0.2; // millimetres
     QString imageFile;        // Image: absolute path, resolved at load
+    QImage image;             // Image: decoded once, at load
     int line = 0;
 };
 

@@ -15,6 +15,11 @@ std::optional<BandInstance> splitBand(BandInstance& band, double at) {
     // The cut moves up so that it passes between two lines of every text it crosses.
     double cut = at;
     for (const Box& b : band.boxes) {
+        // An image is never cut: it goes whole to the next page.
+        if (b.kind == Box::Kind::Image && b.rect.top() < cut - kEps && b.rect.bottom() > cut + kEps)
+            cut = std::min(cut, b.rect.top());
+    }
+    for (const Box& b : band.boxes) {
         if (b.kind != Box::Kind::Text || b.lines.isEmpty() || b.lineHeight <= 0)
             continue;
         if (b.rect.top() < cut - kEps && b.rect.bottom() > cut + kEps) {

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -479,9 +481,7 @@ private:
             checkAttributes({"x", "y", "width", "height", "file"});
             it.kind = Item::Kind::Image;
             it.rect = QRectF(number("x", 0), number("y", 0), number("width", 0, 0.5), number("height", 0, 0.5));
-            const QString f = required("file");
-            const QFileInfo fi(QFileInfo(m_file).absoluteDir(), f);
-            it.imageFile = fi.absoluteFilePath();
+            readImage(it, required("file"));
             m_xml.skipCurrentElement();
         } else {
             fail(QStringLiteral("elemento <%1> sconosciuto in una banda").arg(n));
@@ -492,6 +492,34 @@ private:
             fail(QStringLiteral("l'elemento esce dalla banda '%1' (alta %2 mm)").arg(band.name).arg(band.height),
                  it.line);
         return it;
+    }
+
+    // An image lives in the template's own folder or below it: a relative name without
+    // "..", checked and decoded here so that printing never meets a missing file.
+    void readImage(Item& it, const QString& name) {
+        const QString n = name.trimmed();
+        const bool absolute = n.startsWith(QLatin1Char('/')) || n.startsWith(QLatin1Char('\\')) ||
+                              (n.size() >= 2 && n[1] == QLatin1Char(':')) || QDir::isAbsolutePath(n);
+        if (n.isEmpty() || absolute)
+            fail(QStringLiteral("l'immagine '%1' deve stare nella cartella del modello (niente percorsi assoluti)")
+                     .arg(name));
+        const QStringList parts = n.split(QRegularExpression(QStringLiteral("[/\\\\]")));
+        if (parts.contains(QStringLiteral("..")))
+            fail(QStringLiteral("l'immagine '%1' deve stare nella cartella del modello (niente \"..\")").arg(name));
+        const QDir folder = QFileInfo(m_file).absoluteDir();
+        const QFileInfo fi(folder, n);
+        if (!fi.isFile())
+            fail(QStringLiteral("immagine '%1' mancante").arg(name));
+        // A link may not lead out of the folder either.
+        const QString root = folder.canonicalPath();
+        if (!fi.canonicalFilePath().startsWith(root + QLatin1Char('/')))
+            fail(QStringLiteral("l'immagine '%1' deve stare nella cartella del modello").arg(name));
+        it.imageFile = fi.absoluteFilePath();
+        QImageReader reader(it.imageFile);
+        reader.setAllocationLimit(64);
+        it.image = reader.read();
+        if (it.image.isNull())
+            fail(QStringLiteral("immagine '%1' illeggibile: %2").arg(name, reader.errorString()));
     }
 
     TextTemplate readFill() {

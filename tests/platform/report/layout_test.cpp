@@ -247,4 +247,24 @@ TEST_F(Layout, FailuresWhileRunningNameTheFileAndLine) {
     }
 }
 
+TEST_F(Layout, AFailingRowMoveHookNamesTheFileAndTheSectionLine) {
+    data.onRowMoved = [](const QString& name, DataSet& set) {
+        if (name == QLatin1String("alunni") && set.value(QStringLiteral("iSitId")).toNumber() == 3)
+            throw Error(QStringLiteral("Voti dell'alunno illeggibili"));
+    };
+    auto t = parseTemplate(QByteArray(R"(<report>
+        <dataset name="alunni"/>
+        <data dataset="alunni">
+          <band height="5"><text width="100" height="5">[alunni.sAnaCognome]</text></band>
+        </data>
+      </report>)"),
+                           QStringLiteral("elenco.frf"));
+    try {
+        render(*t, data, fixedTime());
+        FAIL();
+    } catch (const TemplateError& e) {
+        EXPECT_EQ(e.message().toStdString(), "elenco.frf, riga 3: Voti dell'alunno illeggibili");
+    }
+}
+
 } // namespace
