@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace rpt {
@@ -26,6 +27,14 @@ qint64 wholeNumber(double d, const char* what) {
     if (!std::isfinite(t) || std::abs(t) > kLimit)
         throw EvalError(QStringLiteral("numero fuori dall'intervallo ammesso da %1").arg(QLatin1String(what)));
     return qint64(t);
+}
+
+// A count or a position given to a built-in, brought within [lo, hi] before it becomes an int.
+int boundedInt(const Value& v, const char* what, int lo, int hi) {
+    const double d = std::trunc(number(v, what));
+    if (std::isnan(d))
+        return lo;
+    return int(std::clamp(d, double(lo), double(hi)));
 }
 
 bool numeric(const Value& v) {
@@ -101,8 +110,8 @@ Value builtin(const Node& n, EvalContext& ctx) {
     if (f == QLatin1String("COPY")) {
         // COPY(text, from, count): from counts from 1 as in the school office's scripts.
         const QString s = a[0].toText();
-        const int from = int(number(a[1], "COPY")) - 1;
-        const int count = a.size() > 2 ? int(number(a[2], "COPY")) : int(s.size());
+        const int from = boundedInt(a[1], "COPY", 0, int(s.size()) + 1) - 1;
+        const int count = a.size() > 2 ? boundedInt(a[2], "COPY", 0, int(s.size())) : int(s.size());
         if (from < 0 || count <= 0 || from >= s.size())
             return Value(QString());
         return Value(s.mid(from, count));
@@ -112,7 +121,7 @@ Value builtin(const Node& n, EvalContext& ctx) {
     if (f == QLatin1String("FORMATNUM")) {
         if (a[0].isNull())
             return Value(QString());
-        return Value(formatNumber(number(a[0], "FORMATNUM"), int(number(a[1], "FORMATNUM"))));
+        return Value(formatNumber(number(a[0], "FORMATNUM"), boundedInt(a[1], "FORMATNUM", 0, 15)));
     }
     if (f == QLatin1String("FORMATDATE")) {
         // Month and day names in Italian whatever the system's language.
@@ -121,7 +130,7 @@ Value builtin(const Node& n, EvalContext& ctx) {
         return Value(d.isValid() ? italian.toString(d, a[1].toText()) : QString());
     }
     if (f == QLatin1String("ROUND")) {
-        const int dec = a.size() > 1 ? int(number(a[1], "ROUND")) : 0;
+        const int dec = a.size() > 1 ? boundedInt(a[1], "ROUND", -15, 15) : 0;
         const double scale = std::pow(10.0, dec);
         const double v = number(a[0], "ROUND") * scale;
         return Value(std::copysign(std::round(std::abs(v) + 1e-9), v) / scale);

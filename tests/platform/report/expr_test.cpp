@@ -109,6 +109,9 @@ const Case kCases[] = {
     {"7 div 10000000000000000000", "!numero fuori dall'intervallo ammesso da div"},
     {"-9007199254740992 div -1", "9007199254740992"},
     {"-7 mod 3", "-1"},
+    {"COPY('scrutinio', -10000000000000000000000, 10000000000000000000000)", ""},
+    {"COPY('scrutinio', 6, 10000000000000000000000)", "inio"},
+    {"FORMATNUM(2.5, 10000000000000000000000)", "2,500000000000000"},
 };
 
 class Evaluate : public ::testing::TestWithParam<Case> {};
