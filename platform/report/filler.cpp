@@ -2,6 +2,8 @@
 
 #include "platform/report/error.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,14 +25,35 @@ std::vector<Page> Filler::run(PassResult& result) {
     m_acc.assign(m_t.aggregates.size(), Accumulator());
     for (size_t i = 0; i < m_t.aggregates.size(); ++i)
         m_acc[i].agg = m_t.aggregates[i].agg;
+    // The data sets the page bands read are kept as they were on each page.
+    m_pageSets.clear();
+    for (const auto* b : {&m_t.pageHeader, &m_t.pageFooter}) {
+        if (!*b)
+            continue;
+        std::vector<const Node*> fields;
+        if ((*b)->printWhen)
+            collectNodes(*(*b)->printWhen, Node::Kind::Field, fields);
+        for (const Item& it : (*b)->items)
+            for (const TextTemplate* t : {&it.text, &it.fill})
+                for (const auto& part : t->parts)
+                    if (part.expr)
+                        collectNodes(*part.expr, Node::Kind::Field, fields);
+        for (const Node* f : fields)
+            if (!m_pageSets.contains(f->dataSet, Qt::CaseInsensitive))
+                m_pageSets << f->dataSet;
+    }
     Paginator::Hooks hooks;
-    hooks.pageHeader = [this](int n) { return pageBand(m_t.pageHeader, n); };
-    hooks.pageFooter = [this](int n) { return pageBand(m_t.pageFooter, n); };
+    hooks.pageHeader = [this](int n) {
+        m_pageStart.push_back(capture());
+        return probePageBand(m_t.pageHeader, n);
+    };
+    hooks.pageFooter = [this](int n) { return probePageBand(m_t.pageFooter, n); };
     Paginator pag(m_t.page, m_t.pageHeader ? m_t.pageHeader->height : 0, m_t.pageFooter ? m_t.pageFooter->height : 0,
                   m_firstPage, std::move(hooks));
     m_pag = &pag;
     runSections(m_t.body);
     std::vector<Page> pages = pag.finish();
+    m_slots = pag.pageSlots();
     m_pag = nullptr;
     result.pages = int(pages.size());
     return pages;
@@ -122,8 +145,13 @@ Value Filler::variable(const QString& name) {
     const QString u = name.toUpper();
     if (u == QLatin1String("PAGE"))
         return Value(m_page ? m_page : (m_pag ? m_pag->currentPageNumber() : 1));
-    if (u == QLatin1String("TOTALPAGES"))
+    if (u == QLatin1String("TOTALPAGES")) {
+        if (m_totalPages > 0) // page bands
+            return Value(m_totalPages);
+        if (m_previous) // the second pass knows the first pass's count
+            return Value(m_previous->pages);
         return Value(totalPagesMark());
+    }
     if (u == QLatin1String("LINE"))
         return Value(m_lineStack.empty() ? 0 : m_lineStack.back());
     if (u == QLatin1String("DATE"))
@@ -162,17 +190,101 @@ Value Filler::lookup(const QString& dataSet, const QString& keyField, const Valu
     return set->lookup(keyField, key, resultField);
 }
 
-std::optional<BandInstance> Filler::pageBand(const std::optional<Band>& b, int page) {
-    if (!b || (!b->onFirstPage && page == m_firstPage))
+std::shared_ptr<Filler::PageContext> Filler::capture() {
+    auto ctx = std::make_shared<PageContext>();
+    for (const QString& name : m_pageSets) {
+        DataSet* set = m_data.find(name);
+        if (!set)
+            continue;
+        // A set a band reads through an override (a footer's last row) keeps that row.
+        const Snapshot* over = nullptr;
+        for (auto it = m_overrides.rbegin(); it != m_overrides.rend() && !over; ++it)
+            if ((*it)->dataSet.compare(name, Qt::CaseInsensitive) == 0)
+                over = *it;
+        if (over) {
+            ctx->sets.push_back(*over);
+        } else {
+            Snapshot s;
+            s.dataSet = name;
+            if (!set->eof())
+                s = snapshot(name, *set);
+            ctx->sets.push_back(std::move(s));
+        }
+    }
+    ctx->acc = m_acc;
+    ctx->lines = m_lineStack;
+    return ctx;
+}
+
+std::optional<BandInstance> Filler::probePageBand(const std::optional<Band>& b, int page) {
+    if (!b || (!b->onFirstPage && m_pag && m_pag->pageSlots().size() == 1))
         return std::nullopt;
+    // Measured as if printed, with a wide page count: the space is kept on every page.
     m_page = page;
-    auto inst = instance(*b);
+    m_totalPages = m_previous ? std::max(m_previous->pages, page) : std::max(999, page);
+    auto inst = instance(*b, true);
     m_page = 0;
+    m_totalPages = 0;
     return inst;
 }
 
-std::optional<BandInstance> Filler::instance(const Band& b) {
-    if (b.printWhen && !eval(*b.printWhen, b.line).toBool())
+std::optional<BandInstance> Filler::pageBandIn(const Band& b, const PageContext& ctx, int number, int total) {
+    std::vector<const Snapshot*> saved = m_overrides;
+    for (const Snapshot& s : ctx.sets)
+        m_overrides.push_back(&s);
+    std::vector<Accumulator> acc = ctx.acc;
+    std::swap(m_acc, acc);
+    std::vector<int> lines = ctx.lines;
+    std::swap(m_lineStack, lines);
+    m_page = number;
+    m_totalPages = total;
+    const auto restore = qScopeGuard([&] {
+        m_overrides = saved;
+        std::swap(m_acc, acc);
+        std::swap(m_lineStack, lines);
+        m_page = 0;
+        m_totalPages = 0;
+    });
+    return instance(b);
+}
+
+void Filler::layPageBands(std::vector<Page>& pages, size_t first, const std::vector<int>& totals) {
+    for (size_t i = 0; i < m_slots.size() && first + i < pages.size(); ++i) {
+        const PageSlot& slot = m_slots[i];
+        Page& page = pages[first + i];
+        const int total = totals[first + i];
+        const auto startCtx = i < m_pageStart.size() ? m_pageStart[i] : capture();
+        // A page band taller than measured is cut to its space, at a line boundary.
+        auto fit = [](BandInstance& inst, double height) {
+            if (inst.height > height + 0.001)
+                (void)splitBand(inst, height);
+        };
+        if (m_t.pageHeader && (m_t.pageHeader->onFirstPage || i > 0)) {
+            if (auto h = pageBandIn(*m_t.pageHeader, *startCtx, slot.number, total)) {
+                fit(*h, slot.headerHeight);
+                for (Box& b : h->boxes)
+                    b.rect.translate(m_t.page.left, m_t.page.top);
+                page.boxes.insert(page.boxes.begin(), h->boxes.begin(), h->boxes.end());
+            }
+        }
+        if (m_t.pageFooter && (m_t.pageFooter->onFirstPage || i > 0)) {
+            const auto last = m_rowContext.constFind(slot.lastRow);
+            const PageContext& ctx = last != m_rowContext.cend() ? **last : *startCtx;
+            if (auto f = pageBandIn(*m_t.pageFooter, ctx, slot.number, total)) {
+                fit(*f, slot.footerHeight);
+                for (Box& b : f->boxes) {
+                    b.rect.translate(m_t.page.left, m_t.page.height - m_t.page.bottom - slot.footerHeight);
+                    page.boxes.push_back(b);
+                }
+            }
+        }
+    }
+    m_rowContext.clear();
+    m_pageStart.clear();
+}
+
+std::optional<BandInstance> Filler::instance(const Band& b, bool ignorePrintWhen) {
+    if (!ignorePrintWhen && b.printWhen && !eval(*b.printWhen, b.line).toBool())
         return std::nullopt;
     BandInstance inst;
     inst.name = b.name;
@@ -182,6 +294,7 @@ std::optional<BandInstance> Filler::instance(const Band& b) {
     inst.startNewPage = b.startNewPage;
     inst.newPageAfter = b.newPageAfter;
     inst.keepWithNext = b.keepWithNext;
+    inst.resetPageNumber = b.restartPageNumber;
     inst.row = (*m_rowSerial)++;
 
     struct Placed {
@@ -259,6 +372,8 @@ std::optional<BandInstance> Filler::instance(const Band& b) {
     inst.height = b.height + maxGrow;
     for (const Box& box : inst.boxes)
         inst.height = std::max(inst.height, box.rect.normalized().bottom());
+    if (m_t.pageFooter && b.kind != BandKind::PageHeader && b.kind != BandKind::PageFooter)
+        m_rowContext.insert(inst.row, capture());
     return inst;
 }
 

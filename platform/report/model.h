@@ -69,12 +69,13 @@ struct Band {
     BandKind kind = BandKind::Data;
     QString name;
     double height = 0;
-    bool canSplit = false;     // may be cut between two pages at a line boundary
-    bool startNewPage = false; // starts on a new page
-    bool newPageAfter = false; // the next band starts on a new page
-    bool repeat = false;       // headers: printed again at the top of every page
-    bool keepWithNext = false; // headers: never the last thing of a page
-    bool onFirstPage = true;   // page header/footer
+    bool canSplit = false;          // may be cut between two pages at a line boundary
+    bool startNewPage = false;      // starts on a new page
+    bool newPageAfter = false;      // the next band starts on a new page
+    bool repeat = false;            // headers: printed again at the top of every page
+    bool keepWithNext = false;      // headers: never the last thing of a page
+    bool onFirstPage = true;        // page header/footer
+    bool restartPageNumber = false; // body bands: starts a page numbered 1 (a run of its own)
     std::unique_ptr<Node> printWhen;
     std::vector<Item> items;
     int line = 0;

@@ -421,7 +421,7 @@ private:
 
     Band readBand(BandKind kind) {
         checkAttributes({"name", "height", "can-split", "start-new-page", "new-page-after", "repeat", "keep-with-next",
-                         "first-page", "print-when"});
+                         "first-page", "print-when", "restart-page-number"});
         Band b;
         b.kind = kind;
         b.line = line();
@@ -436,6 +436,9 @@ private:
             fail(QStringLiteral("'repeat' vale solo per le intestazioni"));
         b.keepWithNext = flag("keep-with-next", header);
         b.onFirstPage = flag("first-page", true);
+        b.restartPageNumber = flag("restart-page-number", false);
+        if (b.restartPageNumber && (kind == BandKind::PageHeader || kind == BandKind::PageFooter))
+            fail(QStringLiteral("'restart-page-number' non vale per intestazione e piè di pagina"));
         b.printWhen = optionalExpression("print-when");
         while (m_xml.readNextStartElement())
             b.items.push_back(readItem(b));

@@ -267,4 +267,74 @@ TEST_F(Layout, AFailingRowMoveHookNamesTheFileAndTheSectionLine) {
     }
 }
 
+TEST_F(Layout, PageCountIsANumberInPageBandsAndANarrowBoxHoldsIt) {
+    // "Pagina N di M" in a box just wide enough for it; the count in arithmetic and in a
+    // band printed on the last page only.
+    const Document doc = run(QStringLiteral(R"(<report>%1
+        <dataset name="alunni"/>
+        <page-header height="5"><text x="80" width="20" height="5" align="right">[PAGE] di [TOTALPAGES]</text></page-header>
+        <page-footer height="5" print-when="PAGE = TOTALPAGES"><text width="100" height="5">Ultima pagina; prima c'erano [TOTALPAGES - 1] pagine</text></page-footer>
+        <data dataset="alunni"><band height="12"><text width="100" height="5">[alunni.sAnaCognome]</text></band></data>
+      </report>)")
+                                 .arg(QLatin1String(kPage)));
+    ASSERT_EQ(doc.pages.size(), 3u);
+    expectGolden(doc, "pagecount");
+}
+
+TEST_F(Layout, PageFooterSeesTheLastRowOfItsOwnPage) {
+    const Document doc = run(QStringLiteral(R"(<report>%1
+        <dataset name="alunni"/>
+        <page-footer height="5"><text width="100" height="5">Fino a [alunni.sAnaCognome]: [COUNT('righe')] alunni, riga [LINE]</text></page-footer>
+        <data name="righe" dataset="alunni"><band height="12"><text width="100" height="5">[LINE]. [alunni.sAnaCognome]</text></band></data>
+      </report>)")
+                                 .arg(QLatin1String(kPage)));
+    ASSERT_EQ(doc.pages.size(), 3u);
+    const QString dump = dumpDocument(doc);
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"Fino a Gallo: 5 alunni, riga 5\""))) << dump.toStdString();
+    expectGolden(doc, "footerbreak");
+}
+
+TEST_F(Layout, PageNumbersRestartForEachReportCard) {
+    // Each student's card takes two pages: "pagina 1 di 2", "pagina 2 di 2", then again.
+    const Document doc = run(QStringLiteral(R"(<report>%1
+        <dataset name="alunni"/>
+        <page-footer height="5"><text width="100" height="5" align="right">[alunni.sAnaCognome], pagina [PAGE] di [TOTALPAGES]</text></page-footer>
+        <data dataset="alunni" where="alunni.iSitId &lt;= 3">
+          <band height="50" restart-page-number="true"><text width="100" height="5">Pagella di [alunni.sAnaCognome]</text></band>
+          <band height="30"><text width="100" height="5">Firme</text></band>
+        </data>
+      </report>)")
+                                 .arg(QLatin1String(kPage)));
+    ASSERT_EQ(doc.pages.size(), 6u);
+    expectGolden(doc, "pagereset");
+}
+
+TEST_F(Layout, GrowingPageBandsShrinkTheBody) {
+    const Document doc = run(QStringLiteral(R"(<report>%1
+        <dataset name="alunni"/>
+        <page-header height="5"><text width="100" height="5" grow="true">Intestazione|su tre|righe</text></page-header>
+        <page-footer height="5"><text width="100" height="5" grow="true">Piede su|due righe</text></page-footer>
+        <data dataset="alunni"><band height="6"><text width="100" height="5">[alunni.sAnaCognome]</text></band></data>
+      </report>)")
+                                 .arg(QLatin1String(kPage))
+                                 .replace(QLatin1Char('|'), QLatin1Char('\n')));
+    for (const Page& p : doc.pages) {
+        double headerBottom = 0, footerTop = 80, bodyTop = 80, bodyBottom = 0;
+        for (const Box& b : p.boxes) {
+            if (b.bandKind == BandKind::PageHeader) {
+                headerBottom = std::max(headerBottom, b.rect.bottom());
+            } else if (b.bandKind == BandKind::PageFooter) {
+                footerTop = std::min(footerTop, b.rect.top());
+                EXPECT_LE(b.rect.bottom(), 75.01); // within the bottom margin
+            } else {
+                bodyTop = std::min(bodyTop, b.rect.top());
+                bodyBottom = std::max(bodyBottom, b.rect.bottom());
+            }
+        }
+        EXPECT_LE(headerBottom, bodyTop + 0.01);
+        EXPECT_LE(bodyBottom, footerTop + 0.01);
+    }
+    expectGolden(doc, "growingpagebands");
+}
+
 } // namespace
