@@ -394,6 +394,7 @@ void Filler::runSections(const std::vector<Section>& sections) {
         case Section::Kind::Band: placeBand(*s.band); break;
         case Section::Kind::Data: runData(s); break;
         case Section::Kind::Cross: runCross(s); break;
+        case Section::Kind::Grid: runGrid(s); break;
         }
     }
 }
@@ -569,6 +570,214 @@ void Filler::runCross(const Section& s) {
                             QRectF(c.rowHeaderWidth + (k - from) * c.columnWidth, 0, c.columnWidth, c.rowHeight),
                             row.kind, row.name, row.row, false, Align::Center));
             }
+            m_pag->place(std::move(row));
+        }
+        m_pag->popRepeat();
+    }
+}
+
+void Filler::runGrid(const Section& s) {
+    const Grid& g = *s.grid;
+    struct Cell {
+        QString text;
+        QColor fill;
+        QColor color;
+        bool bold = false;
+    };
+    auto colour = [&](const TextTemplate& t, int line) {
+        if (t.parts.empty())
+            return QColor();
+        const QString name = evalText(t, line).trimmed();
+        if (name.isEmpty())
+            return QColor();
+        const QColor c = QColor::fromString(name);
+        if (!c.isValid())
+            failAt(line, QStringLiteral("colore '%1' sconosciuto").arg(name));
+        return c;
+    };
+    auto cell = [&](const GridColumn& c) {
+        Cell out;
+        out.text = evalText(c.text, c.line);
+        out.fill = colour(c.fill, c.line);
+        out.color = colour(c.color, c.line);
+        out.bold = c.bold ? eval(*c.bold, c.line).toBool() : c.style.bold;
+        return out;
+    };
+
+    // The columns, in their data set's order: each row kept, with its title and group.
+    struct Column {
+        Snapshot row;
+        QString title;
+        Value groupKey;
+        QString groupTitle;
+    };
+    std::vector<Column> cols;
+    DataSet& colSet = dataSet(g.columnSet);
+    for (moveFirst(g.columnSet, colSet, nullptr, g.line); !colSet.eof();
+         moveNext(g.columnSet, colSet, nullptr, g.line)) {
+        Column c;
+        c.row = snapshot(g.columnSet, colSet);
+        c.title = evalText(g.column.title, g.column.line);
+        if (g.group) {
+            c.groupKey = eval(*g.group, g.line);
+            c.groupTitle = eval(*g.groupTitle, g.line).toText();
+        }
+        cols.push_back(std::move(c));
+    }
+    QStringList leadTitles, trailTitles;
+    for (const GridColumn& c : g.lead)
+        leadTitles << evalText(c.title, c.line);
+    for (const GridColumn& c : g.trail)
+        trailTitles << evalText(c.title, c.line);
+
+    // Every row, every cell: the rows' data set is walked once.
+    std::vector<std::vector<Cell>> lead, body, trail;
+    DataSet& rowSet = dataSet(g.rowSet);
+    for (moveFirst(g.rowSet, rowSet, nullptr, g.line); !rowSet.eof(); moveNext(g.rowSet, rowSet, nullptr, g.line)) {
+        std::vector<Cell> l, b, t;
+        for (const GridColumn& c : g.lead)
+            l.push_back(cell(c));
+        for (const Column& c : cols) {
+            m_overrides.push_back(&c.row);
+            const auto pop = qScopeGuard([this] { m_overrides.pop_back(); });
+            b.push_back(cell(g.column));
+        }
+        for (const GridColumn& c : g.trail)
+            t.push_back(cell(c));
+        lead.push_back(std::move(l));
+        body.push_back(std::move(b));
+        trail.push_back(std::move(t));
+    }
+
+    // Slices of columns that fit across the page; the trailing columns close the last one.
+    double leadWidth = 0, trailWidth = 0;
+    for (const GridColumn& c : g.lead)
+        leadWidth += c.width;
+    for (const GridColumn& c : g.trail)
+        trailWidth += c.width;
+    const double avail = m_t.bodyWidth() - leadWidth;
+    struct Slice {
+        size_t from, to;
+        double width;
+    };
+    std::vector<Slice> slices;
+    for (size_t i = 0; i < cols.size();) {
+        size_t j = i;
+        double w = 0;
+        while (j < cols.size() && (j == i || w + g.column.width <= avail + kEps)) {
+            w += g.column.width;
+            ++j;
+        }
+        slices.push_back({i, j, w});
+        i = j;
+    }
+    if (slices.empty() || slices.back().width + trailWidth > avail + kEps)
+        slices.push_back({cols.size(), cols.size(), 0});
+
+    const QString name = s.name.isEmpty() ? QStringLiteral("grid") : s.name;
+    auto box = [&](const QString& text, const QRectF& rect, const TextStyle& base, const Cell* c, BandKind kind,
+                   const QString& band, int row) {
+        Box b;
+        b.kind = Box::Kind::Text;
+        b.rect = rect;
+        b.band = band;
+        b.bandKind = kind;
+        b.row = row;
+        b.style = base;
+        if (c) {
+            b.style.bold = c->bold;
+            if (c->color.isValid())
+                b.style.color = c->color;
+            b.fill = c->fill;
+        }
+        b.border = true;
+        b.lineHeight = m_measurer.lineHeight(b.style);
+        b.lines = m_measurer.breakLines(b.style, text, std::max(1.0, rect.width() - 2 * kTextPadX), true);
+        return b;
+    };
+    auto neededHeight = [](const Box& b) { return b.lines.size() * b.lineHeight + 2 * kTextPadY; };
+    // Cells of one row stretch to the tallest.
+    auto finishRow = [&](BandInstance& inst, double minHeight) {
+        double h = minHeight;
+        for (const Box& b : inst.boxes)
+            h = std::max(h, b.rect.top() + neededHeight(b));
+        for (Box& b : inst.boxes)
+            if (b.rect.bottom() >= minHeight - kEps)
+                b.rect.setBottom(h);
+        inst.height = h;
+    };
+
+    for (size_t k = 0; k < slices.size(); ++k) {
+        const Slice& sl = slices[k];
+        const bool last = k + 1 == slices.size();
+        if (k > 0)
+            m_pag->breakPage();
+        BandInstance head;
+        head.name = name + QStringLiteral(".header");
+        head.kind = BandKind::GridHeader;
+        head.keepWithNext = true;
+        head.repeat = true;
+        head.row = (*m_rowSerial)++;
+        const double top = g.group ? g.groupHeight : 0;
+        double x = 0;
+        for (size_t i = 0; i < g.lead.size(); ++i) {
+            head.boxes.push_back(box(leadTitles[qsizetype(i)], QRectF(x, 0, g.lead[i].width, top + g.headerHeight),
+                                     g.lead[i].style, nullptr, head.kind, head.name, head.row));
+            x += g.lead[i].width;
+        }
+        for (size_t j = sl.from; j < sl.to;) {
+            // A group's title spans its columns within this slice.
+            size_t e = j + 1;
+            while (g.group && e < sl.to && compareValues(cols[e].groupKey, cols[j].groupKey) == 0)
+                ++e;
+            if (g.group) {
+                TextStyle st = g.column.style;
+                st.bold = true;
+                st.align = Align::Center;
+                head.boxes.push_back(box(cols[j].groupTitle, QRectF(x, 0, double(e - j) * g.column.width, top), st,
+                                         nullptr, head.kind, head.name, head.row));
+            }
+            for (size_t c = j; c < e; ++c) {
+                head.boxes.push_back(box(cols[c].title, QRectF(x, top, g.column.width, g.headerHeight), g.column.style,
+                                         nullptr, head.kind, head.name, head.row));
+                x += g.column.width;
+            }
+            j = e;
+        }
+        if (last) {
+            for (size_t i = 0; i < g.trail.size(); ++i) {
+                head.boxes.push_back(box(trailTitles[qsizetype(i)],
+                                         QRectF(x, 0, g.trail[i].width, top + g.headerHeight), g.trail[i].style,
+                                         nullptr, head.kind, head.name, head.row));
+                x += g.trail[i].width;
+            }
+        }
+        finishRow(head, top + g.headerHeight);
+        m_pag->place(std::move(head));
+        for (size_t r = 0; r < body.size(); ++r) {
+            BandInstance row;
+            row.name = name;
+            row.kind = BandKind::GridRow;
+            row.row = (*m_rowSerial)++;
+            x = 0;
+            for (size_t i = 0; i < g.lead.size(); ++i) {
+                row.boxes.push_back(box(lead[r][i].text, QRectF(x, 0, g.lead[i].width, g.rowHeight), g.lead[i].style,
+                                        &lead[r][i], row.kind, row.name, row.row));
+                x += g.lead[i].width;
+            }
+            for (size_t j = sl.from; j < sl.to; ++j) {
+                row.boxes.push_back(box(body[r][j].text, QRectF(x, 0, g.column.width, g.rowHeight), g.column.style,
+                                        &body[r][j], row.kind, row.name, row.row));
+                x += g.column.width;
+            }
+            if (last) {
+                for (size_t i = 0; i < g.trail.size(); ++i) {
+                    row.boxes.push_back(box(trail[r][i].text, QRectF(x, 0, g.trail[i].width, g.rowHeight),
+                                            g.trail[i].style, &trail[r][i], row.kind, row.name, row.row));
+                    x += g.trail[i].width;
+                }
+            }
+            finishRow(row, g.rowHeight);
             m_pag->place(std::move(row));
         }
         m_pag->popRepeat();

@@ -68,6 +68,7 @@ private:
     void runSections(const std::vector<Section>& sections);
     void runData(const Section& s);
     void runCross(const Section& s);
+    void runGrid(const Section& s);
     void placeBand(const Band& b, bool repeatAfter = false);
     bool placeBandPrinted(const Band& b, bool repeatAfter = false);
     std::optional<BandInstance> instance(const Band& b, bool ignorePrintWhen = false);

@@ -61,6 +61,8 @@ enum class BandKind {
     Child,       // a free band of the body
     CrossHeader, // made by cross tables
     CrossRow,
+    GridHeader, // made by grids
+    GridRow,
 };
 
 QString bandKindName(BandKind kind);
@@ -104,14 +106,45 @@ struct CrossTab {
     int line = 0;
 };
 
-// A piece of the body: a free band, a data section or a cross table.
+// One column of a grid: a fixed one before or after the walked columns, or the template
+// of the walked columns. Texts are evaluated for each row (and column).
+struct GridColumn {
+    double width = 15;
+    TextTemplate title;
+    TextTemplate text;
+    TextTemplate fill;  // colour name or #rrggbb; empty for none
+    TextTemplate color; // font colour; empty for the style's
+    std::unique_ptr<Node> bold;
+    TextStyle style;
+    int line = 0;
+};
+
+// Rows from one data set, columns from another in its own order: fixed leading columns
+// (repeated on every slice of columns), the walked columns, optionally under a spanning
+// title per group, and trailing columns after the last walked one. Columns that do not fit
+// across the page go on following pages.
+struct Grid {
+    QString rowSet;
+    QString columnSet;
+    std::unique_ptr<Node> group;      // key of a group of consecutive columns
+    std::unique_ptr<Node> groupTitle; // title spanning the group's columns
+    std::vector<GridColumn> lead, trail;
+    GridColumn column;
+    double rowHeight = 5;
+    double headerHeight = 10;
+    double groupHeight = 5;
+    int line = 0;
+};
+
+// A piece of the body: a free band, a data section, a cross table or a grid.
 struct Section {
-    enum class Kind { Band, Data, Cross };
+    enum class Kind { Band, Data, Cross, Grid };
     Kind kind = Kind::Band;
     QString name;
     std::optional<Band> band;          // Band
     std::unique_ptr<DataSection> data; // Data
     std::unique_ptr<CrossTab> cross;   // Cross
+    std::unique_ptr<Grid> grid;        // Grid
     int line = 0;
 };
 

@@ -168,11 +168,13 @@ private:
         }
     }
 
-    void readStyle(TextStyle& s) {
+    // With `exprColours`, "bold" and "color" are expressions the caller reads.
+    void readStyle(TextStyle& s, bool exprColours = false) {
         if (has("family"))
             s.family = attr("family");
         s.size = number("size", s.size, 4, 96);
-        s.bold = flag("bold", s.bold);
+        if (!exprColours)
+            s.bold = flag("bold", s.bold);
         s.italic = flag("italic", s.italic);
         s.underline = flag("underline", s.underline);
         if (has("align")) {
@@ -186,7 +188,7 @@ private:
             else
                 fail(QStringLiteral("allineamento '%1' sconosciuto (left, center, right)").arg(a));
         }
-        if (has("color"))
+        if (has("color") && !exprColours)
             s.color = colour(attr("color"));
     }
 
@@ -308,6 +310,10 @@ private:
             s.kind = Section::Kind::Cross;
             s.name = attr("name");
             s.cross = readCross();
+        } else if (n == QLatin1String("grid")) {
+            s.kind = Section::Kind::Grid;
+            s.name = attr("name");
+            s.grid = readGrid();
         } else {
             fail(QStringLiteral("elemento <%1> sconosciuto o fuori posto").arg(n));
         }
@@ -359,7 +365,8 @@ private:
             } else if (n == QLatin1String("band") && !haveBand) {
                 d->band = readBand(BandKind::Data);
                 haveBand = true;
-            } else if (n == QLatin1String("data") || n == QLatin1String("crosstab") || n == QLatin1String("band")) {
+            } else if (n == QLatin1String("data") || n == QLatin1String("crosstab") || n == QLatin1String("grid") ||
+                       n == QLatin1String("band")) {
                 if (!haveBand)
                     fail(QStringLiteral("<%1> annidato va dopo la banda dei dati").arg(n));
                 d->details.push_back(readSection(true));
@@ -417,6 +424,84 @@ private:
             fail(QStringLiteral("la tabella incrociata non sta nella larghezza della pagina"));
         m_xml.skipCurrentElement();
         return c;
+    }
+
+    std::unique_ptr<Grid> readGrid() {
+        checkAttributes({"name", "rows", "columns", "group", "group-title", "row-height", "header-height",
+                         "group-height", "family", "size", "bold", "italic", "underline", "align", "color"});
+        auto g = std::make_unique<Grid>();
+        g->line = line();
+        auto declared = [this](const char* what) {
+            const QString ds = required(what).trimmed();
+            if (!m_env.isDataSet(ds))
+                fail(QStringLiteral("archivio dati '%1' non dichiarato (manca <dataset name=\"%1\"/>)").arg(ds));
+            m_t->uses.push_back({ds, QString(), line()});
+            return ds;
+        };
+        g->rowSet = declared("rows");
+        g->columnSet = declared("columns");
+        g->group = optionalExpression("group");
+        g->groupTitle = has("group-title") ? expression(attr("group-title"), "group-title")
+                        : has("group")     ? expression(attr("group"), "group")
+                                           : nullptr;
+        g->rowHeight = number("row-height", g->rowHeight, 2, 200);
+        g->headerHeight = number("header-height", g->headerHeight, 2, 200);
+        g->groupHeight = number("group-height", g->groupHeight, 2, 200);
+        TextStyle style = m_t->font;
+        style.size = 8;
+        readStyle(style);
+        bool haveColumn = false;
+        while (m_xml.readNextStartElement()) {
+            const auto n = m_xml.name();
+            GridColumn c;
+            c.line = line();
+            c.style = style;
+            checkAttributes(
+                {"width", "title", "fill", "color", "bold", "family", "size", "italic", "underline", "align"});
+            c.width = number("width", c.width, 2, 1000);
+            c.title = textTemplate(attr("title"), "title");
+            c.fill = readFill();
+            if (has("color"))
+                c.color = textTemplate(attr("color"), "color");
+            const QString bold = attr("bold").trimmed();
+            if (bold == QLatin1String("true") || bold == QLatin1String("1"))
+                c.style.bold = true;
+            else if (!bold.isEmpty() && bold != QLatin1String("false") && bold != QLatin1String("0"))
+                c.bold = expression(bold, "bold");
+            readStyle(c.style, true);
+            c.text = textTemplate(elementText(), "testo");
+            if (n == QLatin1String("lead")) {
+                if (haveColumn || !g->trail.empty())
+                    fail(QStringLiteral("<lead> va prima di <column> e <trail>"), c.line);
+                g->lead.push_back(std::move(c));
+            } else if (n == QLatin1String("column") && !haveColumn) {
+                g->column = std::move(c);
+                haveColumn = true;
+            } else if (n == QLatin1String("trail")) {
+                g->trail.push_back(std::move(c));
+            } else {
+                fail(QStringLiteral("elemento <%1> sconosciuto o ripetuto in <grid>").arg(n), c.line);
+            }
+        }
+        if (!haveColumn)
+            fail(QStringLiteral("<grid> senza <column>"), g->line);
+        double lead = 0, trail = 0;
+        for (const auto& c : g->lead)
+            lead += c.width;
+        for (const auto& c : g->trail)
+            trail += c.width;
+        if (lead + std::max(trail, g->column.width) > m_t->bodyWidth() + 0.01)
+            fail(QStringLiteral("la griglia non sta nella larghezza della pagina"), g->line);
+        std::vector<Node*> totals;
+        for (auto* list : {&g->lead, &g->trail})
+            for (GridColumn& c : *list)
+                for (TextTemplate* t : {&c.title, &c.text, &c.fill, &c.color})
+                    collectAggregates(*t, totals);
+        for (TextTemplate* t : {&g->column.title, &g->column.text, &g->column.fill, &g->column.color})
+            collectAggregates(*t, totals);
+        if (!totals.empty())
+            fail(QStringLiteral("i totali non sono ammessi in una griglia"), g->line);
+        return g;
     }
 
     Band readBand(BandKind kind) {
@@ -646,6 +731,8 @@ QString bandKindName(BandKind kind) {
     case BandKind::Child: return QStringLiteral("band");
     case BandKind::CrossHeader: return QStringLiteral("crossHeader");
     case BandKind::CrossRow: return QStringLiteral("crossRow");
+    case BandKind::GridHeader: return QStringLiteral("gridHeader");
+    case BandKind::GridRow: return QStringLiteral("gridRow");
     }
     return {};
 }

@@ -337,4 +337,72 @@ TEST_F(Layout, GrowingPageBandsShrinkTheBody) {
     expectGolden(doc, "growingpagebands");
 }
 
+TEST(Grid, StudentsBySubjectComponentsSlicedOverPages) {
+    ensureApp();
+    // 3 students (the third without grades) × 2 subjects × 2 components; 3 columns fit across
+    // the page, so the second subject is cut between two slices of columns.
+    auto studenti = makeTable({QStringLiteral("iSitId:i4"), QStringLiteral("sNome:string")},
+                              {{1, QStringLiteral("Bianchi Anna")},
+                               {2, QStringLiteral("Colombo Luca")},
+                               {3, QStringLiteral("Esposito Marco Maria Giuseppe")}});
+    auto voci = makeTable({QStringLiteral("iMatId:i4"), QStringLiteral("sMat:string"), QStringLiteral("sCmp:string")},
+                          {{10, QStringLiteral("Italiano"), QStringLiteral("Scritto")},
+                           {10, QStringLiteral("Italiano"), QStringLiteral("Orale")},
+                           {20, QStringLiteral("Matematica"), QStringLiteral("Scritto")},
+                           {20, QStringLiteral("Matematica"), QStringLiteral("Orale")}});
+    DataBinding data;
+    TableDataSet rows(studenti.get()), columns(voci.get());
+    data.add(QStringLiteral("studenti"), &rows);
+    data.add(QStringLiteral("voci"), &columns);
+    QStringList moves;
+    data.onRowMoved = [&](const QString& name, DataSet& set) {
+        moves << name + QLatin1Char('=') + set.value(set.fieldNames().front()).toText();
+    };
+    FunctionRegistry& fns = data.functions;
+    fns.add({QStringLiteral("VOTO"), QString(), QString(), 3, 3, [](const QList<Value>& a) -> Value {
+                 const int sit = int(a[0].toNumber());
+                 if (sit == 3)
+                     return {};
+                 return Value(3 + (sit * 2 + int(a[1].toNumber()) / 10 + a[2].toText().size()) % 6);
+             }});
+    auto t = parseTemplate(QByteArray(R"(<report>
+        <page width="120" height="80" left="10" right="10" top="5" bottom="5"/>
+        <dataset name="studenti"/><dataset name="voci"/>
+        <grid name="tabellone" rows="studenti" columns="voci" group="voci.iMatId" group-title="voci.sMat"
+              row-height="5" header-height="5" group-height="5">
+          <lead width="40" title="Alunno">[studenti.sNome]</lead>
+          <column width="20" title="[voci.sCmp]" align="center"
+                  fill="[IF(VOTO(studenti.iSitId, voci.iMatId, voci.sCmp) &lt; 6 and not ISNULL(VOTO(studenti.iSitId, voci.iMatId, voci.sCmp)), '#f4cccc', '')]"
+                  color="[IF(VOTO(studenti.iSitId, voci.iMatId, voci.sCmp) &lt; 6, 'red', '')]"
+                  bold="VOTO(studenti.iSitId, voci.iMatId, voci.sCmp) &lt; 5">[VOTO(studenti.iSitId, voci.iMatId, voci.sCmp)]</column>
+          <trail width="20" title="Esito">[IF(studenti.iSitId = 3, 'non scrutinato', 'ammesso')]</trail>
+        </grid>
+      </report>)"),
+                           QStringLiteral("tabellone.frf"), &fns);
+    const Document doc = render(*t, data, fixedTime());
+    EXPECT_EQ(moves.join(QLatin1Char(' ')).toStdString(),
+              "voci=10 voci=10 voci=20 voci=20 studenti=1 studenti=2 studenti=3");
+    ASSERT_EQ(doc.pages.size(), 2u);
+    expectGolden(doc, "grid");
+    // The cells of a row stretch to its tallest cell (the long name wraps).
+    double nameHeight = 0, cellHeight = 0;
+    for (const Box& b : doc.pages[0].boxes)
+        if (b.lines.join(QString()).startsWith(QStringLiteral("Esposito")))
+            nameHeight = b.rect.height();
+        else if (b.bandKind == BandKind::GridRow && b.rect.left() > 60 && b.rect.top() > 15)
+            cellHeight = std::max(cellHeight, b.rect.height());
+    EXPECT_GT(nameHeight, 5);
+    EXPECT_DOUBLE_EQ(cellHeight, nameHeight);
+    // Font colour and bold come from their expressions: 3 is red and bold, 5 red, 7 neither.
+    for (const Box& b : doc.pages[0].boxes) {
+        if (b.bandKind != BandKind::GridRow || b.rect.left() < 40)
+            continue;
+        const int grade = b.lines.join(QString()).toInt();
+        if (grade == 0)
+            continue;
+        EXPECT_EQ(b.style.color, grade < 6 ? QColor(Qt::red) : QColor(Qt::black)) << grade;
+        EXPECT_EQ(b.style.bold, grade < 5) << grade;
+    }
+}
+
 } // namespace
