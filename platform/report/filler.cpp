@@ -299,9 +299,13 @@ std::optional<BandInstance> Filler::instance(const Band& b, bool ignorePrintWhen
 
     struct Placed {
         double top, bottom, growth;
+        bool stretch;
+        bool drop; // an empty text that shrank away
     };
     std::vector<Placed> placed;
     for (const Item& it : b.items) {
+        if (it.printWhen && !eval(*it.printWhen, it.line).toBool())
+            continue;
         Box box;
         box.band = b.name;
         box.bandKind = b.kind;
@@ -323,7 +327,23 @@ std::optional<BandInstance> Filler::instance(const Band& b, bool ignorePrintWhen
         case Item::Kind::Text: {
             box.kind = Box::Kind::Text;
             box.style = it.style;
+            if (!it.color.parts.empty()) {
+                const QString c = evalText(it.color, it.line).trimmed();
+                if (!c.isEmpty()) {
+                    box.style.color = QColor::fromString(c);
+                    if (!box.style.color.isValid())
+                        failAt(it.line, QStringLiteral("colore '%1' sconosciuto").arg(c));
+                }
+            }
+            if (it.bold)
+                box.style.bold = eval(*it.bold, it.line).toBool();
             const QString s = evalText(it.text, it.line);
+            if (it.shrink && s.trimmed().isEmpty()) {
+                growth = -box.rect.height();
+                box.lines.clear();
+                box.rect.setHeight(0);
+                break;
+            }
             const double lh = m_measurer.lineHeight(it.style);
             box.lineHeight = lh;
             box.lines =
@@ -347,7 +367,7 @@ std::optional<BandInstance> Filler::instance(const Band& b, bool ignorePrintWhen
             break;
         }
         const QRectF n = it.rect.normalized();
-        placed.push_back({n.top(), n.bottom(), growth});
+        placed.push_back({n.top(), n.bottom(), growth, it.stretch, growth < 0});
         inst.boxes.push_back(std::move(box));
     }
     // Items below a text that grew move down with it, so nothing overlaps.
@@ -356,22 +376,50 @@ std::optional<BandInstance> Filler::instance(const Band& b, bool ignorePrintWhen
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return placed[x].top < placed[y].top; });
     std::vector<double> shift(placed.size(), 0);
+    // How far something whose top is at `top` moves, given the items above it (the first
+    // `count` of `order`): with the nearest row above as it grew or shrank.
+    auto moveFor = [&](double top, size_t count) {
+        // The nearest row above keeps its gap to this item; no other item above may end up
+        // overlapping it.
+        double nearest = -1;
+        for (size_t oj = 0; oj < count; ++oj)
+            if (placed[order[oj]].bottom <= top + kEps)
+                nearest = std::max(nearest, placed[order[oj]].bottom);
+        if (nearest < 0)
+            return 0.0;
+        double move = -1e9;
+        for (size_t oj = 0; oj < count; ++oj) {
+            const size_t j = order[oj];
+            if (placed[j].bottom > top + kEps)
+                continue;
+            const double moved = shift[j] + placed[j].growth;
+            move = std::max(move, placed[j].bottom >= nearest - kEps ? moved : moved - (top - placed[j].bottom));
+        }
+        return move;
+    };
     for (size_t oi = 0; oi < order.size(); ++oi) {
         const size_t i = order[oi];
-        for (size_t oj = 0; oj < oi; ++oj) {
-            const size_t j = order[oj];
-            if (placed[j].growth + shift[j] > 0 && placed[j].bottom <= placed[i].top + kEps)
-                shift[i] = std::max(shift[i], shift[j] + placed[j].growth);
-        }
-        if (shift[i] > 0)
+        shift[i] = moveFor(placed[i].top, oi);
+        if (shift[i] != 0)
             inst.boxes[i].rect.translate(0, shift[i]);
     }
     double maxGrow = 0;
-    for (size_t i = 0; i < placed.size(); ++i)
+    bool shrank = false;
+    for (size_t i = 0; i < placed.size(); ++i) {
         maxGrow = std::max(maxGrow, shift[i] + placed[i].growth);
-    inst.height = b.height + maxGrow;
-    for (const Box& box : inst.boxes)
-        inst.height = std::max(inst.height, box.rect.normalized().bottom());
+        shrank = shrank || placed[i].drop;
+    }
+    inst.height = std::max(0.0, b.height + (shrank ? moveFor(b.height, order.size()) : maxGrow));
+    for (size_t i = 0; i < inst.boxes.size(); ++i)
+        if (!placed[i].drop)
+            inst.height = std::max(inst.height, inst.boxes[i].rect.normalized().bottom());
+    // Stretching items reach the bottom of the band as it grew.
+    for (size_t i = 0; i < inst.boxes.size(); ++i)
+        if (placed[i].stretch && inst.boxes[i].kind != Box::Kind::Line)
+            inst.boxes[i].rect.setBottom(inst.height);
+    for (size_t i = inst.boxes.size(); i-- > 0;)
+        if (placed[i].drop)
+            inst.boxes.erase(inst.boxes.begin() + qsizetype(i));
     if (m_t.pageFooter && b.kind != BandKind::PageHeader && b.kind != BandKind::PageFooter)
         m_rowContext.insert(inst.row, capture());
     return inst;

@@ -41,9 +41,14 @@ struct Item {
     bool border = false;  // Text, Rect: a frame around
     TextTemplate fill;    // Text, Rect: colour name or #rrggbb; empty for none
     QColor stroke = Qt::black;
-    double strokeWidth = 0.2; // millimetres
-    QString imageFile;        // Image: absolute path, resolved at load
-    QImage image;             // Image: decoded once, at load
+    double strokeWidth = 0.2;        // millimetres
+    QString imageFile;               // Image: absolute path, resolved at load
+    QImage image;                    // Image: decoded once, at load
+    std::unique_ptr<Node> printWhen; // the item is left out when false
+    bool stretch = false;            // Text, Rect: reaches the bottom of the band as it grew
+    bool shrink = false;             // Text: an empty text takes no room; what is below moves up
+    TextTemplate color;              // Text: font colour from an expression; empty for the style's
+    std::unique_ptr<Node> bold;      // Text: bold from an expression
     int line = 0;
 };
 

@@ -534,12 +534,30 @@ private:
         Item it;
         it.line = line();
         const auto n = m_xml.name();
+        it.printWhen = optionalExpression("print-when");
         if (n == QLatin1String("text")) {
             checkAttributes({"name", "x", "y", "width", "height", "family", "size", "bold", "italic", "underline",
-                             "align", "color", "grow", "wrap", "border", "fill"});
+                             "align", "color", "grow", "wrap", "border", "fill", "print-when", "stretch", "shrink"});
             it.kind = Item::Kind::Text;
             it.style = m_t->font;
-            readStyle(it.style);
+            // "color" and "bold" may be expressions: "[IF(...)]".
+            const bool colourExpr = attr("color").contains(QLatin1Char('['));
+            const QString bold = attr("bold").trimmed();
+            const bool boldExpr = has("bold") && bold != QLatin1String("true") && bold != QLatin1String("false") &&
+                                  bold != QLatin1String("1") && bold != QLatin1String("0");
+            readStyle(it.style, true);
+            if (has("color")) {
+                if (colourExpr)
+                    it.color = textTemplate(attr("color"), "color");
+                else
+                    it.style.color = colour(attr("color"));
+            }
+            if (boldExpr)
+                it.bold = expression(bold, "bold");
+            else
+                it.style.bold = flag("bold", it.style.bold);
+            it.stretch = flag("stretch", false);
+            it.shrink = flag("shrink", false);
             it.canGrow = flag("grow", false);
             it.wordWrap = flag("wrap", true);
             it.border = flag("border", false);
@@ -548,7 +566,7 @@ private:
             it.name = attr("name");
             it.text = textTemplate(elementText(), "testo");
         } else if (n == QLatin1String("line")) {
-            checkAttributes({"x1", "y1", "x2", "y2", "width", "color"});
+            checkAttributes({"x1", "y1", "x2", "y2", "width", "color", "print-when"});
             it.kind = Item::Kind::Line;
             it.rect = QRectF(QPointF(number("x1", 0), number("y1", 0)), QPointF(number("x2", 0), number("y2", 0)));
             it.strokeWidth = number("width", it.strokeWidth, 0, 10);
@@ -556,8 +574,10 @@ private:
                 it.stroke = colour(attr("color"));
             m_xml.skipCurrentElement();
         } else if (n == QLatin1String("rect")) {
-            checkAttributes({"x", "y", "width", "height", "border", "fill", "color", "line-width"});
+            checkAttributes(
+                {"x", "y", "width", "height", "border", "fill", "color", "line-width", "print-when", "stretch"});
             it.kind = Item::Kind::Rect;
+            it.stretch = flag("stretch", false);
             it.rect = QRectF(number("x", 0), number("y", 0), number("width", 0, 0.1), number("height", 0, 0.1));
             it.border = flag("border", true);
             it.fill = readFill();
@@ -566,7 +586,7 @@ private:
                 it.stroke = colour(attr("color"));
             m_xml.skipCurrentElement();
         } else if (n == QLatin1String("image")) {
-            checkAttributes({"x", "y", "width", "height", "file"});
+            checkAttributes({"x", "y", "width", "height", "file", "print-when"});
             it.kind = Item::Kind::Image;
             it.rect = QRectF(number("x", 0), number("y", 0), number("width", 0, 0.5), number("height", 0, 0.5));
             readImage(it, required("file"));
@@ -652,6 +672,10 @@ private:
         for (Item& it : b.items) {
             collectAggregates(it.text, nodes);
             collectAggregates(it.fill, nodes);
+            collectAggregates(it.color, nodes);
+            for (Node* n : {it.printWhen.get(), it.bold.get()})
+                if (n)
+                    collectAggregates(*n, nodes);
         }
         if (b.printWhen)
             collectAggregates(*b.printWhen, nodes);

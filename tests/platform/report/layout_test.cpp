@@ -405,4 +405,39 @@ TEST(Grid, StudentsBySubjectComponentsSlicedOverPages) {
     }
 }
 
+TEST_F(Layout, ItemsPrintWhenStretchAndShrink) {
+    // A note that is empty shrinks away and the line below moves up; the frame beside the
+    // growing text stretches to the band's height; the "insufficiente" mark shows only
+    // for grades below 6, red and bold from expressions.
+    data.onVariable = [](const QString& name) -> std::optional<Value> {
+        if (name == QLatin1String("NOTA"))
+            return Value(QStringLiteral(""));
+        return std::nullopt;
+    };
+    const Document doc = run(QStringLiteral(R"(<report>%1
+        <dataset name="voti"/>
+        <data dataset="voti" where="voti.iSitId = 1 and voti.iMatId &lt;= 3">
+          <band height="15">
+            <rect width="30" height="5" stretch="true"/>
+            <text width="30" height="5">[voti.sMat]</text>
+            <text x="30" width="30" height="5" grow="true">[IF(voti.iMatId = 2, 'una nota lunga che va a capo più volte nella sua casella', 'breve')]</text>
+            <text x="60" width="40" height="5" print-when="voti.iVoto &lt; 6" color="[IF(voti.iVoto &lt; 6, 'red', 'black')]" bold="voti.iVoto &lt; 6">insufficiente [voti.iVoto]</text>
+            <text y="5" width="100" height="5" grow="true" shrink="true">[NOTA]</text>
+            <text y="10" width="100" height="5">Fine [voti.sMat]</text>
+          </band>
+        </data>
+      </report>)")
+                                 .arg(QLatin1String(kPage)));
+    expectGolden(doc, "itemprintwhen");
+    int marks = 0;
+    for (const Box& b : doc.pages[0].boxes) {
+        const bool mark = b.lines.value(0).startsWith(QStringLiteral("insufficiente"));
+        marks += mark ? 1 : 0;
+        EXPECT_EQ(b.style.bold, mark);
+        if (b.kind == Box::Kind::Text)
+            EXPECT_EQ(b.style.color, mark ? QColor(Qt::red) : QColor(Qt::black));
+    }
+    EXPECT_EQ(marks, 1);
+}
+
 } // namespace
