@@ -29,6 +29,7 @@ struct Box {
     QColor stroke = Qt::black;
     double strokeWidth = 0.2;
     QImage image;
+    int line = 0; // the template line of the item it comes from (0 when none)
 };
 
 // Inner space of a text box, millimetres.

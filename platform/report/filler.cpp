@@ -310,6 +310,7 @@ std::optional<BandInstance> Filler::instance(const Band& b, bool ignorePrintWhen
         box.band = b.name;
         box.bandKind = b.kind;
         box.row = inst.row;
+        box.line = it.line;
         box.rect = it.kind == Item::Kind::Line ? it.rect : it.rect.normalized();
         box.border = it.border;
         box.stroke = it.stroke;
@@ -576,6 +577,7 @@ void Filler::runCross(const Section& s) {
         b.style.bold = bold;
         b.style.align = align;
         b.border = true;
+        b.line = c.line;
         b.lineHeight = lh;
         b.lines = m_measurer.breakLines(b.style, text, std::max(1.0, rect.width() - 2 * kTextPadX), true);
         const int fit = std::max(1, int(std::floor((rect.height() - 2 * kTextPadY) / lh + kEps)));
@@ -724,9 +726,10 @@ void Filler::runGrid(const Section& s) {
 
     const QString name = s.name.isEmpty() ? QStringLiteral("grid") : s.name;
     auto box = [&](const QString& text, const QRectF& rect, const TextStyle& base, const Cell* c, BandKind kind,
-                   const QString& band, int row) {
+                   const QString& band, int row, int line) {
         Box b;
         b.kind = Box::Kind::Text;
+        b.line = line;
         b.rect = rect;
         b.band = band;
         b.bandKind = kind;
@@ -770,7 +773,7 @@ void Filler::runGrid(const Section& s) {
         double x = 0;
         for (size_t i = 0; i < g.lead.size(); ++i) {
             head.boxes.push_back(box(leadTitles[qsizetype(i)], QRectF(x, 0, g.lead[i].width, top + g.headerHeight),
-                                     g.lead[i].style, nullptr, head.kind, head.name, head.row));
+                                     g.lead[i].style, nullptr, head.kind, head.name, head.row, g.lead[i].line));
             x += g.lead[i].width;
         }
         for (size_t j = sl.from; j < sl.to;) {
@@ -783,11 +786,11 @@ void Filler::runGrid(const Section& s) {
                 st.bold = true;
                 st.align = Align::Center;
                 head.boxes.push_back(box(cols[j].groupTitle, QRectF(x, 0, double(e - j) * g.column.width, top), st,
-                                         nullptr, head.kind, head.name, head.row));
+                                         nullptr, head.kind, head.name, head.row, g.line));
             }
             for (size_t c = j; c < e; ++c) {
                 head.boxes.push_back(box(cols[c].title, QRectF(x, top, g.column.width, g.headerHeight), g.column.style,
-                                         nullptr, head.kind, head.name, head.row));
+                                         nullptr, head.kind, head.name, head.row, g.column.line));
                 x += g.column.width;
             }
             j = e;
@@ -796,7 +799,7 @@ void Filler::runGrid(const Section& s) {
             for (size_t i = 0; i < g.trail.size(); ++i) {
                 head.boxes.push_back(box(trailTitles[qsizetype(i)],
                                          QRectF(x, 0, g.trail[i].width, top + g.headerHeight), g.trail[i].style,
-                                         nullptr, head.kind, head.name, head.row));
+                                         nullptr, head.kind, head.name, head.row, g.trail[i].line));
                 x += g.trail[i].width;
             }
         }
@@ -810,18 +813,19 @@ void Filler::runGrid(const Section& s) {
             x = 0;
             for (size_t i = 0; i < g.lead.size(); ++i) {
                 row.boxes.push_back(box(lead[r][i].text, QRectF(x, 0, g.lead[i].width, g.rowHeight), g.lead[i].style,
-                                        &lead[r][i], row.kind, row.name, row.row));
+                                        &lead[r][i], row.kind, row.name, row.row, g.lead[i].line));
                 x += g.lead[i].width;
             }
             for (size_t j = sl.from; j < sl.to; ++j) {
                 row.boxes.push_back(box(body[r][j].text, QRectF(x, 0, g.column.width, g.rowHeight), g.column.style,
-                                        &body[r][j], row.kind, row.name, row.row));
+                                        &body[r][j], row.kind, row.name, row.row, g.column.line));
                 x += g.column.width;
             }
             if (last) {
                 for (size_t i = 0; i < g.trail.size(); ++i) {
                     row.boxes.push_back(box(trail[r][i].text, QRectF(x, 0, g.trail[i].width, g.rowHeight),
-                                            g.trail[i].style, &trail[r][i], row.kind, row.name, row.row));
+                                            g.trail[i].style, &trail[r][i], row.kind, row.name, row.row,
+                                            g.trail[i].line));
                     x += g.trail[i].width;
                 }
             }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 using namespace rpt;
 using namespace rpt::test;
@@ -393,6 +394,12 @@ TEST(Grid, StudentsBySubjectComponentsSlicedOverPages) {
             cellHeight = std::max(cellHeight, b.rect.height());
     EXPECT_GT(nameHeight, 5);
     EXPECT_DOUBLE_EQ(cellHeight, nameHeight);
+    // Every box knows the template line it comes from: lead, column and trail lines.
+    QSet<int> lines;
+    for (const Page& p : doc.pages)
+        for (const Box& b : p.boxes)
+            lines.insert(b.line);
+    EXPECT_EQ(lines, (QSet<int>{5, 6, 10, 11})); // grid (group titles), lead, column, trail
     // Font colour and bold come from their expressions: 3 is red and bold, 5 red, 7 neither.
     for (const Box& b : doc.pages[0].boxes) {
         if (b.bandKind != BandKind::GridRow || b.rect.left() < 40)
@@ -438,6 +445,25 @@ TEST_F(Layout, ItemsPrintWhenStretchAndShrink) {
             EXPECT_EQ(b.style.color, mark ? QColor(Qt::red) : QColor(Qt::black));
     }
     EXPECT_EQ(marks, 1);
+}
+
+TEST_F(Layout, BoxesRememberTheirTemplateLine) {
+    auto t = parseTemplate(QByteArray(R"(<report>
+        <dataset name="alunni"/>
+        <page-footer height="5"><text width="100" height="5">[PAGE]</text></page-footer>
+        <data dataset="alunni" where="alunni.iSitId = 1">
+          <band height="10">
+            <text width="50" height="5">[alunni.sAnaCognome]</text>
+            <line x1="0" y1="6" x2="100" y2="6"/>
+          </band>
+        </data>
+      </report>)"),
+                           QStringLiteral("righe.frf"));
+    const Document doc = render(*t, data, fixedTime());
+    QStringList seen;
+    for (const Box& b : doc.pages[0].boxes)
+        seen << QStringLiteral("%1@%2").arg(b.lines.value(0, bandKindName(b.bandKind))).arg(b.line);
+    EXPECT_EQ(seen.join(QLatin1Char(' ')).toStdString(), "Bianchi@6 data@7 1@3");
 }
 
 } // namespace
