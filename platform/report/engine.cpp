@@ -27,10 +27,14 @@ Document renderComposite(const std::vector<const Template*>& parts, DataBinding&
     for (size_t k = 0; k < parts.size(); ++k) {
         const Template* t = parts[k];
         if (t->twoPass) {
+            if (data.onPartStart)
+                data.onPartStart(int(k), t->fileName, 1);
             int scratch = 0;
             Filler f(*t, data, measurer, options.now, nullptr, nextNumber, &scratch);
             f.run(firstPasses[k]);
         }
+        if (data.onPartStart)
+            data.onPartStart(int(k), t->fileName, t->twoPass ? 2 : 1);
         PassResult result;
         auto f = std::make_unique<Filler>(*t, data, measurer, options.now, t->twoPass ? &firstPasses[k] : nullptr,
                                           nextNumber, &serial);

@@ -27,6 +27,7 @@ std::vector<Page> Filler::run(PassResult& result) {
         m_acc[i].agg = m_t.aggregates[i].agg;
     // The data sets the page bands read are kept as they were on each page.
     m_pageSets.clear();
+    m_pageVariables.clear();
     for (const auto* b : {&m_t.pageHeader, &m_t.pageFooter}) {
         if (!*b)
             continue;
@@ -41,6 +42,20 @@ std::vector<Page> Filler::run(PassResult& result) {
         for (const Node* f : fields)
             if (!m_pageSets.contains(f->dataSet, Qt::CaseInsensitive))
                 m_pageSets << f->dataSet;
+        std::vector<const Node*> vars;
+        if ((*b)->printWhen)
+            collectNodes(*(*b)->printWhen, Node::Kind::Variable, vars);
+        for (const Item& it : (*b)->items)
+            for (const TextTemplate* t : {&it.text, &it.fill, &it.color})
+                for (const auto& part : t->parts)
+                    if (part.expr)
+                        collectNodes(*part.expr, Node::Kind::Variable, vars);
+        static const QStringList builtins = {QStringLiteral("PAGE"), QStringLiteral("TOTALPAGES"),
+                                             QStringLiteral("LINE"), QStringLiteral("DATE"),
+                                             QStringLiteral("TIME"), QStringLiteral("FINALPASS")};
+        for (const Node* v : vars)
+            if (!builtins.contains(v->name.toUpper()) && !m_pageVariables.contains(v->name, Qt::CaseInsensitive))
+                m_pageVariables << v->name;
     }
     Paginator::Hooks hooks;
     hooks.pageHeader = [this](int n) {
@@ -83,11 +98,33 @@ QString Filler::evalText(const TextTemplate& t, int line) {
 }
 
 DataSet& Filler::dataSet(const QString& name) {
-    DataSet* set = m_data.find(name);
+    DataSet* set = m_data.find(m_t.sourceOf(name));
     if (!set)
-        failAt(0, QStringLiteral("l'archivio dati '%1' non esiste").arg(name));
+        failAt(0, QStringLiteral("l'archivio dati '%1' non esiste").arg(m_t.sourceOf(name)));
     return *set;
 }
+
+// The walk of one data set: opened before its first row, marked as walked meanwhile, then
+// closed and rewound, so that reads outside a data section give its first row again.
+class Filler::Walk {
+public:
+    Walk(Filler& f, const QString& name, DataSet& set) : m_f(f), m_name(f.m_t.sourceOf(name)), m_set(set) {
+        m_set.open();
+        m_f.m_data.beginWalk(m_name);
+    }
+    ~Walk() {
+        m_f.m_data.endWalk(m_name);
+        m_set.close();
+        m_set.first();
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+private:
+    Filler& m_f;
+    QString m_name;
+    DataSet& m_set;
+};
 
 bool Filler::rowPasses(const Node* where, int line) { return !where || eval(*where, line).toBool(); }
 
@@ -95,7 +132,7 @@ void Filler::rowMoved(const QString& name, DataSet& set, int line) {
     if (set.eof() || !m_data.onRowMoved)
         return;
     try {
-        m_data.onRowMoved(name, set);
+        m_data.onRowMoved(m_t.sourceOf(name), set);
     } catch (const TemplateError&) {
         throw;
     } catch (const EvalError& e) {
@@ -133,7 +170,7 @@ Value Filler::fieldValue(const QString& dataSet, const QString& field) {
     for (auto it = m_overrides.rbegin(); it != m_overrides.rend(); ++it)
         if ((*it)->dataSet.compare(dataSet, Qt::CaseInsensitive) == 0)
             return (*it)->values.value(field.toLower());
-    DataSet* set = m_data.find(dataSet);
+    DataSet* set = m_data.find(m_t.sourceOf(dataSet));
     if (!set)
         throw EvalError(QStringLiteral("l'archivio dati '%1' non esiste").arg(dataSet));
     if (set->eof())
@@ -160,6 +197,9 @@ Value Filler::variable(const QString& name) {
         return Value(m_now.time().toString(QStringLiteral("HH:mm")));
     if (u == QLatin1String("FINALPASS"))
         return Value(!m_t.twoPass || m_previous != nullptr);
+    if (m_capturedVariables)
+        if (auto it = m_capturedVariables->constFind(u); it != m_capturedVariables->cend())
+            return *it;
     if (m_data.onVariable)
         if (std::optional<Value> v = m_data.onVariable(name))
             return *v;
@@ -184,7 +224,7 @@ Value Filler::totalLines(const QString& section) {
 }
 
 Value Filler::lookup(const QString& dataSet, const QString& keyField, const Value& key, const QString& resultField) {
-    DataSet* set = m_data.find(dataSet);
+    DataSet* set = m_data.find(m_t.sourceOf(dataSet));
     if (!set)
         throw EvalError(QStringLiteral("l'archivio dati '%1' non esiste").arg(dataSet));
     return set->lookup(keyField, key, resultField);
@@ -193,7 +233,7 @@ Value Filler::lookup(const QString& dataSet, const QString& keyField, const Valu
 std::shared_ptr<Filler::PageContext> Filler::capture() {
     auto ctx = std::make_shared<PageContext>();
     for (const QString& name : m_pageSets) {
-        DataSet* set = m_data.find(name);
+        DataSet* set = m_data.find(m_t.sourceOf(name));
         if (!set)
             continue;
         // A set a band reads through an override (a footer's last row) keeps that row.
@@ -213,6 +253,10 @@ std::shared_ptr<Filler::PageContext> Filler::capture() {
     }
     ctx->acc = m_acc;
     ctx->lines = m_lineStack;
+    if (m_data.onVariable)
+        for (const QString& name : m_pageVariables)
+            if (std::optional<Value> v = m_data.onVariable(name))
+                ctx->variables.insert(name.toUpper(), *v);
     return ctx;
 }
 
@@ -238,7 +282,9 @@ std::optional<BandInstance> Filler::pageBandIn(const Band& b, const PageContext&
     std::swap(m_lineStack, lines);
     m_page = number;
     m_totalPages = total;
+    m_capturedVariables = &ctx.variables;
     const auto restore = qScopeGuard([&] {
+        m_capturedVariables = nullptr;
         m_overrides = saved;
         std::swap(m_acc, acc);
         std::swap(m_lineStack, lines);
@@ -454,6 +500,7 @@ void Filler::runData(const Section& s) {
     for (size_t i = 0; i < m_t.aggregates.size(); ++i)
         if (m_t.aggregates[i].section == &s)
             m_acc[i].reset();
+    const Walk walk(*this, d.dataSet, set);
     moveFirst(d.dataSet, set, d.where.get(), s.line);
     if (set.eof()) {
         if (d.noData)
@@ -540,6 +587,8 @@ void Filler::runCross(const Section& s) {
     QHash<QString, int> rowIndex, colIndex;
     QHash<qint64, QString> cells;
     auto keyText = [](const Value& v) { return QString::number(int(v.type())) + QLatin1Char(':') + v.toText(); };
+    std::optional<Walk> walk;
+    walk.emplace(*this, c.dataSet, set);
     for (moveFirst(c.dataSet, set, c.where.get(), c.line); !set.eof();
          moveNext(c.dataSet, set, c.where.get(), c.line)) {
         const Value rk = eval(*c.rowKey, c.line);
@@ -560,6 +609,7 @@ void Filler::runCross(const Section& s) {
         if (!cells.contains(cell) || cells.value(cell).isEmpty())
             cells.insert(cell, v);
     }
+    walk.reset();
     if (rows.empty())
         return;
     const int perPage = std::max(1, int(std::floor((m_t.bodyWidth() - c.rowHeaderWidth + kEps) / c.columnWidth)));
@@ -663,6 +713,8 @@ void Filler::runGrid(const Section& s) {
     };
     std::vector<Column> cols;
     DataSet& colSet = dataSet(g.columnSet);
+    std::optional<Walk> colWalk;
+    colWalk.emplace(*this, g.columnSet, colSet);
     for (moveFirst(g.columnSet, colSet, nullptr, g.line); !colSet.eof();
          moveNext(g.columnSet, colSet, nullptr, g.line)) {
         Column c;
@@ -674,6 +726,7 @@ void Filler::runGrid(const Section& s) {
         }
         cols.push_back(std::move(c));
     }
+    colWalk.reset();
     QStringList leadTitles, trailTitles;
     for (const GridColumn& c : g.lead)
         leadTitles << evalText(c.title, c.line);
@@ -683,6 +736,8 @@ void Filler::runGrid(const Section& s) {
     // Every row, every cell: the rows' data set is walked once.
     std::vector<std::vector<Cell>> lead, body, trail;
     DataSet& rowSet = dataSet(g.rowSet);
+    std::optional<Walk> rowWalk;
+    rowWalk.emplace(*this, g.rowSet, rowSet);
     for (moveFirst(g.rowSet, rowSet, nullptr, g.line); !rowSet.eof(); moveNext(g.rowSet, rowSet, nullptr, g.line)) {
         std::vector<Cell> l, b, t;
         for (const GridColumn& c : g.lead)
@@ -699,6 +754,7 @@ void Filler::runGrid(const Section& s) {
         trail.push_back(std::move(t));
     }
 
+    rowWalk.reset();
     // Slices of columns that fit across the page; the trailing columns close the last one.
     double leadWidth = 0, trailWidth = 0;
     for (const GridColumn& c : g.lead)

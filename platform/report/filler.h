@@ -61,10 +61,12 @@ private:
         std::vector<Snapshot> sets;
         std::vector<Accumulator> acc;
         std::vector<int> lines;
+        QHash<QString, Value> variables; // the host's, upper case
     };
     std::shared_ptr<PageContext> capture();
     std::optional<BandInstance> pageBandIn(const Band& b, const PageContext& ctx, int number, int total);
 
+    class Walk;
     void runSections(const std::vector<Section>& sections);
     void runData(const Section& s);
     void runCross(const Section& s);
@@ -94,9 +96,11 @@ private:
     int m_firstPage;
     int* m_rowSerial;
     Paginator* m_pag = nullptr;
-    int m_page = 0;                                        // page number while a page header or footer is evaluated
-    int m_totalPages = 0;                                  // page count then (0 when not known)
-    QStringList m_pageSets;                                // data sets the page bands read
+    int m_page = 0;              // page number while a page header or footer is evaluated
+    int m_totalPages = 0;        // page count then (0 when not known)
+    QStringList m_pageSets;      // data sets the page bands read
+    QStringList m_pageVariables; // host variables they read
+    const QHash<QString, Value>* m_capturedVariables = nullptr;
     std::vector<std::shared_ptr<PageContext>> m_pageStart; // per page: the data when it began
     QHash<int, std::shared_ptr<PageContext>> m_rowContext; // per band instance of the body
     std::vector<PageSlot> m_slots;

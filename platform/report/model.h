@@ -3,6 +3,7 @@
 #include "platform/report/expr.h"
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -186,6 +187,10 @@ struct Template {
     PageSetup page;
     TextStyle font;
     QStringList dataSets; // as declared
+    // Data sets bound to a qualified name of the host's ("module.name"): name (lower case) →
+    // source. A name without a source is looked up as it is.
+    QHash<QString, QString> sources;
+    QString sourceOf(const QString& name) const { return sources.value(name.toLower(), name); }
     std::optional<Band> pageHeader;
     std::optional<Band> pageFooter;
     std::vector<Section> body;

@@ -261,8 +261,14 @@ private:
                 readStyle(m_t->font);
                 m_xml.skipCurrentElement();
             } else if (n == QLatin1String("dataset")) {
-                checkAttributes({"name"});
+                checkAttributes({"name", "source"});
                 const QString name = required("name").trimmed();
+                if (has("source")) {
+                    const QString source = attr("source").trimmed();
+                    if (source.isEmpty())
+                        fail(QStringLiteral("origine vuota per l'archivio dati '%1'").arg(name));
+                    m_t->sources.insert(name.toLower(), source);
+                }
                 if (name.isEmpty())
                     fail(QStringLiteral("nome di archivio dati vuoto"));
                 if (m_env.isDataSet(name))
@@ -777,9 +783,10 @@ std::unique_ptr<Template> loadTemplate(const QString& fileName, const FunctionRe
 
 void checkTemplate(const Template& t, const DataBinding& data) {
     for (const auto& u : t.uses) {
-        DataSet* set = data.find(u.dataSet);
+        DataSet* set = data.find(t.sourceOf(u.dataSet));
         if (!set)
-            throw TemplateError(t.fileName, u.line, QStringLiteral("l'archivio dati '%1' non esiste").arg(u.dataSet));
+            throw TemplateError(t.fileName, u.line,
+                                QStringLiteral("l'archivio dati '%1' non esiste").arg(t.sourceOf(u.dataSet)));
         if (!u.field.isEmpty() && !set->hasField(u.field))
             throw TemplateError(
                 t.fileName, u.line,

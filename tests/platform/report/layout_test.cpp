@@ -2,6 +2,7 @@
 #include "support.h"
 
 #include "platform/report/error.h"
+#include "platform/report/evaluator.h"
 
 #include <QDir>
 #include <QFile>
@@ -464,6 +465,95 @@ TEST_F(Layout, BoxesRememberTheirTemplateLine) {
     for (const Box& b : doc.pages[0].boxes)
         seen << QStringLiteral("%1@%2").arg(b.lines.value(0, bandKindName(b.bandKind))).arg(b.line);
     EXPECT_EQ(seen.join(QLatin1Char(' ')).toStdString(), "Bianchi@6 data@7 1@3");
+}
+
+// Counts its opens and closes around the table it reads.
+class CountingDataSet : public TableDataSet {
+public:
+    using TableDataSet::TableDataSet;
+    void open() override { log << QStringLiteral("open"); }
+    void close() override { log << QStringLiteral("close"); }
+    QStringList log;
+};
+
+TEST_F(Layout, DataSetsBoundToSourcesAreOpenedWalkedAndRewound) {
+    // The template's "dati" is the host's "verbale.dati"; its one row is read inside the
+    // section and again in the summary after it.
+    auto dati = makeTable({QStringLiteral("sClasse:string")}, {{QStringLiteral("3A")}});
+    CountingDataSet set(dati.get());
+    data.add(QStringLiteral("verbale.dati"), &set);
+    QStringList walking;
+    data.functions.add({QStringLiteral("FILTRA"), QString(), QString(), 0, 0, [&](const QList<Value>&) -> Value {
+                            // A function that would re-filter the set refuses inside its walk.
+                            if (data.isWalking(QStringLiteral("verbale.dati")))
+                                throw EvalError(QStringLiteral("archivio in uso"));
+                            return Value(QStringLiteral("filtrato"));
+                        }});
+    data.onRowMoved = [&](const QString& name, DataSet&) {
+        walking << name + (data.isWalking(name) ? QStringLiteral(" in uso") : QStringLiteral(" libero"));
+    };
+    auto t = parseTemplate(QByteArray(R"(<report>
+        <dataset name="dati" source="verbale.dati"/>
+        <band height="5"><text width="100" height="5">[FILTRA()] prima: [dati.sClasse]</text></band>
+        <data dataset="dati"><band height="5"><text width="100" height="5">Classe [dati.sClasse]</text></band></data>
+        <summary height="5"><text width="100" height="5">[FILTRA()] dopo: [dati.sClasse]</text></summary>
+      </report>)"),
+                           QStringLiteral("verbale.frf"), &data.functions);
+    const Document doc = render(*t, data, fixedTime());
+    EXPECT_EQ(dumpDocument(doc).toStdString(), "1 band y=12.0 h=5.0 x=15.0 \"filtrato prima: 3A\"\n"
+                                               "1 data y=17.0 h=5.0 x=15.0 \"Classe 3A\"\n"
+                                               "1 summary y=22.0 h=5.0 x=15.0 \"filtrato dopo: 3A\"\n");
+    EXPECT_EQ(set.log.join(QLatin1Char(' ')).toStdString(), "open close");
+    EXPECT_EQ(walking.join(QLatin1Char(',')).toStdString(), "verbale.dati in uso");
+    EXPECT_FALSE(data.isWalking(QStringLiteral("verbale.dati")));
+
+    // Inside its own walk the function refuses, with the template's line.
+    auto inside = parseTemplate(QByteArray(R"(<report>
+        <dataset name="dati" source="verbale.dati"/>
+        <data dataset="dati"><band height="5"><text width="100" height="5">[FILTRA()]</text></band></data>
+      </report>)"),
+                                QStringLiteral("verbale.frf"), &data.functions);
+    try {
+        render(*inside, data, fixedTime());
+        FAIL();
+    } catch (const TemplateError& e) {
+        EXPECT_EQ(e.message().toStdString(), "verbale.frf, riga 3: archivio in uso");
+    }
+    EXPECT_FALSE(data.isWalking(QStringLiteral("verbale.dati")));
+}
+
+TEST_F(Layout, CompositeCallsTheHostBeforeEachPartAndPass) {
+    // The host binds a title per part; the two-pass part is announced for both passes.
+    QString title;
+    QStringList calls;
+    data.onPartStart = [&](int part, const QString& file, int pass) {
+        calls << QStringLiteral("%1:%2:%3").arg(part).arg(file).arg(pass);
+        title = QStringLiteral("Parte %1, passata %2").arg(part + 1).arg(pass);
+    };
+    data.onVariable = [&](const QString& name) -> std::optional<Value> {
+        if (name == QLatin1String("TITOLO"))
+            return Value(title);
+        return std::nullopt;
+    };
+    auto first = parseTemplate(QStringLiteral(R"(<report>%1
+        <page-footer height="6"><text width="100" height="5">[TITOLO], pagina [PAGE] di [TOTALPAGES]</text></page-footer>
+        <title height="10"><text width="100" height="5">[TITOLO]</text></title>
+      </report>)")
+                                   .arg(QLatin1String(kPage))
+                                   .toUtf8(),
+                               QStringLiteral("verbale.frf"));
+    auto second = parseTemplate(QStringLiteral(R"(<report two-pass="true">%1
+        <dataset name="alunni"/>
+        <page-footer height="6"><text width="100" height="5">Allegato, pagina [PAGE] di [TOTALPAGES]</text></page-footer>
+        <title height="10"><text width="100" height="5">[TITOLO]</text></title>
+        <data name="righe" dataset="alunni" where="alunni.iSitId &lt;= 9"><band height="8"><text width="100" height="5">[LINE]/[TOTALLINES('righe')] [alunni.sAnaCognome]</text></band></data>
+      </report>)")
+                                    .arg(QLatin1String(kPage))
+                                    .toUtf8(),
+                                QStringLiteral("allegato.frf"));
+    const Document doc = renderComposite({first.get(), second.get()}, data, fixedTime());
+    EXPECT_EQ(calls.join(QLatin1Char(' ')).toStdString(), "0:verbale.frf:1 1:allegato.frf:1 1:allegato.frf:2");
+    expectGolden(doc, "compositehooks");
 }
 
 } // namespace
