@@ -129,6 +129,25 @@ Value builtin(const Node& n, EvalContext& ctx) {
         const QDate d = a[0].toDate();
         return Value(d.isValid() ? italian.toString(d, a[1].toText()) : QString());
     }
+    if (f == QLatin1String("DATE")) {
+        const QDate d(boundedInt(a[0], "DATE", 0, 9999), boundedInt(a[1], "DATE", 0, 13),
+                      boundedInt(a[2], "DATE", 0, 32));
+        if (!d.isValid())
+            throw EvalError(
+                QStringLiteral("data non valida: %1/%2/%3").arg(a[2].toText(), a[1].toText(), a[0].toText()));
+        return Value(d);
+    }
+    if (f == QLatin1String("MONTHNAME")) {
+        // The Italian name of a month, from a date or a number 1-12; empty for anything else.
+        static const char* const kMonths[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
+                                              "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
+        int month = 0;
+        if (a[0].type() == Value::Type::Date)
+            month = a[0].toDate().month();
+        else if (!a[0].isNull())
+            month = boundedInt(a[0], "MONTHNAME", 0, 13);
+        return Value(month >= 1 && month <= 12 ? QString::fromLatin1(kMonths[month - 1]) : QString());
+    }
     if (f == QLatin1String("ROUND")) {
         const int dec = a.size() > 1 ? boundedInt(a[1], "ROUND", -15, 15) : 0;
         const double scale = std::pow(10.0, dec);

@@ -526,6 +526,8 @@ void Filler::runData(const Section& s) {
             for (size_t i = 0; i < m_t.aggregates.size(); ++i)
                 if (m_t.aggregates[i].section == &s && m_t.aggregates[i].group >= int(g))
                     m_acc[i].reset();
+            if (d.groups[g].keepTogether)
+                m_pag->beginKeep();
             if (const auto& h = d.groups[g].header)
                 groupPushed[g] = placeBandPrinted(*h, h->repeat) && h->repeat;
         }
@@ -561,6 +563,8 @@ void Filler::runData(const Section& s) {
                     m_pag->popRepeat();
                     groupPushed[g] = false;
                 }
+                if (d.groups[g].keepTogether)
+                    m_pag->endKeep();
             }
             m_overrides.pop_back();
         }

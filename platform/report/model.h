@@ -96,6 +96,7 @@ struct Group {
     std::unique_ptr<Node> key;
     std::optional<Band> header;
     std::optional<Band> footer;
+    bool keepTogether = false; // the group's header, rows and footer on one page when they fit
     int line = 0;
 };
 

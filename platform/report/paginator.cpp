@@ -142,13 +142,53 @@ void Paginator::flushPending() {
         placeNow(std::move(p));
 }
 
+void Paginator::beginKeep() { ++m_keepDepth; }
+
+void Paginator::endKeep() {
+    if (m_keepDepth == 0 || --m_keepDepth > 0)
+        return;
+    auto kept = std::move(m_kept);
+    m_kept.clear();
+    double need = 0;
+    for (const Kept& k : kept)
+        if (k.what == Kept::What::Band)
+            need += k.band.height;
+        else if (k.what == Kept::What::Break)
+            break;
+    const double avail = m_open ? m_bodyBottom - m_cursor - pendingHeight() : bodyHeight();
+    if (m_open && m_bodyPlaced && need > avail + kEps && need <= bodyHeight() + kEps)
+        breakPage();
+    for (Kept& k : kept) {
+        switch (k.what) {
+        case Kept::What::Band: place(std::move(k.band)); break;
+        case Kept::What::PopRepeat: popRepeat(); break;
+        case Kept::What::Break: breakPage(); break;
+        }
+    }
+}
+
+double Paginator::pendingHeight() const {
+    double h = 0;
+    for (const auto& p : m_pending)
+        h += p.height;
+    return h;
+}
+
 void Paginator::breakPage() {
+    if (m_keepDepth > 0) {
+        m_kept.push_back({Kept::What::Break, {}});
+        return;
+    }
     flushPending();
     if (m_open && m_bodyPlaced)
         m_breakBefore = true;
 }
 
 void Paginator::popRepeat() {
+    if (m_keepDepth > 0) {
+        m_kept.push_back({Kept::What::PopRepeat, {}});
+        return;
+    }
     flushPending();
     if (!m_repeat.empty())
         m_repeat.pop_back();
@@ -166,6 +206,10 @@ void Paginator::startRun() {
 }
 
 void Paginator::place(BandInstance band) {
+    if (m_keepDepth > 0) {
+        m_kept.push_back({Kept::What::Band, std::move(band)});
+        return;
+    }
     if (band.keepWithNext) {
         if (m_pending.empty() && band.resetPageNumber) {
             startRun();
@@ -254,6 +298,8 @@ void Paginator::placeNow(BandInstance band) {
 }
 
 std::vector<Page> Paginator::finish() {
+    while (m_keepDepth > 0)
+        endKeep();
     flushPending();
     if (!m_open && m_pages.empty())
         startPage();

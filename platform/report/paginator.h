@@ -61,6 +61,10 @@ public:
     void breakPage();
     // Ends the repetition of the last header placed with `repeat` set.
     void popRepeat();
+    // The bands placed between the two are kept on one page when they fit on one: when they
+    // do not fit in what is left of the page, they start a new one. May nest.
+    void beginKeep();
+    void endKeep();
     // Closes the last page; returns the pages.
     std::vector<Page> finish();
 
@@ -76,6 +80,7 @@ private:
     // The next page placed is numbered 1.
     void startRun();
     double bodyHeight() const { return m_bodyBottom - m_bodyTop; }
+    double pendingHeight() const;
 
     PageSetup m_page;
     double m_minHeader;
@@ -93,6 +98,12 @@ private:
     double m_cursor = 0;
     std::vector<BandInstance> m_repeat;
     std::vector<BandInstance> m_pending; // headers waiting for the band they keep with
+    struct Kept {
+        enum class What { Band, PopRepeat, Break } what = What::Band;
+        BandInstance band;
+    };
+    std::vector<Kept> m_kept; // what was placed since beginKeep
+    int m_keepDepth = 0;
 };
 
 } // namespace rpt

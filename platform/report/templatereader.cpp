@@ -386,10 +386,11 @@ private:
     }
 
     Group readGroup() {
-        checkAttributes({"name", "key"});
+        checkAttributes({"name", "key", "keep-together"});
         Group g;
         g.line = line();
         g.name = attr("name");
+        g.keepTogether = flag("keep-together", false);
         g.key = expression(required("key"), "key");
         while (m_xml.readNextStartElement()) {
             const auto n = m_xml.name();

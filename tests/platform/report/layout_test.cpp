@@ -556,4 +556,22 @@ TEST_F(Layout, CompositeCallsTheHostBeforeEachPartAndPass) {
     expectGolden(doc, "compositehooks");
 }
 
+TEST_F(Layout, AGroupKeptTogetherStartsANewPageWhenItWouldBreak) {
+    // Students by sex: the 5 girls' block fits on the first page, the 7 boys' block does not
+    // fit below it and starts the second page whole.
+    const Document doc = run(QStringLiteral(R"(<report>%1
+        <dataset name="alunni"/>
+        <data dataset="alunni">
+          <group key="alunni.sSesso" keep-together="true">
+            <header height="5"><text width="100" height="5" bold="true">Sesso [alunni.sSesso]</text></header>
+            <footer height="5"><text width="100" height="5">[COUNT()] alunni</text></footer>
+          </group>
+          <band height="5"><text width="100" height="5">[alunni.sAnaCognome]</text></band>
+        </data>
+      </report>)")
+                                 .arg(QLatin1String(kPage)));
+    ASSERT_EQ(doc.pages.size(), 2u);
+    expectGolden(doc, "keeptogether");
+}
+
 } // namespace
