@@ -22,6 +22,7 @@ struct Box {
     int row = -1;          // serial of the band instance, shared by the pieces of a split band
     bool repeated = false; // a header printed again at the top of a following page
     QStringList lines;     // Text: already broken to the box's width
+    QList<bool> wrapped;   // Text, justified: line i was broken inside its paragraph
     TextStyle style;
     double lineHeight = 0; // Text
     QColor fill;           // invalid for none

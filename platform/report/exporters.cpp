@@ -196,7 +196,7 @@ QString exportHtml(const Document& doc) {
                     style += QStringLiteral("font-style:italic;");
                 if (b.style.underline)
                     style += QStringLiteral("text-decoration:underline;");
-                if (b.style.align != Align::Left)
+                if (b.style.align == Align::Right || b.style.align == Align::Center)
                     style +=
                         QStringLiteral("text-align:%1;")
                             .arg(b.style.align == Align::Right ? QStringLiteral("right") : QStringLiteral("center"));

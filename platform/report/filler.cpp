@@ -393,16 +393,19 @@ std::optional<BandInstance> Filler::instance(const Band& b, bool ignorePrintWhen
             }
             const double lh = m_measurer.lineHeight(it.style);
             box.lineHeight = lh;
-            box.lines =
-                m_measurer.breakLines(it.style, s, std::max(1.0, box.rect.width() - 2 * kTextPadX), it.wordWrap);
+            box.lines = m_measurer.breakLines(it.style, s, std::max(1.0, box.rect.width() - 2 * kTextPadX), it.wordWrap,
+                                              it.style.align == Align::Justify ? &box.wrapped : nullptr);
             const double need = box.lines.size() * lh + 2 * kTextPadY;
             if (it.canGrow && need > box.rect.height() + kEps) {
                 growth = need - box.rect.height();
                 box.rect.setHeight(need);
             } else if (!it.canGrow) {
                 const int fit = std::max(1, int(std::floor((box.rect.height() - 2 * kTextPadY) / lh + kEps)));
-                if (box.lines.size() > fit)
+                if (box.lines.size() > fit) {
                     box.lines = box.lines.mid(0, fit);
+                    if (box.wrapped.size() > fit)
+                        box.wrapped = box.wrapped.mid(0, fit);
+                }
             }
             break;
         }

@@ -15,7 +15,7 @@
 
 namespace rpt {
 
-enum class Align { Left, Center, Right };
+enum class Align { Left, Center, Right, Justify };
 
 struct TextStyle {
     QString family = QStringLiteral("DejaVu Sans");

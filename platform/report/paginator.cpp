@@ -59,6 +59,8 @@ std::optional<BandInstance> splitBand(BandInstance& band, double at) {
             const int fit = std::max(0, int(std::floor(inner / b.lineHeight + kEps)));
             first.lines = b.lines.mid(0, fit);
             second.lines = b.lines.mid(fit);
+            first.wrapped = b.wrapped.mid(0, fit);
+            second.wrapped = b.wrapped.mid(fit);
         }
         keep.push_back(first);
         rest.boxes.push_back(second);

@@ -185,8 +185,10 @@ private:
                 s.align = Align::Center;
             else if (a == QLatin1String("right"))
                 s.align = Align::Right;
+            else if (a == QLatin1String("justify"))
+                s.align = Align::Justify;
             else
-                fail(QStringLiteral("allineamento '%1' sconosciuto (left, center, right)").arg(a));
+                fail(QStringLiteral("allineamento '%1' sconosciuto (left, center, right, justify)").arg(a));
         }
         if (has("color") && !exprColours)
             s.color = colour(attr("color"));
