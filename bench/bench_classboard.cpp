@@ -11,10 +11,10 @@
 // ten that were empty given a grade and a proposal.
 #include "framework/forms/KrMessages.h"
 #include "framework/params/KrRootFolder.h"
+#include "gev/board/dmdunActivations.h"
 #include "gev/board/dunUSGGrid.h"
 #include "gev/board/fmdunCarCls.h"
 #include "gev/board/frdunCarVot.h"
-#include "gev/classdata/dmdunActivations.h"
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
 #include "platform/datapacket/table.h"

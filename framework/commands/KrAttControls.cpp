@@ -1,11 +1,13 @@
 #include "framework/commands/KrAttControls.h"
 
+#include "framework/commands/KrWoalCont.h"
+#include "framework/forms/KrMessages.h"
 #include "framework/forms/KrWaitCursor.h"
 
-#include "framework/commands/KrWoalCont.h"
-
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QVariant>
 
 TKrAttControls::TKrAttControls(QObject* owner) : QObject(owner) {}
 
@@ -56,6 +58,62 @@ void TKrCustomApg::detach(TKrCustomAtt* command) {
 }
 
 TKrCustomAtt::TKrCustomAtt(QObject* owner) : TKrAttControls(owner) { m_helpContext = -1; }
+
+QAction* TKrCustomAtt::Action() {
+    // Made on first use: a command exists before (and without) the application's windows.
+    if (m_action)
+        return m_action;
+    m_action = new QAction(this);
+    m_action->setText(Caption());
+    m_action->setIconText(Caption()); // the button shows the caption as it is
+    m_action->setToolTip(Hint());
+    m_action->setShortcut(m_shortCut);
+    m_action->setEnabled(Enabled());
+    m_action->setVisible(Visible());
+    // The button shows the side bar's image; a menu item has none.
+    m_action->setIconVisibleInMenu(false);
+    m_action->setData(QVariant::fromValue(static_cast<QObject*>(this)));
+    connect(m_action, &QAction::triggered, this, [this] {
+        try {
+            Execute();
+        } catch (const std::exception& e) {
+            KrShowException(e);
+        }
+    });
+    return m_action;
+}
+
+void TKrCustomAtt::SetCaption(const QString& caption) {
+    TKrAttControls::SetCaption(caption);
+    if (m_action) {
+        m_action->setText(caption);
+        m_action->setIconText(caption);
+    }
+}
+
+void TKrCustomAtt::SetEnabled(bool enabled) {
+    TKrAttControls::SetEnabled(enabled);
+    if (m_action)
+        m_action->setEnabled(enabled);
+}
+
+void TKrCustomAtt::SetHint(const QString& hint) {
+    TKrAttControls::SetHint(hint);
+    if (m_action)
+        m_action->setToolTip(hint);
+}
+
+void TKrCustomAtt::SetVisible(bool visible) {
+    TKrAttControls::SetVisible(visible);
+    if (m_action)
+        m_action->setVisible(visible);
+}
+
+void TKrCustomAtt::SetShortCut(const QKeySequence& key) {
+    m_shortCut = key;
+    if (m_action)
+        m_action->setShortcut(key);
+}
 
 TKrCustomAtt::~TKrCustomAtt() {
     if (m_parentPage)

@@ -3,11 +3,14 @@
 // Command pages and commands. A page (TKrApgPage) groups commands; a command opens a form
 // registered by name (TKrAttForm), starts a program (TKrAttShell) or calls a handler
 // (TKrAttComponent). Pages and commands are rendered into the side bar and the menu by their
-// command module (TdmKrAttivazioni); changing a property after that takes effect at the next
-// build.
+// command module (TdmKrAttivazioni). A command owns one action that its side-bar button and its
+// menu item both show: a change of its caption, hint, shortcut, enabled state or visibility
+// reaches both at once. Other changes (order, page, image, a page's properties) take effect at
+// the next build.
 
 #include <QKeySequence>
 #include <QList>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -15,7 +18,7 @@
 
 #include <functional>
 
-#include <QMenu>
+class QAction;
 class TKrCustomApg;
 class TKrCustomAtt;
 class TKrCustomWoalCont;
@@ -110,12 +113,23 @@ public:
     // Moves the command to `page`'s list (see TKrCustomApg::Sorted).
     void SetParentPage(TKrCustomApg* page) override;
 
+    // Kept in step with the command's action.
+    void SetCaption(const QString& caption) override;
+    void SetEnabled(bool enabled) override;
+    void SetHint(const QString& hint) override;
+    void SetVisible(bool visible) override;
+
+    // The command's action, shown by its side-bar button and its menu item. Triggering it
+    // runs Execute once; a failure is shown to the user. Made on first use (it needs the
+    // application).
+    QAction* Action();
+
     // Runs before the command; setting canContinue to false stops it.
     std::function<void(TKrCustomAtt* sender, bool& canContinue)> BeforeExecute;
     std::function<void(TKrCustomAtt* sender)> AfterExecute;
 
     const QKeySequence& ShortCut() const { return m_shortCut; }
-    virtual void SetShortCut(const QKeySequence& key) { m_shortCut = key; }
+    virtual void SetShortCut(const QKeySequence& key);
     bool MultipleInstance() const { return m_multipleInstance; }
     virtual void SetMultipleInstance(bool on) { m_multipleInstance = on; }
     const QString& HelpFile() const { return m_helpFile; }
@@ -133,6 +147,7 @@ protected:
     virtual void DoAfterExecute();
 
 private:
+    QAction* m_action = nullptr;
     QKeySequence m_shortCut;
     bool m_multipleInstance = false;
     QString m_helpFile;

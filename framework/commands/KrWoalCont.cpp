@@ -7,6 +7,7 @@
 
 #include "platform/widgets/sidebar.h"
 
+#include <QEvent>
 #include <QVariant>
 
 namespace {
@@ -111,18 +112,19 @@ QWidget* TKrOLWoalCont::CreateCommandControl(TKrCustomAtt* command, QWidget* pag
     auto* group = qobject_cast<widgets::SideBarGroup*>(pageControl);
     if (!group || !qobject_cast<TKrAttObj*>(command))
         return nullptr;
-    QToolButton* button = group->addButton(command->Caption(), command->ImageIndex());
-    QPointer<TKrCustomAtt> target(command);
-    connect(button, &QToolButton::clicked, button, [target] {
-        if (!target)
-            return;
-        try {
-            target->Execute();
-        } catch (const std::exception& e) {
-            KrShowException(e);
-        }
-    });
+    // The button shows the command's own action: clicking it triggers the action, which runs
+    // the command.
+    QToolButton* button = group->addButton(command->Action(), command->ImageIndex());
+    button->installEventFilter(this);
     return button;
+}
+
+bool TKrOLWoalCont::eventFilter(QObject* watched, QEvent* event) {
+    // A command without a hint shows no tool tip (an action would offer its caption).
+    if (event->type() == QEvent::ToolTip)
+        if (const TKrAttControls* item = ItemOf(qobject_cast<QWidget*>(watched)); item && item->Hint().isEmpty())
+            return true;
+    return TKrCustomWoalCont::eventFilter(watched, event);
 }
 
 void TKrOLWoalCont::ShowPage(TKrCustomApg* page) {

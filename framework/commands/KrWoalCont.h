@@ -63,7 +63,11 @@ class TKrOLWoalCont : public TKrCustomWoalCont {
 public:
     explicit TKrOLWoalCont(QObject* owner = nullptr) : TKrCustomWoalCont(owner) {}
 
+    // A button showing the command's action.
     QWidget* CreateCommandControl(TKrCustomAtt* command, QWidget* pageControl) override;
     QWidget* CreatePageControl(TKrCustomApg* page) override;
     void ShowPage(TKrCustomApg* page) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -3,7 +3,6 @@
 #include "framework/commands/KrAttControls.h"
 #include "framework/commands/KrWoalCont.h"
 #include "framework/forms/KrExceptions.h"
-#include "framework/forms/KrMessages.h"
 #include "framework/forms/fmKrMDIGen.h"
 
 #include <QAction>
@@ -61,24 +60,10 @@ void TdmKrAttivazioni::BuildBar() {
                 container->ShowPage(target);
         });
     };
+    // The menu item is the command's own action, the one its side-bar button shows.
     auto onCommand = [&](TKrCustomApg*, TKrCustomAtt* command) {
-        if (!currentSubmenu || command->Caption().isEmpty())
-            return;
-        QAction* item = currentSubmenu->addAction(command->Caption());
-        item->setEnabled(command->Enabled());
-        item->setVisible(command->Visible());
-        item->setShortcut(command->ShortCut());
-        item->setData(QVariant::fromValue(static_cast<QObject*>(command)));
-        QPointer<TKrCustomAtt> target(command);
-        connect(item, &QAction::triggered, item, [target] {
-            if (!target)
-                return;
-            try {
-                target->Execute();
-            } catch (const std::exception& e) {
-                KrShowException(e);
-            }
-        });
+        if (currentSubmenu && !command->Caption().isEmpty())
+            currentSubmenu->addAction(command->Action());
     };
     m_container->Build(onPage, onCommand);
 }

@@ -1,8 +1,8 @@
 #include "gev/app/dmgevActivations.h"
 
 #include "gev/app/gevUGlobals.h"
+#include "gev/board/dmdunActivations.h"
 #include "gev/board/fmdunCarCls.h"
-#include "gev/classdata/dmdunActivations.h"
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
 

@@ -3,7 +3,7 @@
 #include "gev/app/dmgevActivations.h"
 #include "gev/app/fmgevMain.h"
 #include "gev/app/fmgevWDir.h"
-#include "gev/classdata/dmdunActivations.h"
+#include "gev/board/dmdunActivations.h"
 
 #include "framework/commands/KrAttControls.h"
 #include "framework/forms/KrApplication.h"

@@ -5,14 +5,15 @@
 #include "framework/forms/KrFormRegistry.h"
 #include "framework/forms/KrMessages.h"
 #include "framework/forms/KrPageControl.h"
+#include "framework/forms/KrWaitCursor.h"
 #include "framework/forms/fmKrWait.h"
 #include "framework/params/KrColor.h"
+#include "gev/board/dmdunActivations.h"
 #include "gev/board/dmdunParVis.h"
 #include "gev/board/fmdunCarSave.h"
 #include "gev/board/fmdunParVis.h"
 #include "gev/board/frdunCarVot.h"
 #include "gev/board/frdunEsMeCr.h"
-#include "gev/classdata/dmdunActivations.h"
 #include "gev/classdata/dmdunDataSets.h"
 
 #include <QAction>
@@ -331,7 +332,11 @@ void TfmdunCarCls::PassaggioVotiProposti() {
                  mbYes | mbNo) != mrYes)
         return;
     TfrdunCarVot& grades = *frdunCarClsVot;
-    const QStringList notFound = m_ds.CopyProposalsToGrades(TdmdunDataSets::WholeSession, grades.Cartella());
+    QStringList notFound;
+    {
+        const KrWaitCursor wait;
+        notFound = m_ds.CopyProposalsToGrades(TdmdunDataSets::WholeSession, grades.Cartella());
+    }
     grades.Ricarica();
     grades.RinnovaCopiaDiLavoro();
     grades.AggiornaRiepiloghi();
@@ -394,6 +399,15 @@ bool TfmdunCarCls::CanClose() {
 
 // --- Command -------------------------------------------------------------------------------
 
+void dunLoadClassSession(TdmdunDataSets& dataSets, int iClsSesId) {
+    TdmdunDataSets::TaxonomyChoice taxonomies = TdmdunDataSets::LoadTaxonomies;
+    if (dataSets.SessionHasTaxonomies(iClsSesId) &&
+        KrMsgDlg(QStringLiteral("Caricare la scheda delle tassonomie durante lo scrutinio?"), kmInformazione,
+                 mbYes | mbNo) == mrNo)
+        taxonomies = TdmdunDataSets::SkipTaxonomies;
+    dataSets.LoadClassSession(iClsSesId, taxonomies);
+}
+
 void dunInstallClassBoard(TdmdunActivations& activations, TdmdunDataSets& dataSets) {
     KrRegisterFormClass(QStringLiteral("TfmdunCarCls"), [&activations, &dataSets](QWidget* owner) -> QWidget* {
         return new TfmdunCarCls(dataSets, activations, owner);
@@ -410,7 +424,7 @@ void dunInstallClassBoard(TdmdunActivations& activations, TdmdunDataSets& dataSe
             return;
         }
         if (!activations.ClassBoardOpen) // an open board comes forward as it is
-            dataSets.LoadClassSession(0);
+            dunLoadClassSession(dataSets, 0);
     };
     command->OnInizializedForm = [](QWidget* form, TKrAttForm*) {
         if (auto* board = qobject_cast<TfmdunCarCls*>(form))

@@ -93,3 +93,7 @@ private:
 // handlers: the check that no single-student board is open, the loading of the class session
 // and, once the window exists, the loading of its pages.
 void dunInstallClassBoard(TdmdunActivations& activations, TdmdunDataSets& dataSets);
+
+// Loads the class session (0: the first of the work folder) as "Intera classe" does: when the
+// session has taxonomies, the user says whether to load them.
+void dunLoadClassSession(TdmdunDataSets& dataSets, int iClsSesId = 0);

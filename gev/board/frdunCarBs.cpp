@@ -4,10 +4,10 @@
 #include "framework/forms/KrShell.h"
 #include "framework/forms/KrToolBar.h"
 #include "framework/params/KrColor.h"
+#include "gev/board/dmdunActivations.h"
 #include "gev/board/dmdunParVis.h"
 #include "gev/board/fmdunParVis.h"
 #include "gev/classdata/averages.h"
-#include "gev/classdata/dmdunActivations.h"
 #include "gev/classdata/workfolder.h"
 
 #include <QAction>

@@ -1,6 +1,7 @@
 #include "gev/classdata/averages.h"
 
 #include "gev/classdata/dunUSGConst.h"
+#include "platform/datapacket/tableguard.h"
 #include "platform/files/paths.h"
 
 #include <QHash>
@@ -75,28 +76,20 @@ private:
     QHash<int, int> m_weights;
 };
 
-dpk::Table& inputTable() {
-    static dpk::Table table({dpk::intField(QStringLiteral("iClsSesMatId")), dpk::floatField(QStringLiteral("iValDato")),
-                             dpk::intField(QStringLiteral("bValInMedia")), dpk::intField(QStringLiteral("iCmpPeso")),
-                             dpk::stringField(QStringLiteral("sMatCodCorvex"), 20)});
-    return table;
-}
-
 bool excludedSubject(const QString& code) {
     return code == QLatin1String("RELIGIONE") || code == QLatin1String("CONDOTTA");
 }
 
 } // namespace
 
-dpk::Table& BuildAverageInput(const AverageScope& scope, dpk::Table& grades, const QString& workFolder) {
-    dpk::Table& input = inputTable();
-    input.setFiltered(false);
-    input.setIndexFieldNames(QString());
-    input.emptyTable();
-    input.mergeChangeLog();
-
+dpk::Table BuildAverageInput(const AverageScope& scope, dpk::Table& grades, const QString& workFolder) {
+    dpk::Table input({dpk::intField(QStringLiteral("iClsSesMatId")), dpk::floatField(QStringLiteral("iValDato")),
+                      dpk::intField(QStringLiteral("bValInMedia")), dpk::intField(QStringLiteral("iCmpPeso")),
+                      dpk::stringField(QStringLiteral("sMatCodCorvex"), 20)});
     const AverageLookups lk(workFolder);
 
+    // The grades are often a board's working copy, positioned on the cell being edited.
+    const dpk::TableGuard keepGrades(grades);
     const int gSit = grades.requireField(u"iSitId");
     const int gMat = grades.requireField(u"iClsSesMatId");
     const int gCmp = grades.requireField(u"iCmpScaId");
@@ -132,6 +125,7 @@ dpk::Table& BuildAverageInput(const AverageScope& scope, dpk::Table& grades, con
 }
 
 std::optional<double> SubjectAverage(dpk::Table& input, int subject) {
+    const dpk::TableGuard keepInput(input);
     input.setFiltered(false);
     input.setIndexFieldNames(QStringLiteral("iClsSesMatId"));
     const int fMat = input.requireField(u"iClsSesMatId");
@@ -169,7 +163,8 @@ std::optional<double> SubjectAverage(dpk::Table& input, int subject) {
 }
 
 std::optional<double> StudentAverage(const AverageScope& scope, dpk::Table& grades, const QString& workFolder) {
-    const std::optional<double> average = SubjectAverage(BuildAverageInput(scope, grades, workFolder), 0);
+    dpk::Table input = BuildAverageInput(scope, grades, workFolder);
+    const std::optional<double> average = SubjectAverage(input, 0);
     if (!average)
         return std::nullopt;
     return roundTwoDecimals(*average);

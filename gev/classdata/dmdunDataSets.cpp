@@ -1,10 +1,9 @@
 #include "gev/classdata/dmdunDataSets.h"
 
-#include "framework/forms/KrMessages.h"
-#include "framework/forms/KrWaitCursor.h"
 #include "gev/board/dmdunParVis.h"
 #include "gev/classdata/workfolder.h"
 #include "platform/datapacket/error.h"
+#include "platform/datapacket/tableguard.h"
 #include "platform/files/paths.h"
 
 #include <QFileInfo>
@@ -92,17 +91,28 @@ void TdmdunDataSets::OpenOrdered(dpk::Table& table) {
     }
 }
 
-void TdmdunDataSets::LoadClassSession(int iClsSesId) {
+void TdmdunDataSets::OpenSession(int iClsSesId) {
+    scdClsSes.open();
+    scdClsSes.first();
+    if (iClsSesId != 0)
+        scdClsSes.locate(QStringLiteral("iClsSesId"), iClsSesId); // not found: the first row stays
+}
+
+bool TdmdunDataSets::SessionHasTaxonomies(int iClsSesId) {
+    OpenSession(iClsSesId);
+    const bool taxonomies = asInt(scdClsSes, u"iClsSesTas") == 1;
+    scdClsSes.close();
+    return taxonomies;
+}
+
+void TdmdunDataSets::LoadClassSession(int iClsSesId, TaxonomyChoice taxonomies) {
     setFilter(scdClsMat_Car, QString());
     m_studyPlanKey.clear();
     // Read again at each load: another export may have replaced them.
     scdAluMat.close();
     scdMatRmaPst.close();
 
-    scdClsSes.open();
-    scdClsSes.first();
-    if (iClsSesId != 0)
-        scdClsSes.locate(QStringLiteral("iClsSesId"), iClsSesId); // not found: the first row stays
+    OpenSession(iClsSesId);
     const dpk::Table& s = scdClsSes;
     ClsSesId = asInt(s, u"iClsSesId");
     ClsId = asInt(s, u"iClsId");
@@ -125,8 +135,7 @@ void TdmdunDataSets::LoadClassSession(int iClsSesId) {
     const QString session = asText(s, u"sSesDesc");
     const QString className = asText(s, u"sClsDesc");
     scdClsSes.close();
-    if (Flags.Tas == 1 && KrMsgDlg(QStringLiteral("Caricare la scheda delle tassonomie durante lo scrutinio?"),
-                                   kmInformazione, mbYes | mbNo) == mrNo)
+    if (Flags.Tas == 1 && taxonomies == SkipTaxonomies)
         Flags.Tas = 0;
     ClassCaption = QStringLiteral("Anno: %1  Sessione: %2  Classe: %3").arg(year, session, className);
     g_courseYear = AcsId;
@@ -179,13 +188,12 @@ void TdmdunDataSets::LoadClassSession(int iClsSesId) {
     m.setIndexName(QString());
     m.close();
 
-    // Students in register order.
+    // Students in register order. A table somebody has open is read as it is and keeps its
+    // position; a closed one is opened on the class and closed again.
     dpk::Table& a = scdClsAlu;
     const bool wasOpen = a.isActive();
-    dpk::Bookmark here;
-    if (wasOpen) {
-        here = a.bookmark();
-    } else {
+    const dpk::TableGuard keepStudents(a);
+    if (!wasOpen) {
         setFilter(a, QStringLiteral("iClsId = %1").arg(ClsId));
         a.open();
     }
@@ -201,9 +209,7 @@ void TdmdunDataSets::LoadClassSession(int iClsSesId) {
             student->posReg + QStringLiteral(") ") + student->sAnaCognome + QLatin1Char(' ') + student->sAnaNome;
         Students.add(text, student);
     }
-    if (wasOpen)
-        a.gotoBookmark(here);
-    else
+    if (!wasOpen)
         a.close();
 }
 
@@ -319,7 +325,6 @@ void TdmdunDataSets::StudentStudyPlan(int iAnaId, int iAnsId, bool bySubject, St
 }
 
 QStringList TdmdunDataSets::CopyProposalsToGrades(int kind, const QString& folder) {
-    const KrWaitCursor wait;
     auto path = [&](const char* name) {
         return folder.isEmpty() ? FilePath(QLatin1String(name)) : classdata::workFilePath(folder, QLatin1String(name));
     };

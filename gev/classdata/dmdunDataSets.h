@@ -32,9 +32,15 @@ public:
     const QString& WorkFolder() const { return m_workFolder; }
 
     // --- Loading -------------------------------------------------------------------------
+    // Whether the taxonomies of a session that has them are loaded: the window that opens the
+    // class asks the user (see SessionHasTaxonomies).
+    enum TaxonomyChoice { LoadTaxonomies, SkipTaxonomies };
     // Loads the class session (0: the first of "ClsSes.xml") and rebuilds the class lists.
-    // With taxonomies in the session, asks whether to load them.
-    void LoadClassSession(int iClsSesId = 0);
+    // SkipTaxonomies loads a session with taxonomies as one without (its taxonomy flag is 0
+    // for this load only).
+    void LoadClassSession(int iClsSesId = 0, TaxonomyChoice taxonomies = LoadTaxonomies);
+    // Whether the session LoadClassSession(iClsSesId) would load handles taxonomies.
+    bool SessionHasTaxonomies(int iClsSesId = 0);
     // Loads the captions and lists of one student; set AnaId and PstId first.
     void SelectStudent(int iSitId);
     void StudentYearSubjects(int iAnsId);
@@ -120,6 +126,8 @@ public:
 
 private:
     void OpenOrdered(dpk::Table& table);
+    // Opens "ClsSes.xml" on the session's row (0 or an unknown id: the first row).
+    void OpenSession(int iClsSesId);
     QString FilePath(const QString& name) const;
     QString CellDescription(int iSitId, int iClsSesMatId, int iCmpScaId) const;
 

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/imagelist.h"
 
+#include <QAction>
 #include <QScrollArea>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -39,18 +40,41 @@ QString SideBarGroup::caption() const { return m_header->text(); }
 
 void SideBarGroup::setCaption(const QString& caption) { m_header->setText(caption); }
 
-QToolButton* SideBarGroup::addButton(const QString& caption, int imageIndex) {
+QToolButton* SideBarGroup::newButton(int imageIndex) {
     auto* button = new QToolButton(m_content);
-    button->setText(caption);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setProperty("imageIndex", imageIndex);
-    const ImageList* images = m_bar->images();
-    button->setIconSize(images ? images->size() : QSize(32, 32));
-    if (images)
-        button->setIcon(images->icon(imageIndex));
     button->setForegroundRole(QPalette::BrightText);
+    return button;
+}
+
+// The button's image from the bar's list; a button that shows an action takes it from there.
+void SideBarGroup::setImage(QToolButton* button, const ImageList* images) {
+    button->setIconSize(images ? images->size() : QSize(32, 32));
+    const QIcon icon = images ? images->icon(button->property("imageIndex").toInt()) : QIcon();
+    if (QAction* action = button->defaultAction())
+        action->setIcon(icon);
+    else
+        button->setIcon(icon);
+}
+
+QToolButton* SideBarGroup::addButton(const QString& caption, int imageIndex) {
+    QToolButton* button = newButton(imageIndex);
+    button->setText(caption);
+    setImage(button, m_bar->images());
+    m_buttons->insertWidget(m_buttons->count() - 1, button);
+    return button;
+}
+
+QToolButton* SideBarGroup::addButton(QAction* action, int imageIndex) {
+    QToolButton* button = newButton(imageIndex);
+    button->setDefaultAction(action);
+    setImage(button, m_bar->images());
+    // A tool button follows its action's state but not its visibility.
+    button->setVisible(action->isVisible());
+    connect(action, &QAction::visibleChanged, button, [button, action] { button->setVisible(action->isVisible()); });
     m_buttons->insertWidget(m_buttons->count() - 1, button);
     return button;
 }
@@ -72,10 +96,8 @@ void SideBarGroup::setOpen(bool open) {
 
 void SideBarGroup::refreshIcons() {
     const ImageList* images = m_bar->images();
-    for (QToolButton* b : buttons()) {
-        b->setIconSize(images ? images->size() : QSize(32, 32));
-        b->setIcon(images ? images->icon(b->property("imageIndex").toInt()) : QIcon());
-    }
+    for (QToolButton* b : buttons())
+        setImage(b, images);
 }
 
 SideBar::SideBar(QWidget* parent) : QWidget(parent), m_layout(new QVBoxLayout(this)) {

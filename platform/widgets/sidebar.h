@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+class QAction;
 class QScrollArea;
 class QSpacerItem;
 class QVBoxLayout;
@@ -28,6 +29,10 @@ public:
 
     // Adds a button showing `caption` and the image `imageIndex` of the bar's image list.
     QToolButton* addButton(const QString& caption, int imageIndex);
+    // Adds a button that shows `action` (text, tool tip, enabled state and visibility, kept in
+    // step) and triggers it when clicked. The image `imageIndex` of the bar's image list
+    // becomes the action's icon.
+    QToolButton* addButton(QAction* action, int imageIndex);
     QList<QToolButton*> buttons() const;
 
     bool isOpen() const;
@@ -37,6 +42,8 @@ private:
     SideBarGroup(SideBar* bar, const QString& caption);
     void setOpen(bool open);
     void refreshIcons();
+    QToolButton* newButton(int imageIndex);
+    static void setImage(QToolButton* button, const ImageList* images);
 
     SideBar* m_bar;
     QToolButton* m_header;

@@ -14,11 +14,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +178,76 @@ TEST_F(BuildBarTest, ButtonAndMenuItemRunTheCommand) {
     main.olbMain->groups()[0]->buttons()[0]->click();
     main.miBarraMenu->actions()[0]->menu()->actions()[0]->trigger();
     EXPECT_EQ(runs, 2);
+}
+
+// The button and the menu item show the command's one action: what changes on the command after
+// the build reaches both, and either runs the command once.
+TEST_F(BuildBarTest, ButtonAndMenuItemFollowTheCommandAfterTheBuild) {
+    int runs = 0;
+    module.xafA->OnExecute = [&](TKrCustomAtt*) { ++runs; };
+    module.SetBarControl(main.olbMain);
+    module.BuildBar();
+    QToolButton* button = main.olbMain->groups()[0]->buttons()[0];
+    QAction* item = main.miBarraMenu->actions()[0]->menu()->actions()[0];
+    EXPECT_EQ(item, button->defaultAction());
+
+    module.xafA->SetEnabled(false);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(item->isEnabled());
+    button->click();
+    item->trigger();
+    EXPECT_EQ(runs, 0);
+
+    module.xafA->SetEnabled(true);
+    module.xafA->SetCaption(QStringLiteral("Tutta la classe"));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(button->text(), QStringLiteral("Tutta la classe"));
+    EXPECT_EQ(item->text(), QStringLiteral("Tutta la classe"));
+    button->click();
+    EXPECT_EQ(runs, 1);
+    item->trigger();
+    EXPECT_EQ(runs, 2);
+
+    module.xafA->SetVisible(false);
+    EXPECT_TRUE(button->isHidden());
+    EXPECT_FALSE(item->isVisible());
+    module.xafA->SetVisible(true);
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_TRUE(item->isEnabled());
+
+    // A rebuild shows the same action again, and still runs the command once.
+    module.BuildBar();
+    main.olbMain->groups()[0]->buttons()[0]->click();
+    EXPECT_EQ(runs, 3);
+    main.miBarraMenu->actions()[0]->menu()->actions()[0]->trigger();
+    EXPECT_EQ(runs, 4);
+}
+
+// Only the hint is a button's tool tip: a command without one shows none.
+TEST_F(BuildBarTest, AButtonShowsTheHintAsToolTipAndNothingWithoutOne) {
+    module.SetBarControl(main.olbMain);
+    module.BuildBar();
+    main.show();
+    // The tip a hover over the button shows; empty when none. A tip still fading out from the
+    // previous hover is put away first.
+    auto toolTipShown = [](QToolButton* button) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel"))
+                w->hide();
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(button, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QToolButton* withHint = main.olbMain->groups()[0]->buttons()[0];
+    QToolButton* withoutHint = main.olbMain->groups()[1]->buttons()[0];
+    EXPECT_EQ(toolTipShown(withHint), QStringLiteral("Apre la classe"));
+    EXPECT_EQ(toolTipShown(withoutHint), QString());
+    module.xafC->SetEnabled(false); // the button takes the action's state again
+    module.xafC->SetEnabled(true);
+    EXPECT_EQ(toolTipShown(withoutHint), QString());
+    module.xafC->SetHint(QStringLiteral("Un altro comando"));
+    EXPECT_EQ(toolTipShown(withoutHint), QStringLiteral("Un altro comando"));
 }
 
 TEST(KrExecute, SequenceVetoAndCursorRestoredOnThrow) {

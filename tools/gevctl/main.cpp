@@ -1,5 +1,4 @@
 // gevctl: the work folder from the command line.
-#include "framework/forms/KrMessages.h"
 #include "gev/classdata/averages.h"
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
@@ -63,10 +62,11 @@ int verify(const QString& folder) {
     return 0;
 }
 
-// The class data as "Intera classe" loads it: the first session of the folder.
+// The class data as "Intera classe" loads it: the first session of the folder, as a whole,
+// taxonomies included.
 void loadClass(TdmdunDataSets& ds, const QString& folder) {
     ds.BindFiles(folder);
-    ds.LoadClassSession(0);
+    ds.LoadClassSession(0, TdmdunDataSets::LoadTaxonomies);
 }
 
 int averages(const QString& folder, bool proposals) {
@@ -169,8 +169,6 @@ int run(QStringList args) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // Nobody answers questions here: the class is loaded as a whole, taxonomies included.
-    KrSetMessageResponder([](const KrMessage&) { return int(mrYes); });
     int status = 1;
     try {
         status = run(app.arguments().mid(1));

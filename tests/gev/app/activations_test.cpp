@@ -5,7 +5,7 @@
 #include "appfixture.h"
 
 #include "gev/app/dmgevActivations.h"
-#include "gev/classdata/dmdunActivations.h"
+#include "gev/board/dmdunActivations.h"
 #include "gev/classdata/dmdunDataSets.h"
 
 #include "framework/commands/KrAttCommands.h"

@@ -8,8 +8,8 @@
 #include "gev/app/dmgevActivations.h"
 #include "gev/app/fmgevMain.h"
 #include "gev/app/gevResources.h"
+#include "gev/board/dmdunActivations.h"
 #include "gev/board/fmdunCarCls.h"
-#include "gev/classdata/dmdunActivations.h"
 #include "tools/mkclass/democlass.h"
 
 #include "framework/commands/KrAttCommands.h"
@@ -202,6 +202,45 @@ TEST_F(MainWindow, ADamagedClassFileIsReportedWithItsReason) {
     EXPECT_EQ(responder.messages[0].icon, KrMsgIcon::Warning);
     EXPECT_TRUE(responder.messages[0].text.contains(QStringLiteral("Il file ClsSes.xml non si può leggere")))
         << responder.messages[0].text.toStdString();
+}
+
+// A command switched off after the first activation built the bar is off in the side bar and in
+// the menu at once; switched on again, either runs it once.
+TEST_F(MainWindow, ACommandSwitchedOffAfterTheBuildIsOffInTheBarAndInTheMenu) {
+    root.setWorkFolder(root.classFolder(QStringLiteral("5A"), QStringLiteral("5A"), 2, 242));
+    TdmgevActivations dm;
+    TfmgevMain main(&dm, 0);
+    main.Activate();
+    const std::shared_ptr<int> dialogs = stubForm(QStringLiteral("TfmgevWDir"));
+    int runs = 0;
+    dm.xafWDir->AfterExecute = [&runs, after = dm.xafWDir->AfterExecute](TKrCustomAtt* sender) {
+        ++runs;
+        after(sender);
+    };
+    ASSERT_FALSE(main.olbMain->groups().isEmpty());
+    ASSERT_FALSE(main.olbMain->groups().last()->buttons().isEmpty());
+    QToolButton* button = main.olbMain->groups().last()->buttons().first();
+    ASSERT_FALSE(main.miBarraMenu->actions().isEmpty());
+    QAction* item = main.miBarraMenu->actions().last()->menu()->actions().value(0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Scelta Classe"));
+    EXPECT_EQ(item->text(), QStringLiteral("Scelta Classe"));
+
+    dm.xafWDir->SetEnabled(false);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(item->isEnabled());
+    button->click();
+    item->trigger();
+    EXPECT_EQ(runs, 0);
+
+    dm.xafWDir->SetEnabled(true);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(item->isEnabled());
+    button->click();
+    EXPECT_EQ(runs, 1);
+    item->trigger();
+    EXPECT_EQ(runs, 2);
+    EXPECT_GE(*dialogs, 1);
 }
 
 TEST_F(MainWindow, ChoosingTheClassOrSurveyingIsRefusedWhileWindowsAreOpen) {

@@ -5,7 +5,7 @@
 
 #include "gev/app/dmgevActivations.h"
 #include "gev/app/fmgevWDir.h"
-#include "gev/classdata/dmdunActivations.h"
+#include "gev/board/dmdunActivations.h"
 
 #include "platform/files/paths.h"
 

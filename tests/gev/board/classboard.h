@@ -21,11 +21,11 @@
 
 #include "framework/forms/KrPageControl.h"
 #include "framework/params/KrRootFolder.h"
+#include "gev/board/dmdunActivations.h"
 #include "gev/board/fmdunCarCls.h"
 #include "gev/board/fmdunCarSave.h"
 #include "gev/board/frdunCarVot.h"
 #include "gev/board/frdunEsMeCr.h"
-#include "gev/classdata/dmdunActivations.h"
 #include "gev/classdata/dmdunDataSets.h"
 
 #include <QFile>
@@ -246,7 +246,7 @@ public:
 inline TfmdunCarCls* openClassBoard(TdmdunDataSets& ds, TdmdunActivations& act, const QString& folder, QSize size) {
     ds.BindFiles(folder);
     act.SetWorkFolder(folder);
-    ds.LoadClassSession();
+    dunLoadClassSession(ds);
     auto* board = new TfmdunCarCls(ds, act);
     board->resize(size);
     board->show();

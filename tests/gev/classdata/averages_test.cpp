@@ -101,7 +101,7 @@ TEST(BuildAverageInput, ReadsTheGradesOfOneStudentThroughTheWorkFolder) {
     dpk::Table grades;
     grades.open(f.path + QStringLiteral("clsvot.xml"));
 
-    dpk::Table& in = classdata::BuildAverageInput(scope(7), grades, f.path);
+    dpk::Table in = classdata::BuildAverageInput(scope(7), grades, f.path);
     EXPECT_EQ(in.recordCount(), 6);    // the two unknown rows are left out
     EXPECT_FALSE(grades.isFiltered()); // rows are looked up by value, the table keeps its view
     EXPECT_TRUE(sameAverage(classdata::SubjectAverage(in, 11), 7.0));
@@ -115,6 +115,38 @@ TEST(BuildAverageInput, ReadsTheGradesOfOneStudentThroughTheWorkFolder) {
     EXPECT_TRUE(sameAverage(classdata::StudentAverage(scope(5), grades, f.path), std::nullopt));
     EXPECT_TRUE(sameAverage(classdata::StudentAverage(scope(123), grades, f.path), 8.0));
     EXPECT_TRUE(sameAverage(classdata::StudentAverage(scope(8888), grades, f.path), std::nullopt));
+}
+
+// Each call gives its own input, and the tables handed in are left as their owners had them: a
+// board's working copy stays on the cell being edited, an input keeps its filter and order.
+TEST(BuildAverageInput, GivesItsOwnTableAndLeavesTheCallersTablesAsTheyWere) {
+    ClassFolder f;
+    fixture::writeTable(f.path, QStringLiteral("ClsVot.xml"),
+                        {ClassFolder::grade(1, 7, 11, 1, 6), ClassFolder::grade(2, 7, 11, 2, 9),
+                         ClassFolder::grade(3, 7, 12, 2, 6.5), ClassFolder::grade(4, 123, 12, 2, 8),
+                         ClassFolder::grade(5, 123, 17, 4, 3)});
+    dpk::Table grades;
+    grades.open(f.path + QStringLiteral("ClsVot.xml"));
+    grades.setIndexFieldNames(QStringLiteral("iClsSesMatId"));
+    ASSERT_TRUE(grades.locate(QStringLiteral("iPKId"), 4));
+
+    dpk::Table rossi = classdata::BuildAverageInput(scope(7), grades, f.path);
+    const dpk::Table bianchi = classdata::BuildAverageInput(scope(123), grades, f.path);
+    EXPECT_EQ(rossi.recordCount(), 3);
+    EXPECT_EQ(bianchi.recordCount(), 2);
+    EXPECT_EQ(grades.field(u"iPKId").asInt(), 4);
+    EXPECT_EQ(grades.indexFieldNames(), QStringLiteral("iClsSesMatId"));
+    EXPECT_TRUE(sameAverage(classdata::StudentAverage(scope(7), grades, f.path), 6.75));
+    EXPECT_EQ(grades.field(u"iPKId").asInt(), 4);
+
+    rossi.setFilter(QStringLiteral("iClsSesMatId = 12"));
+    rossi.setFiltered(true);
+    rossi.first();
+    EXPECT_TRUE(sameAverage(classdata::SubjectAverage(rossi, 11), 7.0)); // every row counts, filter or not
+    EXPECT_TRUE(rossi.isFiltered());
+    EXPECT_EQ(rossi.indexFieldNames(), QString());
+    EXPECT_EQ(rossi.recordCount(), 1);
+    EXPECT_EQ(rossi.field(u"iValDato").asFloat(), 6.5);
 }
 
 // Which grade rows count: one case per rule, on the small class (session 100, study plan 1

@@ -1,7 +1,6 @@
 // The class data module on a small class: lists, captions, look-ups, proposals into grades.
 #include "fixture.h"
 
-#include "framework/forms/KrMessages.h"
 #include "gev/classdata/dmdunDataSets.h"
 
 #include <QFile>
@@ -10,21 +9,6 @@ using fixture::ClassFolder;
 using fixture::Row;
 
 namespace {
-
-// Answers every message with `answer` and records the texts.
-class Responder {
-public:
-    explicit Responder(int answer)
-        : m_previous(KrSetMessageResponder([this, answer](const KrMessage& m) {
-              texts << m.text;
-              return answer;
-          })) {}
-    ~Responder() { KrSetMessageResponder(m_previous); }
-    QStringList texts;
-
-private:
-    KrMessageResponder m_previous;
-};
 
 template <typename Rec> QStringList texts(const THeadingList<Rec>& list) { return list.texts(); }
 
@@ -37,12 +21,11 @@ QStringList list(std::initializer_list<const char*> items) {
 
 TEST(LoadClassSession, BuildsTheClassListsInStudyPlanOrder) {
     ClassFolder f;
-    Responder yes(mrYes);
     TdmdunDataSets ds;
     ds.BindFiles(f.path);
-    ds.LoadClassSession(100);
+    EXPECT_TRUE(ds.SessionHasTaxonomies(100));
+    ds.LoadClassSession(100, TdmdunDataSets::LoadTaxonomies);
 
-    EXPECT_EQ(yes.texts, list({"Caricare la scheda delle tassonomie durante lo scrutinio?"}));
     EXPECT_EQ(ds.ClsSesId, 100);
     EXPECT_EQ(ds.ClsId, 5);
     EXPECT_EQ(ds.AnsSesDwgId, 7);
@@ -82,36 +65,31 @@ TEST(LoadClassSession, BuildsTheClassListsInStudyPlanOrder) {
     EXPECT_FALSE(ds.scdClsMat_Car.isActive());
 }
 
-TEST(LoadClassSession, NoToTheTaxonomyQuestionHidesThemForThisLoadOnly) {
+TEST(LoadClassSession, SkippingTheTaxonomiesHidesThemForThisLoadOnly) {
     ClassFolder f;
     TdmdunDataSets ds;
     ds.BindFiles(f.path);
-    {
-        Responder no(mrNo);
-        ds.LoadClassSession(100);
-        EXPECT_EQ(ds.Flags.Tas, 0);
-    }
-    Responder yes(mrYes);
-    ds.LoadClassSession(100);
+    ds.LoadClassSession(100, TdmdunDataSets::SkipTaxonomies);
+    EXPECT_EQ(ds.Flags.Tas, 0);
+    EXPECT_TRUE(ds.SessionHasTaxonomies(100));
+    ds.LoadClassSession(100, TdmdunDataSets::LoadTaxonomies);
     EXPECT_EQ(ds.Flags.Tas, 1);
 }
 
 TEST(LoadClassSession, UnknownOrNoSessionLoadsTheFirst) {
     ClassFolder f;
-    Responder yes(mrYes);
     TdmdunDataSets ds;
     ds.BindFiles(f.path);
     for (int id : {0, 4242}) {
+        EXPECT_FALSE(ds.SessionHasTaxonomies(id)) << id; // the first session has none
         ds.LoadClassSession(id);
         EXPECT_EQ(ds.ClsSesId, 99) << id;
-        EXPECT_TRUE(yes.texts.isEmpty()); // that session has no taxonomies
         EXPECT_EQ(texts(ds.ClassSubjects), list({"", "FIS"}));
     }
 }
 
 TEST(LoadClassSession, KeepsThePositionOfAnOpenStudentTable) {
     ClassFolder f;
-    Responder yes(mrYes);
     TdmdunDataSets ds;
     ds.BindFiles(f.path);
     ds.scdClsAlu.open();
@@ -124,7 +102,6 @@ TEST(LoadClassSession, KeepsThePositionOfAnOpenStudentTable) {
 
 TEST(SelectStudent, BuildsTheStudentCaptionsAndLists) {
     ClassFolder f;
-    Responder yes(mrYes);
     TdmdunDataSets ds;
     ds.BindFiles(f.path);
     ds.LoadClassSession(100);
@@ -152,7 +129,6 @@ TEST(SelectStudent, BuildsTheStudentCaptionsAndLists) {
 
 TEST(LookUps, YearValueSubjectInAverageAndStudyPlan) {
     ClassFolder f;
-    Responder yes(mrYes);
     TdmdunDataSets ds;
     ds.BindFiles(f.path);
     ds.LoadClassSession(100);
@@ -218,7 +194,6 @@ protected:
                             {{{"iCmpScaId", 1}, {"iValId", 65}, {"iValDato", 6.5}},
                              {{"iCmpScaId", 1}, {"iValId", 45}, {"iValDato", 4.5}}});
         ds.BindFiles(f.path);
-        Responder yes(mrYes);
         ds.LoadClassSession(100);
     }
 

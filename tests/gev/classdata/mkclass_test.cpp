@@ -1,5 +1,4 @@
 // The demo class written by mkclass: a usable work folder whose files agree with each other.
-#include "framework/forms/KrMessages.h"
 #include "gev/classdata/averages.h"
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
@@ -119,17 +118,11 @@ TEST_P(DemoClass, IsAValidWorkFolderOfTheRightSession) {
 // The class data module loads the class as the board will: its session, course year,
 // subjects in study-plan order and students.
 TEST_P(DemoClass, LoadsInTheClassDataModule) {
-    QStringList questions;
-    const KrMessageResponder previous = KrSetMessageResponder([&questions](const KrMessage& m) {
-        questions << m.text;
-        return int(mrYes);
-    });
     TdmdunDataSets ds;
     ds.BindFiles(dir());
-    ds.LoadClassSession(0);
-    KrSetMessageResponder(previous);
+    EXPECT_TRUE(ds.SessionHasTaxonomies(0));
+    ds.LoadClassSession(0, TdmdunDataSets::LoadTaxonomies);
 
-    EXPECT_EQ(questions, QStringList{QStringLiteral("Caricare la scheda delle tassonomie durante lo scrutinio?")});
     EXPECT_EQ(ds.ClsSesId, clsSesId());
     EXPECT_EQ(ds.ClsId, mkclass::classId(courseYear()));
     EXPECT_EQ(ds.AnsId, mkclass::kAnsId);

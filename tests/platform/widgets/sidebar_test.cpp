@@ -1,6 +1,7 @@
 #include "platform/widgets/imagelist.h"
 #include "platform/widgets/sidebar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QTest>
@@ -63,6 +64,38 @@ TEST(SideBar, ButtonsTakeTheImageListAndFollowItsChanges) {
     images.add(solid(Qt::blue, 32));
     EXPECT_FALSE(second->icon().isNull());
     EXPECT_EQ(second->icon().pixmap(32).toImage().pixelColor(5, 5), QColor(Qt::blue));
+}
+
+// A button made for an action shows it as it is now: its image from the bar's list (also when
+// the list changes), its text, its state and its visibility; a click triggers it once.
+TEST(SideBar, AnActionsButtonFollowsTheActionAndTheImageList) {
+    app();
+    widgets::ImageList images(QSize(32, 32));
+    widgets::SideBar bar;
+    bar.setImages(&images);
+    auto* group = bar.addGroup(QStringLiteral("G"));
+    QAction action(QStringLiteral("Intera classe"));
+    int triggered = 0;
+    QObject::connect(&action, &QAction::triggered, [&triggered] { ++triggered; });
+    QToolButton* button = group->addButton(&action, 0);
+    bar.show();
+    EXPECT_EQ(button->defaultAction(), &action);
+    EXPECT_EQ(button->text(), QStringLiteral("Intera classe"));
+    EXPECT_TRUE(button->icon().isNull());
+    images.add(solid(Qt::red, 32));
+    EXPECT_EQ(button->icon().pixmap(32).toImage().pixelColor(5, 5), QColor(Qt::red));
+
+    action.setEnabled(false);
+    EXPECT_FALSE(button->isEnabled());
+    action.setEnabled(true);
+    action.setVisible(false);
+    EXPECT_TRUE(button->isHidden());
+    action.setVisible(true);
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->icon().pixmap(32).toImage().pixelColor(5, 5), QColor(Qt::red));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(triggered, 1);
 }
 
 TEST(SideBar, DeletedGroupIsForgotten) {

@@ -1,4 +1,4 @@
-#include "gev/classdata/dmdunActivations.h"
+#include "gev/board/dmdunActivations.h"
 
 #include "framework/commands/KrAttCommands.h"
 #include "platform/files/paths.h"
