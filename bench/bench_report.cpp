@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -126,6 +127,81 @@ void BM_TemplateParse(benchmark::State& state) {
         benchmark::DoNotOptimize(rpt::parseTemplate(xml, QStringLiteral("tabellone.frf")));
 }
 BENCHMARK(BM_TemplateParse)->Unit(benchmark::kMicrosecond);
+
+// The same board as a grid, as the class board prints it: the 40 students down, the 15
+// subjects × 3 components across (A3 landscape, sliced over pages), to PDF.
+const char* kGridTemplate = R"(<report title="Tabellone">
+  <page size="A3" orientation="landscape" left="10" right="10" top="10" bottom="10"/>
+  <dataset name="ClsAlu"/><dataset name="Voci"/>
+  <page-footer height="6"><text width="400" height="5" size="8" align="center">Pagina [PAGE] di [TOTALPAGES]</text></page-footer>
+  <grid rows="ClsAlu" columns="Voci" group="Voci.iMatId" group-title="Voci.sMat" row-height="5" header-height="5" group-height="8">
+    <lead width="45" title="Alunno">[ClsAlu.sAnaCognome] [ClsAlu.sAnaNome]</lead>
+    <column width="9" title="[Voci.sCmp]" align="center" fill="[IF(VOTO(ClsAlu.iSitId, Voci.iMatId, Voci.iCmp) &lt; 6, '#f4cccc', '')]"
+            bold="VOTO(ClsAlu.iSitId, Voci.iMatId, Voci.iCmp) &lt; 5">[VOTO(ClsAlu.iSitId, Voci.iMatId, Voci.iCmp)]</column>
+    <trail width="14" title="Esito">ammesso</trail>
+  </grid>
+</report>)";
+
+struct GridFixture {
+    std::unique_ptr<dpk::Table> voci;
+    std::unique_ptr<rpt::Template> tmpl;
+    rpt::DataBinding data;
+    QHash<qint64, int> grades;
+
+    GridFixture() {
+        Fixture& f = fixture();
+        using dpk::FieldDef;
+        using dpk::FieldType;
+        auto field = [](const char* name, FieldType type, int width = 0) {
+            FieldDef d;
+            d.name = QString::fromLatin1(name);
+            d.type = type;
+            d.width = width;
+            return d;
+        };
+        voci = std::make_unique<dpk::Table>(
+            std::vector<FieldDef>{field("iMatId", FieldType::I4), field("sMat", FieldType::String, 100),
+                                  field("iCmp", FieldType::I4), field("sCmp", FieldType::String, 10)});
+        const char* cmps[] = {"S", "O", "P"};
+        for (int m = 0; m < 15; ++m)
+            for (int c = 0; c < 3; ++c) {
+                voci->append();
+                voci->field(0).setInt(m + 1);
+                voci->field(1).setString(QStringLiteral("Materia %1").arg(m + 1));
+                voci->field(2).setInt(c);
+                voci->field(3).setString(QString::fromLatin1(cmps[c]));
+                voci->post();
+            }
+        for (int s = 0; s < 40; ++s)
+            for (int m = 0; m < 15; ++m)
+                for (int c = 0; c < 3; ++c)
+                    grades.insert((qint64(1000 + s) * 100 + (m + 1)) * 10 + c, 3 + (s * 7 + m * 3 + c) % 8);
+        data.addOwned(QStringLiteral("ClsAlu"), std::make_unique<rpt::TableDataSet>(f.alunni.get()));
+        data.addOwned(QStringLiteral("Voci"), std::make_unique<rpt::TableDataSet>(voci.get()));
+        data.functions.add({QStringLiteral("VOTO"), QString(), QString(), 3, 3, [this](const QList<rpt::Value>& a) {
+                                const qint64 key = (qint64(a[0].toNumber()) * 100 + qint64(a[1].toNumber())) * 10 +
+                                                   qint64(a[2].toNumber());
+                                const auto it = grades.constFind(key);
+                                return it == grades.cend() ? rpt::Value() : rpt::Value(*it);
+                            }});
+        tmpl = rpt::parseTemplate(QByteArray(kGridTemplate), QStringLiteral("tabellone.frf"), &data.functions);
+    }
+};
+
+void BM_ClassBoardGridPdf(benchmark::State& state) {
+    static GridFixture g;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("griglia.pdf"));
+    size_t pages = 0;
+    for (auto _ : state) {
+        rpt::Document doc = rpt::render(*g.tmpl, g.data);
+        rpt::writePdf(doc, file);
+        pages = doc.pages.size();
+    }
+    state.counters["pages"] = double(pages);
+    state.counters["pdf_kB"] = double(QFileInfo(file).size()) / 1024.0;
+}
+BENCHMARK(BM_ClassBoardGridPdf)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

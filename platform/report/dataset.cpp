@@ -136,6 +136,16 @@ DataSet* DataBinding::find(const QString& name) const {
     return nullptr;
 }
 
+bool DataBinding::isWalking(const QString& name) const { return m_walking.value(name.toLower()) > 0; }
+
+void DataBinding::beginWalk(const QString& name) { ++m_walking[name.toLower()]; }
+
+void DataBinding::endWalk(const QString& name) {
+    auto it = m_walking.find(name.toLower());
+    if (it != m_walking.end() && --*it <= 0)
+        m_walking.erase(it);
+}
+
 QStringList DataBinding::names() const {
     QStringList n;
     for (const auto& e : m_entries)

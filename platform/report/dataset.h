@@ -102,8 +102,18 @@ public:
     std::function<void(const QString& name, DataSet& set)> onRowMoved;
     // Asked for every variable the engine does not know; nullopt when the host doesn't.
     std::function<std::optional<Value>(const QString& name)> onVariable;
+    // Called before each template of a print runs, and before each pass of a two-pass
+    // one: the part's index in a composite, its template's file name, the pass (1 or 2; 1
+    // for a one-pass template). The host binds and resets its data for the part here.
+    std::function<void(int part, const QString& fileName, int pass)> onPartStart;
     // Functions of this print, consulted before the global registry.
     FunctionRegistry functions;
+
+    // Whether the report is walking the rows of the data set `name` (its cursor belongs to
+    // the report): a host function that would move or filter it must refuse then.
+    bool isWalking(const QString& name) const;
+    void beginWalk(const QString& name);
+    void endWalk(const QString& name);
 
     const UserFunction* findFunction(const QString& name) const;
 
@@ -114,6 +124,7 @@ private:
     };
     std::vector<Entry> m_entries;
     std::vector<std::unique_ptr<DataSet>> m_owned;
+    QHash<QString, int> m_walking; // lower-case name → walks under way
 };
 
 } // namespace rpt

@@ -22,6 +22,7 @@ struct Box {
     int row = -1;          // serial of the band instance, shared by the pieces of a split band
     bool repeated = false; // a header printed again at the top of a following page
     QStringList lines;     // Text: already broken to the box's width
+    QList<bool> wrapped;   // Text, justified: line i was broken inside its paragraph
     TextStyle style;
     double lineHeight = 0; // Text
     QColor fill;           // invalid for none
@@ -29,6 +30,7 @@ struct Box {
     QColor stroke = Qt::black;
     double strokeWidth = 0.2;
     QImage image;
+    int line = 0; // the template line of the item it comes from (0 when none)
 };
 
 // Inner space of a text box, millimetres.

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace rpt {
@@ -16,6 +17,24 @@ double number(const Value& v, const char* what) {
     if (!ok)
         throw EvalError(QStringLiteral("'%1' non è un numero (%2)").arg(v.toText(), QLatin1String(what)));
     return d;
+}
+
+// The integral part of an operand of div and mod. Only integers a double holds exactly
+// are accepted, so the conversion and the division stay defined.
+qint64 wholeNumber(double d, const char* what) {
+    constexpr double kLimit = 9007199254740992.0; // 2^53
+    const double t = std::trunc(d);
+    if (!std::isfinite(t) || std::abs(t) > kLimit)
+        throw EvalError(QStringLiteral("numero fuori dall'intervallo ammesso da %1").arg(QLatin1String(what)));
+    return qint64(t);
+}
+
+// A count or a position given to a built-in, brought within [lo, hi] before it becomes an int.
+int boundedInt(const Value& v, const char* what, int lo, int hi) {
+    const double d = std::trunc(number(v, what));
+    if (std::isnan(d))
+        return lo;
+    return int(std::clamp(d, double(lo), double(hi)));
 }
 
 bool numeric(const Value& v) {
@@ -51,8 +70,9 @@ Value binary(const Node& n, EvalContext& ctx) {
     }
     case Node::Op::IntDiv:
     case Node::Op::Mod: {
-        const qint64 x = qint64(std::trunc(number(a, "div")));
-        const qint64 y = qint64(std::trunc(number(b, "div")));
+        const char* what = n.op == Node::Op::IntDiv ? "div" : "mod";
+        const qint64 x = wholeNumber(number(a, what), what);
+        const qint64 y = wholeNumber(number(b, what), what);
         if (y == 0)
             throw EvalError(QStringLiteral("divisione per zero"));
         return Value(double(n.op == Node::Op::IntDiv ? x / y : x % y));
@@ -90,8 +110,8 @@ Value builtin(const Node& n, EvalContext& ctx) {
     if (f == QLatin1String("COPY")) {
         // COPY(text, from, count): from counts from 1 as in the school office's scripts.
         const QString s = a[0].toText();
-        const int from = int(number(a[1], "COPY")) - 1;
-        const int count = a.size() > 2 ? int(number(a[2], "COPY")) : int(s.size());
+        const int from = boundedInt(a[1], "COPY", 0, int(s.size()) + 1) - 1;
+        const int count = a.size() > 2 ? boundedInt(a[2], "COPY", 0, int(s.size())) : int(s.size());
         if (from < 0 || count <= 0 || from >= s.size())
             return Value(QString());
         return Value(s.mid(from, count));
@@ -101,7 +121,7 @@ Value builtin(const Node& n, EvalContext& ctx) {
     if (f == QLatin1String("FORMATNUM")) {
         if (a[0].isNull())
             return Value(QString());
-        return Value(formatNumber(number(a[0], "FORMATNUM"), int(number(a[1], "FORMATNUM"))));
+        return Value(formatNumber(number(a[0], "FORMATNUM"), boundedInt(a[1], "FORMATNUM", 0, 15)));
     }
     if (f == QLatin1String("FORMATDATE")) {
         // Month and day names in Italian whatever the system's language.
@@ -109,8 +129,27 @@ Value builtin(const Node& n, EvalContext& ctx) {
         const QDate d = a[0].toDate();
         return Value(d.isValid() ? italian.toString(d, a[1].toText()) : QString());
     }
+    if (f == QLatin1String("DATE")) {
+        const QDate d(boundedInt(a[0], "DATE", 0, 9999), boundedInt(a[1], "DATE", 0, 13),
+                      boundedInt(a[2], "DATE", 0, 32));
+        if (!d.isValid())
+            throw EvalError(
+                QStringLiteral("data non valida: %1/%2/%3").arg(a[2].toText(), a[1].toText(), a[0].toText()));
+        return Value(d);
+    }
+    if (f == QLatin1String("MONTHNAME")) {
+        // The Italian name of a month, from a date or a number 1-12; empty for anything else.
+        static const char* const kMonths[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
+                                              "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
+        int month = 0;
+        if (a[0].type() == Value::Type::Date)
+            month = a[0].toDate().month();
+        else if (!a[0].isNull())
+            month = boundedInt(a[0], "MONTHNAME", 0, 13);
+        return Value(month >= 1 && month <= 12 ? QString::fromLatin1(kMonths[month - 1]) : QString());
+    }
     if (f == QLatin1String("ROUND")) {
-        const int dec = a.size() > 1 ? int(number(a[1], "ROUND")) : 0;
+        const int dec = a.size() > 1 ? boundedInt(a[1], "ROUND", -15, 15) : 0;
         const double scale = std::pow(10.0, dec);
         const double v = number(a[0], "ROUND") * scale;
         return Value(std::copysign(std::round(std::abs(v) + 1e-9), v) / scale);

@@ -62,6 +62,21 @@ QString csvField(const QString& s) {
 
 QString htmlEscape(const QString& s) { return s.toHtmlEscaped(); }
 
+// A font family as a quoted CSS string inside an HTML attribute: CSS escapes for quotes,
+// backslashes and control characters, then HTML escapes (the apostrophe too).
+QString cssFamily(const QString& family) {
+    QString css;
+    for (const QChar c : family) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char(';') ||
+            c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('&') || c.unicode() < 0x20 ||
+            c.unicode() == 0x7f)
+            css += QStringLiteral("\\%1 ").arg(c.unicode(), 0, 16);
+        else
+            css += c;
+    }
+    return css.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;"));
+}
+
 QString mm(double v) { return QString::number(v, 'f', 2) + QStringLiteral("mm"); }
 
 QByteArray rtfText(const QString& s) {
@@ -172,7 +187,7 @@ QString exportHtml(const Document& doc) {
             switch (b.kind) {
             case Box::Kind::Text: {
                 style += QStringLiteral("font-family:'%1';font-size:%2pt;color:%3;")
-                             .arg(b.style.family)
+                             .arg(cssFamily(b.style.family))
                              .arg(b.style.size)
                              .arg(b.style.color.name());
                 if (b.style.bold)
@@ -181,7 +196,7 @@ QString exportHtml(const Document& doc) {
                     style += QStringLiteral("font-style:italic;");
                 if (b.style.underline)
                     style += QStringLiteral("text-decoration:underline;");
-                if (b.style.align != Align::Left)
+                if (b.style.align == Align::Right || b.style.align == Align::Center)
                     style +=
                         QStringLiteral("text-align:%1;")
                             .arg(b.style.align == Align::Right ? QStringLiteral("right") : QStringLiteral("center"));

@@ -22,9 +22,10 @@ struct BuiltinSpec {
 
 // Functions every template may call; the aggregates are handled apart.
 constexpr BuiltinSpec kBuiltins[] = {
-    {"UPPER", 1, 1},  {"LOWER", 1, 1},     {"TRIM", 1, 1},       {"LENGTH", 1, 1}, {"COPY", 2, 3},   {"POS", 2, 2},
-    {"STR", 1, 1},    {"FORMATNUM", 2, 2}, {"FORMATDATE", 2, 2}, {"ROUND", 1, 2},  {"TRUNC", 1, 1},  {"ABS", 1, 1},
-    {"ISNULL", 1, 1}, {"COALESCE", 2, 2},  {"TOTALLINES", 1, 1}, {"VAL", 1, 1},    {"LOOKUP", 4, 4},
+    {"UPPER", 1, 1}, {"LOWER", 1, 1},  {"TRIM", 1, 1},      {"LENGTH", 1, 1},     {"COPY", 2, 3},
+    {"POS", 2, 2},   {"STR", 1, 1},    {"FORMATNUM", 2, 2}, {"FORMATDATE", 2, 2}, {"ROUND", 1, 2},
+    {"TRUNC", 1, 1}, {"ABS", 1, 1},    {"ISNULL", 1, 1},    {"COALESCE", 2, 2},   {"TOTALLINES", 1, 1},
+    {"VAL", 1, 1},   {"LOOKUP", 4, 4}, {"DATE", 3, 3},      {"MONTHNAME", 1, 1},
 };
 
 class Lexer {

@@ -81,19 +81,32 @@ double TextMeasurer::width(const TextStyle& s, const QString& text) {
     return metrics(s).horizontalAdvance(text) * kMmPerUnit;
 }
 
-QStringList TextMeasurer::breakLines(const TextStyle& s, const QString& text, double width, bool wrap) {
+QStringList TextMeasurer::breakLines(const TextStyle& s, const QString& text, double width, bool wrap,
+                                     QList<bool>* wrapped) {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList paragraphs = t.split(QLatin1Char('\n'));
-    if (!wrap)
+    if (wrapped)
+        wrapped->clear();
+    if (!wrap) {
+        if (wrapped)
+            wrapped->fill(false, paragraphs.size());
         return paragraphs;
+    }
     QFontMetricsF& fm = metrics(s);
     const double limit = width / kMmPerUnit;
     QStringList out;
+    auto ends = [&] {
+        if (wrapped) {
+            wrapped->resize(out.size(), true);
+            wrapped->back() = false;
+        }
+    };
     for (const QString& para : paragraphs) {
         if (fm.horizontalAdvance(para) <= limit) {
             out << para;
+            ends();
             continue;
         }
         QString line;
@@ -117,6 +130,7 @@ QStringList TextMeasurer::breakLines(const TextStyle& s, const QString& text, do
             }
         }
         out << line;
+        ends();
     }
     return out;
 }

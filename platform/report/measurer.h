@@ -33,7 +33,9 @@ public:
     double width(const TextStyle& s, const QString& text);
     // Breaks `text` into lines no wider than `width`: at blanks when possible, inside a
     // word only when the word alone is too wide. '\n' (and "\r\n") always break.
-    QStringList breakLines(const TextStyle& s, const QString& text, double width, bool wrap);
+    // `wrapped`, when given, tells for each line whether it was broken inside its paragraph.
+    QStringList breakLines(const TextStyle& s, const QString& text, double width, bool wrap,
+                           QList<bool>* wrapped = nullptr);
 
 private:
     QFontMetricsF& metrics(const TextStyle& s);

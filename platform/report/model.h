@@ -3,6 +3,8 @@
 #include "platform/report/expr.h"
 
 #include <QColor>
+#include <QHash>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,7 @@
 
 namespace rpt {
 
-enum class Align { Left, Center, Right };
+enum class Align { Left, Center, Right, Justify };
 
 struct TextStyle {
     QString family = QStringLiteral("DejaVu Sans");
@@ -40,8 +42,14 @@ struct Item {
     bool border = false;  // Text, Rect: a frame around
     TextTemplate fill;    // Text, Rect: colour name or #rrggbb; empty for none
     QColor stroke = Qt::black;
-    double strokeWidth = 0.2; // millimetres
-    QString imageFile;        // Image: absolute path, resolved at load
+    double strokeWidth = 0.2;        // millimetres
+    QString imageFile;               // Image: absolute path, resolved at load
+    QImage image;                    // Image: decoded once, at load
+    std::unique_ptr<Node> printWhen; // the item is left out when false
+    bool stretch = false;            // Text, Rect: reaches the bottom of the band as it grew
+    bool shrink = false;             // Text: an empty text takes no room; what is below moves up
+    TextTemplate color;              // Text: font colour from an expression; empty for the style's
+    std::unique_ptr<Node> bold;      // Text: bold from an expression
     int line = 0;
 };
 
@@ -59,6 +67,8 @@ enum class BandKind {
     Child,       // a free band of the body
     CrossHeader, // made by cross tables
     CrossRow,
+    GridHeader, // made by grids
+    GridRow,
 };
 
 QString bandKindName(BandKind kind);
@@ -67,12 +77,13 @@ struct Band {
     BandKind kind = BandKind::Data;
     QString name;
     double height = 0;
-    bool canSplit = false;     // may be cut between two pages at a line boundary
-    bool startNewPage = false; // starts on a new page
-    bool newPageAfter = false; // the next band starts on a new page
-    bool repeat = false;       // headers: printed again at the top of every page
-    bool keepWithNext = false; // headers: never the last thing of a page
-    bool onFirstPage = true;   // page header/footer
+    bool canSplit = false;          // may be cut between two pages at a line boundary
+    bool startNewPage = false;      // starts on a new page
+    bool newPageAfter = false;      // the next band starts on a new page
+    bool repeat = false;            // headers: printed again at the top of every page
+    bool keepWithNext = false;      // headers: never the last thing of a page
+    bool onFirstPage = true;        // page header/footer
+    bool restartPageNumber = false; // body bands: starts a page numbered 1 (a run of its own)
     std::unique_ptr<Node> printWhen;
     std::vector<Item> items;
     int line = 0;
@@ -85,6 +96,7 @@ struct Group {
     std::unique_ptr<Node> key;
     std::optional<Band> header;
     std::optional<Band> footer;
+    bool keepTogether = false; // the group's header, rows and footer on one page when they fit
     int line = 0;
 };
 
@@ -101,14 +113,45 @@ struct CrossTab {
     int line = 0;
 };
 
-// A piece of the body: a free band, a data section or a cross table.
+// One column of a grid: a fixed one before or after the walked columns, or the template
+// of the walked columns. Texts are evaluated for each row (and column).
+struct GridColumn {
+    double width = 15;
+    TextTemplate title;
+    TextTemplate text;
+    TextTemplate fill;  // colour name or #rrggbb; empty for none
+    TextTemplate color; // font colour; empty for the style's
+    std::unique_ptr<Node> bold;
+    TextStyle style;
+    int line = 0;
+};
+
+// Rows from one data set, columns from another in its own order: fixed leading columns
+// (repeated on every slice of columns), the walked columns, optionally under a spanning
+// title per group, and trailing columns after the last walked one. Columns that do not fit
+// across the page go on following pages.
+struct Grid {
+    QString rowSet;
+    QString columnSet;
+    std::unique_ptr<Node> group;      // key of a group of consecutive columns
+    std::unique_ptr<Node> groupTitle; // title spanning the group's columns
+    std::vector<GridColumn> lead, trail;
+    GridColumn column;
+    double rowHeight = 5;
+    double headerHeight = 10;
+    double groupHeight = 5;
+    int line = 0;
+};
+
+// A piece of the body: a free band, a data section, a cross table or a grid.
 struct Section {
-    enum class Kind { Band, Data, Cross };
+    enum class Kind { Band, Data, Cross, Grid };
     Kind kind = Kind::Band;
     QString name;
     std::optional<Band> band;          // Band
     std::unique_ptr<DataSection> data; // Data
     std::unique_ptr<CrossTab> cross;   // Cross
+    std::unique_ptr<Grid> grid;        // Grid
     int line = 0;
 };
 
@@ -145,6 +188,10 @@ struct Template {
     PageSetup page;
     TextStyle font;
     QStringList dataSets; // as declared
+    // Data sets bound to a qualified name of the host's ("module.name"): name (lower case) →
+    // source. A name without a source is looked up as it is.
+    QHash<QString, QString> sources;
+    QString sourceOf(const QString& name) const { return sources.value(name.toLower(), name); }
     std::optional<Band> pageHeader;
     std::optional<Band> pageFooter;
     std::vector<Section> body;

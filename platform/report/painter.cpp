@@ -35,7 +35,17 @@ void paintPage(QPainter& p, const Page& page, double dpm) {
                 const QString& line = b.lines[i];
                 const double baseline = r.top() + (kTextPadY + i * b.lineHeight) * dpm + fm.ascent();
                 double x = left;
-                if (b.style.align != Align::Left) {
+                const qsizetype gaps = line.count(QLatin1Char(' '));
+                if (b.style.align == Align::Justify && b.wrapped.value(i) && gaps > 0) {
+                    // Words spread to both edges; the last line of a paragraph stays left.
+                    const double extra = (right - left - fm.horizontalAdvance(line)) / double(gaps);
+                    for (const QString& word : line.split(QLatin1Char(' '))) {
+                        p.drawText(QPointF(x, baseline), word);
+                        x += fm.horizontalAdvance(word + QLatin1Char(' ')) + std::max(0.0, extra);
+                    }
+                    continue;
+                }
+                if (b.style.align == Align::Right || b.style.align == Align::Center) {
                     const double w = fm.horizontalAdvance(line);
                     x = b.style.align == Align::Right ? right - w : left + (right - left - w) / 2;
                 }

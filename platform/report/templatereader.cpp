@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -166,11 +168,13 @@ private:
         }
     }
 
-    void readStyle(TextStyle& s) {
+    // With `exprColours`, "bold" and "color" are expressions the caller reads.
+    void readStyle(TextStyle& s, bool exprColours = false) {
         if (has("family"))
             s.family = attr("family");
         s.size = number("size", s.size, 4, 96);
-        s.bold = flag("bold", s.bold);
+        if (!exprColours)
+            s.bold = flag("bold", s.bold);
         s.italic = flag("italic", s.italic);
         s.underline = flag("underline", s.underline);
         if (has("align")) {
@@ -181,10 +185,12 @@ private:
                 s.align = Align::Center;
             else if (a == QLatin1String("right"))
                 s.align = Align::Right;
+            else if (a == QLatin1String("justify"))
+                s.align = Align::Justify;
             else
-                fail(QStringLiteral("allineamento '%1' sconosciuto (left, center, right)").arg(a));
+                fail(QStringLiteral("allineamento '%1' sconosciuto (left, center, right, justify)").arg(a));
         }
-        if (has("color"))
+        if (has("color") && !exprColours)
             s.color = colour(attr("color"));
     }
 
@@ -257,8 +263,14 @@ private:
                 readStyle(m_t->font);
                 m_xml.skipCurrentElement();
             } else if (n == QLatin1String("dataset")) {
-                checkAttributes({"name"});
+                checkAttributes({"name", "source"});
                 const QString name = required("name").trimmed();
+                if (has("source")) {
+                    const QString source = attr("source").trimmed();
+                    if (source.isEmpty())
+                        fail(QStringLiteral("origine vuota per l'archivio dati '%1'").arg(name));
+                    m_t->sources.insert(name.toLower(), source);
+                }
                 if (name.isEmpty())
                     fail(QStringLiteral("nome di archivio dati vuoto"));
                 if (m_env.isDataSet(name))
@@ -306,6 +318,10 @@ private:
             s.kind = Section::Kind::Cross;
             s.name = attr("name");
             s.cross = readCross();
+        } else if (n == QLatin1String("grid")) {
+            s.kind = Section::Kind::Grid;
+            s.name = attr("name");
+            s.grid = readGrid();
         } else {
             fail(QStringLiteral("elemento <%1> sconosciuto o fuori posto").arg(n));
         }
@@ -357,7 +373,8 @@ private:
             } else if (n == QLatin1String("band") && !haveBand) {
                 d->band = readBand(BandKind::Data);
                 haveBand = true;
-            } else if (n == QLatin1String("data") || n == QLatin1String("crosstab") || n == QLatin1String("band")) {
+            } else if (n == QLatin1String("data") || n == QLatin1String("crosstab") || n == QLatin1String("grid") ||
+                       n == QLatin1String("band")) {
                 if (!haveBand)
                     fail(QStringLiteral("<%1> annidato va dopo la banda dei dati").arg(n));
                 d->details.push_back(readSection(true));
@@ -371,10 +388,11 @@ private:
     }
 
     Group readGroup() {
-        checkAttributes({"name", "key"});
+        checkAttributes({"name", "key", "keep-together"});
         Group g;
         g.line = line();
         g.name = attr("name");
+        g.keepTogether = flag("keep-together", false);
         g.key = expression(required("key"), "key");
         while (m_xml.readNextStartElement()) {
             const auto n = m_xml.name();
@@ -417,9 +435,87 @@ private:
         return c;
     }
 
+    std::unique_ptr<Grid> readGrid() {
+        checkAttributes({"name", "rows", "columns", "group", "group-title", "row-height", "header-height",
+                         "group-height", "family", "size", "bold", "italic", "underline", "align", "color"});
+        auto g = std::make_unique<Grid>();
+        g->line = line();
+        auto declared = [this](const char* what) {
+            const QString ds = required(what).trimmed();
+            if (!m_env.isDataSet(ds))
+                fail(QStringLiteral("archivio dati '%1' non dichiarato (manca <dataset name=\"%1\"/>)").arg(ds));
+            m_t->uses.push_back({ds, QString(), line()});
+            return ds;
+        };
+        g->rowSet = declared("rows");
+        g->columnSet = declared("columns");
+        g->group = optionalExpression("group");
+        g->groupTitle = has("group-title") ? expression(attr("group-title"), "group-title")
+                        : has("group")     ? expression(attr("group"), "group")
+                                           : nullptr;
+        g->rowHeight = number("row-height", g->rowHeight, 2, 200);
+        g->headerHeight = number("header-height", g->headerHeight, 2, 200);
+        g->groupHeight = number("group-height", g->groupHeight, 2, 200);
+        TextStyle style = m_t->font;
+        style.size = 8;
+        readStyle(style);
+        bool haveColumn = false;
+        while (m_xml.readNextStartElement()) {
+            const auto n = m_xml.name();
+            GridColumn c;
+            c.line = line();
+            c.style = style;
+            checkAttributes(
+                {"width", "title", "fill", "color", "bold", "family", "size", "italic", "underline", "align"});
+            c.width = number("width", c.width, 2, 1000);
+            c.title = textTemplate(attr("title"), "title");
+            c.fill = readFill();
+            if (has("color"))
+                c.color = textTemplate(attr("color"), "color");
+            const QString bold = attr("bold").trimmed();
+            if (bold == QLatin1String("true") || bold == QLatin1String("1"))
+                c.style.bold = true;
+            else if (!bold.isEmpty() && bold != QLatin1String("false") && bold != QLatin1String("0"))
+                c.bold = expression(bold, "bold");
+            readStyle(c.style, true);
+            c.text = textTemplate(elementText(), "testo");
+            if (n == QLatin1String("lead")) {
+                if (haveColumn || !g->trail.empty())
+                    fail(QStringLiteral("<lead> va prima di <column> e <trail>"), c.line);
+                g->lead.push_back(std::move(c));
+            } else if (n == QLatin1String("column") && !haveColumn) {
+                g->column = std::move(c);
+                haveColumn = true;
+            } else if (n == QLatin1String("trail")) {
+                g->trail.push_back(std::move(c));
+            } else {
+                fail(QStringLiteral("elemento <%1> sconosciuto o ripetuto in <grid>").arg(n), c.line);
+            }
+        }
+        if (!haveColumn)
+            fail(QStringLiteral("<grid> senza <column>"), g->line);
+        double lead = 0, trail = 0;
+        for (const auto& c : g->lead)
+            lead += c.width;
+        for (const auto& c : g->trail)
+            trail += c.width;
+        if (lead + std::max(trail, g->column.width) > m_t->bodyWidth() + 0.01)
+            fail(QStringLiteral("la griglia non sta nella larghezza della pagina"), g->line);
+        std::vector<Node*> totals;
+        for (auto* list : {&g->lead, &g->trail})
+            for (GridColumn& c : *list)
+                for (TextTemplate* t : {&c.title, &c.text, &c.fill, &c.color})
+                    collectAggregates(*t, totals);
+        for (TextTemplate* t : {&g->column.title, &g->column.text, &g->column.fill, &g->column.color})
+            collectAggregates(*t, totals);
+        if (!totals.empty())
+            fail(QStringLiteral("i totali non sono ammessi in una griglia"), g->line);
+        return g;
+    }
+
     Band readBand(BandKind kind) {
         checkAttributes({"name", "height", "can-split", "start-new-page", "new-page-after", "repeat", "keep-with-next",
-                         "first-page", "print-when"});
+                         "first-page", "print-when", "restart-page-number"});
         Band b;
         b.kind = kind;
         b.line = line();
@@ -434,6 +530,9 @@ private:
             fail(QStringLiteral("'repeat' vale solo per le intestazioni"));
         b.keepWithNext = flag("keep-with-next", header);
         b.onFirstPage = flag("first-page", true);
+        b.restartPageNumber = flag("restart-page-number", false);
+        if (b.restartPageNumber && (kind == BandKind::PageHeader || kind == BandKind::PageFooter))
+            fail(QStringLiteral("'restart-page-number' non vale per intestazione e piè di pagina"));
         b.printWhen = optionalExpression("print-when");
         while (m_xml.readNextStartElement())
             b.items.push_back(readItem(b));
@@ -444,12 +543,30 @@ private:
         Item it;
         it.line = line();
         const auto n = m_xml.name();
+        it.printWhen = optionalExpression("print-when");
         if (n == QLatin1String("text")) {
             checkAttributes({"name", "x", "y", "width", "height", "family", "size", "bold", "italic", "underline",
-                             "align", "color", "grow", "wrap", "border", "fill"});
+                             "align", "color", "grow", "wrap", "border", "fill", "print-when", "stretch", "shrink"});
             it.kind = Item::Kind::Text;
             it.style = m_t->font;
-            readStyle(it.style);
+            // "color" and "bold" may be expressions: "[IF(...)]".
+            const bool colourExpr = attr("color").contains(QLatin1Char('['));
+            const QString bold = attr("bold").trimmed();
+            const bool boldExpr = has("bold") && bold != QLatin1String("true") && bold != QLatin1String("false") &&
+                                  bold != QLatin1String("1") && bold != QLatin1String("0");
+            readStyle(it.style, true);
+            if (has("color")) {
+                if (colourExpr)
+                    it.color = textTemplate(attr("color"), "color");
+                else
+                    it.style.color = colour(attr("color"));
+            }
+            if (boldExpr)
+                it.bold = expression(bold, "bold");
+            else
+                it.style.bold = flag("bold", it.style.bold);
+            it.stretch = flag("stretch", false);
+            it.shrink = flag("shrink", false);
             it.canGrow = flag("grow", false);
             it.wordWrap = flag("wrap", true);
             it.border = flag("border", false);
@@ -458,7 +575,7 @@ private:
             it.name = attr("name");
             it.text = textTemplate(elementText(), "testo");
         } else if (n == QLatin1String("line")) {
-            checkAttributes({"x1", "y1", "x2", "y2", "width", "color"});
+            checkAttributes({"x1", "y1", "x2", "y2", "width", "color", "print-when"});
             it.kind = Item::Kind::Line;
             it.rect = QRectF(QPointF(number("x1", 0), number("y1", 0)), QPointF(number("x2", 0), number("y2", 0)));
             it.strokeWidth = number("width", it.strokeWidth, 0, 10);
@@ -466,8 +583,10 @@ private:
                 it.stroke = colour(attr("color"));
             m_xml.skipCurrentElement();
         } else if (n == QLatin1String("rect")) {
-            checkAttributes({"x", "y", "width", "height", "border", "fill", "color", "line-width"});
+            checkAttributes(
+                {"x", "y", "width", "height", "border", "fill", "color", "line-width", "print-when", "stretch"});
             it.kind = Item::Kind::Rect;
+            it.stretch = flag("stretch", false);
             it.rect = QRectF(number("x", 0), number("y", 0), number("width", 0, 0.1), number("height", 0, 0.1));
             it.border = flag("border", true);
             it.fill = readFill();
@@ -476,12 +595,10 @@ private:
                 it.stroke = colour(attr("color"));
             m_xml.skipCurrentElement();
         } else if (n == QLatin1String("image")) {
-            checkAttributes({"x", "y", "width", "height", "file"});
+            checkAttributes({"x", "y", "width", "height", "file", "print-when"});
             it.kind = Item::Kind::Image;
             it.rect = QRectF(number("x", 0), number("y", 0), number("width", 0, 0.5), number("height", 0, 0.5));
-            const QString f = required("file");
-            const QFileInfo fi(QFileInfo(m_file).absoluteDir(), f);
-            it.imageFile = fi.absoluteFilePath();
+            readImage(it, required("file"));
             m_xml.skipCurrentElement();
         } else {
             fail(QStringLiteral("elemento <%1> sconosciuto in una banda").arg(n));
@@ -492,6 +609,34 @@ private:
             fail(QStringLiteral("l'elemento esce dalla banda '%1' (alta %2 mm)").arg(band.name).arg(band.height),
                  it.line);
         return it;
+    }
+
+    // An image lives in the template's own folder or below it: a relative name without
+    // "..", checked and decoded here so that printing never meets a missing file.
+    void readImage(Item& it, const QString& name) {
+        const QString n = name.trimmed();
+        const bool absolute = n.startsWith(QLatin1Char('/')) || n.startsWith(QLatin1Char('\\')) ||
+                              (n.size() >= 2 && n[1] == QLatin1Char(':')) || QDir::isAbsolutePath(n);
+        if (n.isEmpty() || absolute)
+            fail(QStringLiteral("l'immagine '%1' deve stare nella cartella del modello (niente percorsi assoluti)")
+                     .arg(name));
+        const QStringList parts = n.split(QRegularExpression(QStringLiteral("[/\\\\]")));
+        if (parts.contains(QStringLiteral("..")))
+            fail(QStringLiteral("l'immagine '%1' deve stare nella cartella del modello (niente \"..\")").arg(name));
+        const QDir folder = QFileInfo(m_file).absoluteDir();
+        const QFileInfo fi(folder, n);
+        if (!fi.isFile())
+            fail(QStringLiteral("immagine '%1' mancante").arg(name));
+        // A link may not lead out of the folder either.
+        const QString root = folder.canonicalPath();
+        if (!fi.canonicalFilePath().startsWith(root + QLatin1Char('/')))
+            fail(QStringLiteral("l'immagine '%1' deve stare nella cartella del modello").arg(name));
+        it.imageFile = fi.absoluteFilePath();
+        QImageReader reader(it.imageFile);
+        reader.setAllocationLimit(64);
+        it.image = reader.read();
+        if (it.image.isNull())
+            fail(QStringLiteral("immagine '%1' illeggibile: %2").arg(name, reader.errorString()));
     }
 
     TextTemplate readFill() {
@@ -536,6 +681,10 @@ private:
         for (Item& it : b.items) {
             collectAggregates(it.text, nodes);
             collectAggregates(it.fill, nodes);
+            collectAggregates(it.color, nodes);
+            for (Node* n : {it.printWhen.get(), it.bold.get()})
+                if (n)
+                    collectAggregates(*n, nodes);
         }
         if (b.printWhen)
             collectAggregates(*b.printWhen, nodes);
@@ -615,6 +764,8 @@ QString bandKindName(BandKind kind) {
     case BandKind::Child: return QStringLiteral("band");
     case BandKind::CrossHeader: return QStringLiteral("crossHeader");
     case BandKind::CrossRow: return QStringLiteral("crossRow");
+    case BandKind::GridHeader: return QStringLiteral("gridHeader");
+    case BandKind::GridRow: return QStringLiteral("gridRow");
     }
     return {};
 }
@@ -635,9 +786,10 @@ std::unique_ptr<Template> loadTemplate(const QString& fileName, const FunctionRe
 
 void checkTemplate(const Template& t, const DataBinding& data) {
     for (const auto& u : t.uses) {
-        DataSet* set = data.find(u.dataSet);
+        DataSet* set = data.find(t.sourceOf(u.dataSet));
         if (!set)
-            throw TemplateError(t.fileName, u.line, QStringLiteral("l'archivio dati '%1' non esiste").arg(u.dataSet));
+            throw TemplateError(t.fileName, u.line,
+                                QStringLiteral("l'archivio dati '%1' non esiste").arg(t.sourceOf(u.dataSet)));
         if (!u.field.isEmpty() && !set->hasField(u.field))
             throw TemplateError(
                 t.fileName, u.line,

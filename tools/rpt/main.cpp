@@ -5,7 +5,9 @@
 //   rpt FILE.frf [FILE2.frf ...] --dati DIR [--pdf OUT] [--html OUT] [--rtf OUT]
 //       [--csv OUT] [--txt OUT] [--dump]
 //
-// Several templates make one composite document.
+// Several templates make one composite document. The framework's report functions
+// (KRNUMTOLETTERE, KRTRADUCI, …) are registered as in the programs.
+#include "framework/report/KrReportStart.h"
 #include "platform/datapacket/error.h"
 #include "platform/datapacket/table.h"
 #include "platform/files/paths.h"
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    KrStartReportFunctions(app);
     const QStringList args = app.arguments().mid(1);
 
     QStringList templates;

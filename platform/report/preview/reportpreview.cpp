@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollArea>
@@ -205,22 +207,58 @@ void ReportPreview::report(const QString& message) {
         m_chooser->showError(this, message);
 }
 
+namespace {
+
+// The printer's layout for one laid-out page: its size in portrait terms and the orientation.
+QPageLayout layoutFor(const Page& page) {
+    const bool landscape = page.width > page.height;
+    const QSizeF portrait = landscape ? QSizeF(page.height, page.width) : QSizeF(page.width, page.height);
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+} // namespace
+
+void ReportPreview::setUpPrinter(QPrinter& printer, const Document& doc) {
+    printer.setFullPage(true);
+    printer.setDocName(doc.title);
+    if (!doc.pages.empty())
+        printer.setPageLayout(layoutFor(doc.pages.front()));
+    printer.setFromTo(0, 0);
+    printer.setPrintRange(QPrinter::AllPages);
+}
+
 bool ReportPreview::printTo(QPrinter& printer) {
     printer.setFullPage(true);
     printer.setDocName(m_doc.title);
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        report(QStringLiteral("Impossibile avviare la stampa."));
+    const QPageRanges ranges = printer.printRange() == QPrinter::AllPages ? QPageRanges() : printer.pageRanges();
+    std::vector<int> pages;
+    for (int i = 0; i < pageCount(); ++i)
+        if (ranges.isEmpty() || ranges.contains(i + 1))
+            pages.push_back(i);
+    if (pages.empty()) {
+        report(QStringLiteral("Nessuna pagina da stampare nell'intervallo scelto."));
         return false;
     }
-    const double dpm = printer.resolution() / 25.4;
-    for (int i = 0; i < pageCount(); ++i) {
-        if (i > 0 && !printer.newPage()) {
+    QPainter painter;
+    for (size_t k = 0; k < pages.size(); ++k) {
+        const Page& page = m_doc.pages[size_t(pages[k])];
+        // The size and orientation of each page reach the printer before the page starts.
+        const QPageLayout layout = layoutFor(page);
+        if (!printer.pageLayout().isEquivalentTo(layout))
+            printer.setPageLayout(layout);
+        if (k == 0) {
+            if (!painter.begin(&printer)) {
+                report(QStringLiteral("Impossibile avviare la stampa."));
+                return false;
+            }
+        } else if (!printer.newPage()) {
             painter.end();
-            report(QStringLiteral("La stampa si è interrotta alla pagina %1.").arg(i + 1));
+            report(QStringLiteral("La stampa si è interrotta alla pagina %1.").arg(pages[k] + 1));
             return false;
         }
-        paintPage(painter, m_doc.pages[size_t(i)], dpm);
+        paintPage(painter, page, printer.resolution() / 25.4);
     }
     painter.end();
     return true;
@@ -246,6 +284,7 @@ void ReportPreview::print() {
     if (!m_chooser)
         return;
     QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(printer, m_doc);
     if (m_chooser->choosePrinter(this, printer))
         printTo(printer);
 }

@@ -44,8 +44,13 @@ public:
     bool find(const QString& text);
     int foundBox() const { return m_foundBox; }
 
-    // Prints every page on `printer`; false (and the chooser told) on failure.
+    // Prints the pages of the printer's page ranges (every page when it has none) on
+    // `printer`, each with its own size and orientation; false (and the chooser told) on
+    // failure.
     bool printTo(QPrinter& printer);
+    // Gives `printer` the size and orientation of the document's first page, no margins,
+    // and the document's pages to choose a range from. print() does it before asking.
+    static void setUpPrinter(QPrinter& printer, const Document& doc);
     // Writes the document in the format the file name asks for.
     bool exportTo(const QString& fileName);
 

@@ -6,6 +6,8 @@
 #include "platform/report/painter.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -88,6 +90,22 @@ TEST(Export, HtmlEscapesAndPlacesBoxes) {
     EXPECT_EQ(html.count(QStringLiteral("class=\"page\"")), 2);
 }
 
+TEST(Export, HtmlEscapesATemplateFontFamily) {
+    // A family that would close the style attribute and open a script, or end the CSS string.
+    Document d = tinyDocument();
+    d.pages[0].boxes[3].style.family = QStringLiteral("x'\"><script>alert(1)</script>");
+    d.pages[0].boxes[4].style.family = QStringLiteral("a';background:url(x);b:'\\");
+    const QString html = exportHtml(d);
+    EXPECT_FALSE(html.contains(QStringLiteral("<script"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("';background"))) << html.toStdString();
+    // Every style attribute still ends where it should: one '>' closes each text div.
+    EXPECT_TRUE(html.contains(QStringLiteral(">Niccolò D'Amato</div>")));
+    EXPECT_TRUE(html.contains(QStringLiteral(">6; &quot;buono&quot;</div>")));
+    EXPECT_TRUE(
+        html.contains(QStringLiteral("font-family:'x\\27 \\22 \\3e \\3c script\\3e alert(1)\\3c /script\\3e ';")))
+        << html.toStdString();
+}
+
 TEST(Export, RtfEscapesAndEncodesAccents) {
     const QByteArray rtf = exportRtf(tinyDocument());
     EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi"));
@@ -153,6 +171,59 @@ TEST(Export, UnwritableFileIsAnError) {
     EXPECT_THROW(exportDocument(tinyDocument(), ExportFormat::Csv, QStringLiteral("/nonesiste/x.csv")), Error);
     ensureApp();
     EXPECT_THROW(writePdf(tinyDocument(), QStringLiteral("/nonesiste/x.pdf")), Error);
+}
+
+TEST(Paint, JustifiedLinesReachBothEdgesButTheLastLineOfAParagraph) {
+    ensureApp();
+    // The same paragraph left-aligned and justified; each box painted alone.
+    const QString text = QStringLiteral("Il consiglio di classe, esaminati gli atti e sentiti i docenti, delibera "
+                                        "all'unanimità quanto segue.\nFine.");
+    auto t = parse(QStringLiteral(R"(<report><page width="120" height="80" left="10" right="10" top="5" bottom="5"/>
+        <band height="30"><text width="60" height="5" grow="true">%1</text></band>
+        <band height="30"><text width="60" height="5" grow="true" align="justify">%1</text></band></report>)")
+                       .arg(text));
+    DataBinding data;
+    const Document doc = render(*t, data, fixedTime());
+    std::vector<Box> boxes;
+    for (const Page& pg : doc.pages)
+        for (const Box& b : pg.boxes)
+            boxes.push_back(b);
+    ASSERT_EQ(boxes.size(), 2u);
+    const double dpm = 8; // pixels per millimetre
+    // The rightmost inked column of each line of a box, in millimetres from the page's left.
+    auto rightEdges = [&](const Box& box) {
+        Page page = doc.pages[0];
+        page.boxes = {box};
+        QImage img(int(page.width * dpm), int(page.height * dpm), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        paintPage(p, page, dpm);
+        p.end();
+        std::vector<double> edges;
+        for (int i = 0; i < box.lines.size(); ++i) {
+            const int y0 = int((box.rect.top() + kTextPadY + i * box.lineHeight) * dpm) + 2;
+            const int y1 = int((box.rect.top() + kTextPadY + (i + 1) * box.lineHeight) * dpm) - 2;
+            int right = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (qGray(img.pixel(x, y)) < 128)
+                        right = std::max(right, x);
+            edges.push_back(right / dpm);
+        }
+        return edges;
+    };
+    const Box& plain = boxes[0];
+    const Box& justified = boxes[1];
+    ASSERT_GE(justified.lines.size(), 4);
+    const std::vector<double> l = rightEdges(plain), j = rightEdges(justified);
+    const double edge = justified.rect.right() - kTextPadX;
+    for (int i = 0; i + 2 < justified.lines.size(); ++i) { // lines broken inside the paragraph
+        EXPECT_NEAR(j[size_t(i)], edge, 0.8) << i;
+        EXPECT_LT(l[size_t(i)], j[size_t(i)] + 0.01) << i;
+    }
+    // The paragraph's last line and the one-word paragraph after it stay left.
+    EXPECT_NEAR(j[j.size() - 2], l[l.size() - 2], 0.2);
+    EXPECT_NEAR(j.back(), l.back(), 0.2);
 }
 
 } // namespace

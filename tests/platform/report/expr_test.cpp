@@ -104,6 +104,20 @@ const Case kCases[] = {
     {"1 / 0", "!divisione per zero"},
     {"a.s * 2", "!'Rossi' non è un numero"},
     {"Y + 1", "!variabile sconosciuta 'Y'"},
+    {"-9223372036854775808 div -1", "!numero fuori dall'intervallo ammesso da div"},
+    {"1000000000000000000000 mod 7", "!numero fuori dall'intervallo ammesso da mod"},
+    {"7 div 10000000000000000000", "!numero fuori dall'intervallo ammesso da div"},
+    {"-9007199254740992 div -1", "9007199254740992"},
+    {"-7 mod 3", "-1"},
+    {"DATE(2025, 6, 12)", "12/06/2025"},
+    {"FORMATDATE(DATE(2025, 6, 12), 'd MMMM yyyy')", "12 giugno 2025"},
+    {"DATE(2025, 6, 12) > a.d", "Vero"},
+    {"MONTHNAME(a.d) & ' ' & MONTHNAME(12) & ' ' & MONTHNAME(1)", "giugno dicembre gennaio"},
+    {"MONTHNAME(13)", ""},
+    {"DATE(2025, 2, 30)", "!data non valida: 30/2/2025"},
+    {"COPY('scrutinio', -10000000000000000000000, 10000000000000000000000)", ""},
+    {"COPY('scrutinio', 6, 10000000000000000000000)", "inio"},
+    {"FORMATNUM(2.5, 10000000000000000000000)", "2,500000000000000"},
 };
 
 class Evaluate : public ::testing::TestWithParam<Case> {};

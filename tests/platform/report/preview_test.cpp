@@ -10,7 +10,12 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPageRanges>
+#include <QPrinter>
+#include <QProcess>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace rpt;
@@ -161,6 +166,84 @@ TEST_F(Preview, ExportsThroughTheChooserAndReportsFailures) {
     chooser.answer = QString(); // cancelled: nothing happens
     action("actSave")->trigger();
     EXPECT_EQ(chooser.errors.size(), 1);
+}
+
+// Prints through the printer path into a PDF file, as a user's printer setup would.
+class PdfPrinterChooser : public ScriptedChooser {
+public:
+    bool choosePrinter(QWidget*, QPrinter& printer) override {
+        offeredLayout = printer.pageLayout();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        if (!range.isEmpty()) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setPageRanges(range);
+        }
+        return true;
+    }
+    QString file;
+    QPageRanges range;
+    QPageLayout offeredLayout;
+};
+
+QString pdfInfo(const QString& file) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (tool.isEmpty())
+        return {};
+    QProcess p;
+    p.start(tool, {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("9"), file});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(PrinterPath, PageSizeOrientationAndRangeReachThePrinter) {
+    ensureWidgetsApp();
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "pdfinfo is not installed";
+    // An A3 landscape board, then an A4 portrait page.
+    auto board = parse(QStringLiteral(R"(<report title="Tabellone">
+        <page size="A3" orientation="landscape"/>
+        <band height="10"><text x="300" width="90" height="6" align="right">Angolo destro</text></band>
+        <band height="10" new-page-after="true"/>
+      </report>)"));
+    auto letter = parse(
+        QStringLiteral(R"(<report><band height="10"><text width="100" height="6">Lettera</text></band></report>)"));
+    DataBinding data;
+    Document doc = renderComposite({board.get(), letter.get()}, data, fixedTime());
+    ASSERT_EQ(doc.pages.size(), 2u);
+
+    QTemporaryDir dir;
+    ReportPreview preview;
+    preview.setDocument(doc);
+    PdfPrinterChooser chooser;
+    preview.setChooser(&chooser);
+    chooser.file = dir.filePath(QStringLiteral("stampa.pdf"));
+    preview.findChild<QAction*>(QStringLiteral("actPrint"))->trigger();
+    EXPECT_TRUE(chooser.errors.isEmpty());
+    EXPECT_EQ(chooser.offeredLayout.orientation(), QPageLayout::Landscape);
+    const QString all = pdfInfo(chooser.file);
+    EXPECT_TRUE(all.contains(QStringLiteral("Pages:           2"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Page    1 size:  1191 x 842 pts (A3)"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Page    2 size:  595 x 842 pts (A4)"))) << all.toStdString();
+
+    // The right edge of the landscape page is printed, not clipped.
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (!pdftotext.isEmpty()) {
+        QProcess p;
+        p.start(pdftotext, {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                            chooser.file, QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("Angolo destro")));
+    }
+
+    // Only the second page.
+    chooser.file = dir.filePath(QStringLiteral("pagina2.pdf"));
+    chooser.range = QPageRanges();
+    chooser.range.addPage(2);
+    preview.findChild<QAction*>(QStringLiteral("actPrint"))->trigger();
+    const QString second = pdfInfo(chooser.file);
+    EXPECT_TRUE(second.contains(QStringLiteral("Pages:           1"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("Page    1 size:  595 x 842 pts (A4)"))) << second.toStdString();
 }
 
 } // namespace

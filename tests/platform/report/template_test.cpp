@@ -3,6 +3,12 @@
 #include "support.h"
 
 #include "platform/report/error.h"
+#include "platform/report/exporters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 
 using namespace rpt;
 using namespace rpt::test;
@@ -159,6 +165,128 @@ TEST(LoadTemplate, HostFunctionsAreKnownAtLoadWithTheirArgumentCount) {
         EXPECT_TRUE(e.reason().contains(QStringLiteral("GETMEDIA vuole da 3 a 3 argomenti, ne ha 1")))
             << e.reason().toStdString();
     }
+}
+
+// Templates written to do harm, in the folder "modelli" of a scratch folder: each is refused
+// with its reason or printed without harm.
+class Hostile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureApp();
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("modelli/img")));
+        QImage logo(4, 4, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        ASSERT_TRUE(logo.save(dir.filePath(QStringLiteral("segreto.png"))));
+        ASSERT_TRUE(logo.save(dir.filePath(QStringLiteral("modelli/img/logo.png"))));
+        QFile bogus(dir.filePath(QStringLiteral("modelli/rotta.png")));
+        ASSERT_TRUE(bogus.open(QIODevice::WriteOnly));
+        bogus.write("non è un'immagine");
+    }
+
+    // Writes `body` as a template in "modelli" and loads it.
+    std::unique_ptr<Template> load(const QByteArray& body) {
+        const QString file = dir.filePath(QStringLiteral("modelli/stampa.frf"));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(body);
+        f.close();
+        return loadTemplate(file);
+    }
+
+    QString refusal(const QByteArray& body) {
+        try {
+            load(body);
+        } catch (const TemplateError& e) {
+            EXPECT_TRUE(e.file().endsWith(QStringLiteral("stampa.frf")));
+            return e.reason();
+        }
+        return QStringLiteral("(caricato)");
+    }
+
+    static QByteArray image(const QString& file) {
+        return "<report>\n<band height=\"20\">\n<image width=\"10\" height=\"10\" file=\"" + file.toUtf8() +
+               "\"/>\n</band>\n</report>";
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(Hostile, ImagesOutsideTheTemplatesFolderAreRefused) {
+    const struct {
+        QString file;
+        const char* reason;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("segreto.png")),
+         "deve stare nella cartella del modello (niente percorsi assoluti)"},
+        {QStringLiteral("/etc/passwd"), "deve stare nella cartella del modello (niente percorsi assoluti)"},
+        {QStringLiteral("C:\\Windows\\logo.png"), "deve stare nella cartella del modello (niente percorsi assoluti)"},
+        {QStringLiteral("../segreto.png"), "deve stare nella cartella del modello (niente \"..\")"},
+        {QStringLiteral("img/../../segreto.png"), "deve stare nella cartella del modello (niente \"..\")"},
+        {QStringLiteral("img\\..\\..\\segreto.png"), "deve stare nella cartella del modello (niente \"..\")"},
+        {QStringLiteral("manca.png"), "immagine 'manca.png' mancante"},
+        {QStringLiteral("rotta.png"), "immagine 'rotta.png' illeggibile"},
+    };
+    for (const auto& c : cases) {
+        const QString why = refusal(image(c.file));
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << c.file.toStdString() << ": " << why.toStdString();
+    }
+    auto t = load(image(QStringLiteral("img/logo.png")));
+    const Item& it = t->body.front().band->items.front();
+    EXPECT_EQ(it.image.size(), QSize(4, 4)); // decoded once, at load
+}
+
+TEST_F(Hostile, ScriptInAFontNameStaysInsideItsCssString) {
+    auto t = load(R"(<report><font family="x'&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;"/>
+        <band height="6"><text width="50" height="5">Ciao</text></band></report>)");
+    DataBinding data;
+    const QString html = exportHtml(render(*t, data));
+    EXPECT_FALSE(html.contains(QStringLiteral("<script"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral(">Ciao</div>")));
+}
+
+TEST_F(Hostile, DivTrapIsAnErrorWithFileAndLine) {
+    auto t = load("<report>\n<band height=\"6\">\n<text width=\"50\" height=\"5\">[-9223372036854775808 div "
+                  "-1]</text>\n</band>\n</report>");
+    DataBinding data;
+    try {
+        render(*t, data);
+        FAIL();
+    } catch (const TemplateError& e) {
+        EXPECT_EQ(e.line(), 3);
+        EXPECT_EQ(e.reason(), QStringLiteral("numero fuori dall'intervallo ammesso da div"));
+    }
+}
+
+TEST_F(Hostile, TenThousandLevelsDeepAreRefused) {
+    QByteArray xml = "<report>\n<dataset name=\"a\"/>\n";
+    for (int i = 0; i < 10000; ++i)
+        xml += "<data dataset=\"a\"><band height=\"5\"/>\n";
+    EXPECT_EQ(refusal(xml), QStringLiteral("<data> annidati oltre 32 livelli"));
+    const QByteArray parens = "<report><band height=\"6\"><text width=\"50\" height=\"5\">[" + QByteArray(10000, '(') +
+                              "1" + QByteArray(10000, ')') + "]</text></band></report>";
+    EXPECT_TRUE(refusal(parens).contains(QStringLiteral("espressione annidata troppo a fondo")));
+}
+
+TEST_F(Hostile, AnImageGoesWholeToTheNextPageWhenABandSplits) {
+    auto t = load(R"(<report><page width="120" height="80" left="10" right="10" top="5" bottom="5"/>
+        <band height="40"><text width="50" height="5">Prima</text></band>
+        <band height="60" can-split="true">
+          <text width="50" height="25">Sopra</text>
+          <image y="25" width="20" height="30" file="img/logo.png"/>
+        </band></report>)");
+    DataBinding data;
+    const Document doc = render(*t, data);
+    ASSERT_EQ(doc.pages.size(), 2u);
+    int images = 0;
+    for (size_t p = 0; p < doc.pages.size(); ++p)
+        for (const Box& b : doc.pages[p].boxes)
+            if (b.kind == Box::Kind::Image) {
+                ++images;
+                EXPECT_EQ(p, 1u);
+                EXPECT_DOUBLE_EQ(b.rect.height(), 30);
+                EXPECT_DOUBLE_EQ(b.rect.top(), 5);
+            }
+    EXPECT_EQ(images, 1);
 }
 
 } // namespace
