@@ -19,8 +19,8 @@ constexpr char kClassProperty[] = "KrFormClass";
 
 } // namespace
 
-void KrRegisterFormClass(const QString& className, KrFormFactory factory) {
-    factories().insert(className, std::move(factory));
+void KrRegisterFormClass(const QString& className, const KrFormFactory& factory) {
+    factories().insert(className, factory);
 }
 
 bool KrIsFormRegistered(const QString& className) { return factories().contains(className); }

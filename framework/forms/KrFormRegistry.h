@@ -11,7 +11,7 @@
 using KrFormFactory = std::function<QWidget*(QWidget* owner)>;
 
 // Registers (or replaces) the class `className`.
-void KrRegisterFormClass(const QString& className, KrFormFactory factory);
+void KrRegisterFormClass(const QString& className, const KrFormFactory& factory);
 
 template <class Form> void KrRegisterForm(const QString& className) {
     KrRegisterFormClass(className, [](QWidget* owner) -> QWidget* { return new Form(owner); });

@@ -55,7 +55,7 @@ QString KrProfileFile::DecodeText(const QByteArray& bytes) {
     QByteArray data = bytes;
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
-    const QString utf8 = QString::fromUtf8(data);
+    QString utf8 = QString::fromUtf8(data);
     if (utf8.toUtf8() == data)
         return utf8;
     QString text;

@@ -98,7 +98,7 @@ QString KrNumToLettere(const QString& digits) {
     static const std::array<Scale, 3> scales = {
         {{"unmiliardo", "miliardi"}, {"unmilione", "milioni"}, {"mille", "mila"}}};
     QString words;
-    for (int i = 0; i < 3; ++i) {
+    for (qsizetype i = 0; i < 3; ++i) {
         const QStringView g = QStringView(s).mid(i * 3, 3);
         if (g.trimmed().isEmpty())
             continue;

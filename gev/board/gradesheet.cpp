@@ -373,7 +373,7 @@ bool GradeSheet::syncCopy(int col, int row) {
             std::vector<dpk::Value> values(std::size_t(t.fieldCount()));
             for (int f = 0; f < t.fieldCount(); ++f)
                 values[std::size_t(f)] = t.currentValue(f);
-            m_removedRows.insert(key, std::move(values));
+            m_removedRows.insert(key, values);
             t.remove();
             copyChanged = true;
         }

@@ -44,14 +44,12 @@ int defaultWidth(const QString& name) {
 FieldDef makeField(const QString& name, const QString& kind) {
     QChar k = kind.isEmpty() ? name.at(0).toLower() : kind.at(0);
     if (kind.isEmpty()) {
-        if (k == QLatin1Char('i') && isFractionalValue(name))
+        if ((k == QLatin1Char('i') && isFractionalValue(name)) || k == QLatin1Char('f'))
             k = QLatin1Char('r');
         else if (k == QLatin1Char('b'))
             k = isFlag(name) ? QLatin1Char('g') : QLatin1Char('m');
         else if (k == QLatin1Char('d') && name.compare(QLatin1String("dInsert"), Qt::CaseInsensitive) == 0)
             k = QLatin1Char('t');
-        else if (k == QLatin1Char('f'))
-            k = QLatin1Char('r');
         else if (k == QLatin1Char('c'))
             k = QLatin1Char('s');
     } else if (k == QLatin1Char('f')) {

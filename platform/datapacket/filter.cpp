@@ -310,7 +310,7 @@ private:
     }
 
     // Decides how the comparison is made and converts a constant to the field's storage.
-    void resolve(FilterNode& node, const Parsed& a, Parsed b) {
+    void resolve(FilterNode& node, const Parsed& a, const Parsed& b) {
         node.a = a.operand;
         node.b = b.operand;
         using Mode = FilterNode::Mode;

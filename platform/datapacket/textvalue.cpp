@@ -203,11 +203,11 @@ std::optional<double> parseReal(const char* s, std::size_t n) {
 
 std::optional<std::string> parseBase64(std::string_view s) {
     static constexpr auto kDecode = [] {
-        std::array<std::int8_t, 256> t{};
+        std::array<int, 256> t{};
         t.fill(-1);
         const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         for (int i = 0; i < 64; ++i)
-            t[static_cast<unsigned char>(alphabet[i])] = std::int8_t(i);
+            t[static_cast<unsigned char>(alphabet[i])] = i;
         return t;
     }();
     std::string out;

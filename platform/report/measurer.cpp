@@ -6,6 +6,8 @@
 #include <QFontMetricsF>
 #include <QImage>
 
+#include <cmath>
+
 namespace rpt {
 
 namespace {
@@ -15,7 +17,7 @@ constexpr double kMmPerUnit = 25.4 / kLayoutDpi;
 QImage& layoutDevice() {
     static QImage image = [] {
         QImage img(4, 4, QImage::Format_ARGB32);
-        const int dpm = int(kLayoutDpi / 0.0254 + 0.5);
+        const int dpm = int(std::lround(kLayoutDpi / 0.0254));
         img.setDotsPerMeterX(dpm);
         img.setDotsPerMeterY(dpm);
         return img;
@@ -86,7 +88,7 @@ QStringList TextMeasurer::breakLines(const TextStyle& s, const QString& text, do
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList paragraphs = t.split(QLatin1Char('\n'));
+    QStringList paragraphs = t.split(QLatin1Char('\n'));
     if (wrapped)
         wrapped->clear();
     if (!wrap) {

@@ -19,7 +19,7 @@ namespace rpt {
 namespace {
 
 constexpr int kFormatVersion = 1;
-constexpr qint64 kMaxTemplateBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaxTemplateBytes = qint64(16) * 1024 * 1024;
 // Levels of <data> inside <data>: far beyond any print, well within the stack.
 constexpr int kMaxDataNesting = 32;
 
@@ -333,8 +333,9 @@ private:
         return s;
     }
 
-    QString dataSetAttr() {
-        const QString ds = required("dataset").trimmed();
+    // The data set named by attribute `attr`, which the template must have declared.
+    QString dataSetAttr(const char* attr = "dataset") {
+        QString ds = required(attr).trimmed();
         if (!m_env.isDataSet(ds))
             fail(QStringLiteral("archivio dati '%1' non dichiarato (manca <dataset name=\"%1\"/>)").arg(ds));
         m_t->uses.push_back({ds, QString(), line()});
@@ -440,15 +441,8 @@ private:
                          "group-height", "family", "size", "bold", "italic", "underline", "align", "color"});
         auto g = std::make_unique<Grid>();
         g->line = line();
-        auto declared = [this](const char* what) {
-            const QString ds = required(what).trimmed();
-            if (!m_env.isDataSet(ds))
-                fail(QStringLiteral("archivio dati '%1' non dichiarato (manca <dataset name=\"%1\"/>)").arg(ds));
-            m_t->uses.push_back({ds, QString(), line()});
-            return ds;
-        };
-        g->rowSet = declared("rows");
-        g->columnSet = declared("columns");
+        g->rowSet = dataSetAttr("rows");
+        g->columnSet = dataSetAttr("columns");
         g->group = optionalExpression("group");
         g->groupTitle = has("group-title") ? expression(attr("group-title"), "group-title")
                         : has("group")     ? expression(attr("group"), "group")

@@ -158,7 +158,7 @@ void SideBar::setActiveGroup(SideBarGroup* group) {
 
 void SideBar::forget(SideBarGroup* group) {
     m_groups.removeOne(group);
-    if (m_active == group || !m_active)
+    if (m_active == group)
         m_active = nullptr;
 }
 

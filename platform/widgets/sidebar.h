@@ -80,7 +80,7 @@ private:
     QVBoxLayout* m_layout;
     QSpacerItem* m_filler;
     QList<SideBarGroup*> m_groups;
-    QPointer<SideBarGroup> m_active;
+    SideBarGroup* m_active = nullptr; // one of m_groups: forget() clears it when the group goes
     QPointer<ImageList> m_images;
     int m_headerHeight = 22;
 };

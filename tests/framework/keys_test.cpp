@@ -68,8 +68,8 @@ protected:
             TfrKrGen* frame = i == 4 ? new PagedFrame(child->paMain) : new TfrKrGen(child->paMain);
             frame->Tag = tags[i];
             frame->SetHint(QString::fromUtf8(hints[i]));
-            auto* inner = new QVBoxLayout(frame->paMain);
-            if (i != 4) {
+            if (i != 4) { // the paged frame has its own layout
+                auto* inner = new QVBoxLayout(frame->paMain);
                 for (int k = 0; k < 2; ++k)
                     inner->addWidget(new QLineEdit(frame->paMain));
             }

@@ -63,7 +63,7 @@ QString typeText(const dpk::FieldDef& f) {
 QString blobText(qsizetype bytes) {
     if (bytes < 1024)
         return QStringLiteral("(blob, %1 byte)").arg(bytes);
-    if (bytes < 1024 * 1024)
+    if (bytes < qsizetype(1024) * 1024)
         return QStringLiteral("(blob, %1 KB)").arg(qRound64(double(bytes) / 1024.0));
     return QStringLiteral("(blob, %1 MB)")
         .arg(QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')));

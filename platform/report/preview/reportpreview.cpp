@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace rpt {
 
@@ -152,9 +153,10 @@ QImage ReportPreview::renderPage(int page, double zoom) const {
     const Page& p = m_doc.pages[size_t(page)];
     const double dpi = kScreenDpi * zoom;
     const double dpm = dpi / 25.4;
-    QImage image(QSize(int(p.width * dpm + 0.5), int(p.height * dpm + 0.5)), QImage::Format_ARGB32_Premultiplied);
-    image.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
-    image.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+    QImage image(QSize(int(std::lround(p.width * dpm)), int(std::lround(p.height * dpm))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
     image.fill(Qt::white);
     QPainter painter(&image);
     paintPage(painter, p, dpm);
