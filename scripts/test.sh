@@ -9,7 +9,8 @@ export QT_QPA_PLATFORM=offscreen
 scripts/deps.sh
 
 # Every C++ source follows the project's .clang-format.
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+find . \( -path './build*' -o -path './.git' \) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run --Werror
 
 scripts/build.sh dev
 ctest --preset dev -j "$(nproc)"
