@@ -92,6 +92,7 @@ TEST_F(ScopedSaveTest, OnlyTheOwnedRowsGoAndNewRowsTakeKeysAfterTheHighest) {
          false,
          {"2:7/99", "3:5/100", "4:8/99", "10:7/100", "11:8/100"}},
         {"session 99, one student shown", 99, {7}, {7}, false, {"1:7/100", "3:5/100", "9:8/100", "4:8/99", "10:7/99"}},
+        {"two owned rows next to each other", 100, {5, 8}, {5}, false, {"1:7/100", "2:7/99", "4:8/99", "10:5/100"}},
         {"a student shown without rows",
          100,
          {6},
@@ -139,11 +140,11 @@ TEST_F(ScopedSaveTest, NothingChangedLeavesTheFileUntouched) {
 TEST_F(ScopedSaveTest, RecordsLearnTheirKeysOnlyOnceTheFileHoldsThem) {
     board::ScopedSave save = open();
     save.RemoveOwned(owned(100, {7}));
-    QStringList onDisk; // the file as each record learnt its key
+    QList<QStringList> onDisk; // the file each time the record learnt its key
     qint64 first = 0, second = 0, kept = 0;
     save.Add(fill(7, 100), [&](qint64 k) {
         first = k;
-        onDisk = stored(path());
+        onDisk << stored(path());
     });
     save.Keep(9, [&](qint64 k) { kept = k; });
     save.Add(fill(5, 100), [&](qint64 k) { second = k; });
@@ -154,7 +155,8 @@ TEST_F(ScopedSaveTest, RecordsLearnTheirKeysOnlyOnceTheFileHoldsThem) {
     EXPECT_EQ(first, 10);
     EXPECT_EQ(second, 11);
     EXPECT_EQ(kept, 9);
-    EXPECT_EQ(onDisk, (QStringList{"2:7/99", "3:5/100", "9:8/100", "4:8/99", "10:7/100", "11:5/100"}));
+    // Once, with its own row and the row after it already in the file.
+    EXPECT_EQ(onDisk, (QList<QStringList>{{"2:7/99", "3:5/100", "9:8/100", "4:8/99", "10:7/100", "11:5/100"}}));
 }
 
 TEST_F(ScopedSaveTest, AFailureLeavesTheFileAsItWasAndTheRecordsWithoutKeys) {
@@ -162,10 +164,11 @@ TEST_F(ScopedSaveTest, AFailureLeavesTheFileAsItWasAndTheRecordsWithoutKeys) {
         const char* name;
         bool folderGone; // the write itself fails: the folder is not there when the file is written
         bool fillFails;  // a row cannot be built after others were removed and added
+        QString named;   // what the reason names
     };
     const std::vector<Failure> failures = {
-        {"the write fails on disk", true, false},
-        {"a row cannot be built", false, true},
+        {"the write fails on disk", true, false, kFile},
+        {"a row cannot be built", false, true, QStringLiteral("nonEsiste")},
     };
     for (const Failure& c : failures) {
         SCOPED_TRACE(c.name);
@@ -190,7 +193,7 @@ TEST_F(ScopedSaveTest, AFailureLeavesTheFileAsItWasAndTheRecordsWithoutKeys) {
         if (c.folderGone) {
             ASSERT_TRUE(QDir().rename(moved, folder));
         }
-        EXPECT_FALSE(why.isEmpty());
+        EXPECT_TRUE(why.contains(c.named)) << why.toStdString();
         EXPECT_EQ(bytesOf(path()), before);
         EXPECT_EQ(first, 0);
         EXPECT_EQ(kept, 0);
