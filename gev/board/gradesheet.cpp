@@ -2,6 +2,7 @@
 
 #include "framework/forms/KrExceptions.h"
 #include "gev/board/levelcodes.h"
+#include "gev/board/scopedsave.h"
 #include "gev/classdata/workfolder.h"
 #include "platform/datapacket/error.h"
 #include "platform/files/atomicfile.h"
@@ -537,18 +538,9 @@ int GradeSheet::Recover(const std::vector<UnsavedValue>& values) {
 void GradeSheet::Save(const QVariant& start, const QVariant& end, const QDate& today,
                       const std::function<bool(int col, int row)>& blank) {
     const bool grades = DatiDelTipo(m_kind).livelli;
-    const QString file = FilePath();
     // Everything is done on a copy in memory and written in one atomic step at the end.
-    dpk::Table t;
-    if (QFileInfo::exists(file))
-        t.loadFromFile(file);
-    else
-        t = classdata::emptyWorkTable(DatiDelTipo(m_kind).file.toString());
-
-    const int fKey = t.requireField(u"iPKId");
-    qint64 nextKey = 1;
-    for (t.first(); !t.eof(); t.next())
-        nextKey = std::max(nextKey, t.field(fKey).asInt() + 1);
+    ScopedSave save(FilePath(), classdata::emptyWorkTable(DatiDelTipo(m_kind).file.toString()));
+    dpk::Table& t = save.Rows();
 
     // The cells this page can edit. Stored rows of other cells (other sessions, subjects a
     // student does not take) are left alone.
@@ -589,54 +581,45 @@ void GradeSheet::Save(const QVariant& start, const QVariant& end, const QDate& t
         if (!it->blank && fields.sameValue(stored, *it->rec))
             unchanged.insert(key, stored.iPKId);
     }
-    t.first();
-    while (!t.eof()) {
-        const CellKey key = fields.cell(t);
-        if (fields.session(t) == m_clsSesId && cells.contains(key) && !unchanged.contains(key))
-            t.remove(); // the next row becomes current
-        else
-            t.next();
-    }
+    save.RemoveOwned([&](const dpk::Table& row) {
+        const CellKey key = fields.cell(row);
+        return fields.session(row) == m_clsSesId && cells.contains(key) && !unchanged.contains(key);
+    });
 
-    std::vector<std::pair<TRecVot*, qint64>> keys;
     for (const CellKey& key : order) {
         const Cell& cell = cells[key];
+        TRecVot* target = cell.rec;
+        auto giveKey = [target](qint64 k) { target->iPKId = int(k); };
         if (const auto kept = unchanged.constFind(key); kept != unchanged.constEnd()) {
-            keys.emplace_back(cell.rec, *kept);
+            save.Keep(*kept, giveKey);
             continue;
         }
         if (cell.blank)
             continue;
         const TRecVot& rec = *cell.rec;
-        t.append();
-        t.field(u"iSitId").setInt(key.sit);
-        t.field(u"iClsId").setInt(m_clsId);
-        t.field(fKey).setInt(nextKey);
-        t.field(u"iValId").setInt(rec.iValId);
-        t.field(u"sValSDesc").setString(rec.sValSDesc);
-        t.field(u"sValLDesc").setString(rec.sValLDesc);
-        if (grades) {
-            t.field(u"bValSuff").setInt(rec.bValSuff ? 1 : 0);
-            t.field(u"bValInMed").setInt(rec.bValInMed ? 1 : 0);
-            t.field(u"iCmpScaId").setInt(key.cmp);
-            t.field(u"iValDato").setFloat(rec.iValDato);
-        }
-        t.field(u"iClsSesMatId").setInt(key.mat);
-        t.field(u"iClsSesId").setInt(m_clsSesId);
-        t.field(u"dInsert").setDate(today);
-        t.field(u"dStart").setVariant(start);
-        t.field(u"dEnd").setVariant(end);
-        t.post();
-        keys.emplace_back(cell.rec, nextKey++);
+        save.Add(
+            [&](dpk::Table& row) {
+                row.field(u"iSitId").setInt(key.sit);
+                row.field(u"iClsId").setInt(m_clsId);
+                row.field(u"iValId").setInt(rec.iValId);
+                row.field(u"sValSDesc").setString(rec.sValSDesc);
+                row.field(u"sValLDesc").setString(rec.sValLDesc);
+                if (grades) {
+                    row.field(u"bValSuff").setInt(rec.bValSuff ? 1 : 0);
+                    row.field(u"bValInMed").setInt(rec.bValInMed ? 1 : 0);
+                    row.field(u"iCmpScaId").setInt(key.cmp);
+                    row.field(u"iValDato").setFloat(rec.iValDato);
+                }
+                row.field(u"iClsSesMatId").setInt(key.mat);
+                row.field(u"iClsSesId").setInt(m_clsSesId);
+                row.field(u"dInsert").setDate(today);
+                row.field(u"dStart").setVariant(start);
+                row.field(u"dEnd").setVariant(end);
+            },
+            giveKey);
     }
-    // A page with nothing to change leaves its file as it is.
-    if (t.isModified() || !QFileInfo::exists(file)) {
-        t.mergeChangeLog();
-        t.saveToFile(file);
-    }
-    // Only now that the file holds them do the cells take their keys.
-    for (auto& [rec, key] : keys)
-        rec->iPKId = int(key);
+    // One write (none when nothing changed); only then do the cells take their keys.
+    save.Write();
 }
 
 } // namespace board
