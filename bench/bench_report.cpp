@@ -105,18 +105,23 @@ void BM_ClassBoardLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassBoardLayout)->Unit(benchmark::kMillisecond);
 
-void BM_ClassBoardLayoutAndPdf(benchmark::State& state) {
-    Fixture& f = fixture();
+// Lays `tmpl` out and writes it to a PDF file on every iteration.
+template <typename Data> void renderToPdf(benchmark::State& state, const rpt::Template& tmpl, Data& data) {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("tabellone.pdf"));
+    const QString file = dir.filePath(QStringLiteral("stampa.pdf"));
     size_t pages = 0;
     for (auto _ : state) {
-        rpt::Document doc = rpt::render(*f.tmpl, f.data);
+        rpt::Document doc = rpt::render(tmpl, data);
         rpt::writePdf(doc, file);
         pages = doc.pages.size();
     }
     state.counters["pages"] = double(pages);
     state.counters["pdf_kB"] = double(QFileInfo(file).size()) / 1024.0;
+}
+
+void BM_ClassBoardLayoutAndPdf(benchmark::State& state) {
+    Fixture& f = fixture();
+    renderToPdf(state, *f.tmpl, f.data);
 }
 BENCHMARK(BM_ClassBoardLayoutAndPdf)->Unit(benchmark::kMillisecond);
 
@@ -190,16 +195,7 @@ struct GridFixture {
 
 void BM_ClassBoardGridPdf(benchmark::State& state) {
     static GridFixture g;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("griglia.pdf"));
-    size_t pages = 0;
-    for (auto _ : state) {
-        rpt::Document doc = rpt::render(*g.tmpl, g.data);
-        rpt::writePdf(doc, file);
-        pages = doc.pages.size();
-    }
-    state.counters["pages"] = double(pages);
-    state.counters["pdf_kB"] = double(QFileInfo(file).size()) / 1024.0;
+    renderToPdf(state, *g.tmpl, g.data);
 }
 BENCHMARK(BM_ClassBoardGridPdf)->Unit(benchmark::kMillisecond);
 

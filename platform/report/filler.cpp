@@ -11,7 +11,24 @@ namespace rpt {
 
 namespace {
 constexpr double kEps = 0.001;
+
+// A framed text cell of a cross table or a grid: the text broken into lines of the cell's width.
+Box cellBox(TextMeasurer& measurer, const QString& text, const QRectF& rect, const TextStyle& style, BandKind kind,
+            const QString& band, int row, int line) {
+    Box b;
+    b.kind = Box::Kind::Text;
+    b.rect = rect;
+    b.band = band;
+    b.bandKind = kind;
+    b.row = row;
+    b.line = line;
+    b.style = style;
+    b.border = true;
+    b.lineHeight = measurer.lineHeight(style);
+    b.lines = measurer.breakLines(style, text, std::max(1.0, rect.width() - 2 * kTextPadX), true);
+    return b;
 }
+} // namespace
 
 QString totalPagesMark() { return QStringLiteral("\x01TOTALPAGES\x01"); }
 
@@ -624,19 +641,11 @@ void Filler::runCross(const Section& s) {
     const double lh = m_measurer.lineHeight(c.style);
     auto textBox = [&](const QString& text, QRectF rect, BandKind kind, const QString& band, int row, bool bold,
                        Align align) {
-        Box b;
-        b.kind = Box::Kind::Text;
-        b.rect = rect;
-        b.band = band;
-        b.bandKind = kind;
-        b.row = row;
-        b.style = c.style;
-        b.style.bold = bold;
-        b.style.align = align;
-        b.border = true;
-        b.line = c.line;
+        TextStyle style = c.style;
+        style.bold = bold;
+        style.align = align;
+        Box b = cellBox(m_measurer, text, rect, style, kind, band, row, c.line);
         b.lineHeight = lh;
-        b.lines = m_measurer.breakLines(b.style, text, std::max(1.0, rect.width() - 2 * kTextPadX), true);
         const int fit = std::max(1, int(std::floor((rect.height() - 2 * kTextPadY) / lh + kEps)));
         if (b.lines.size() > fit)
             b.lines = b.lines.mid(0, fit);
@@ -790,23 +799,15 @@ void Filler::runGrid(const Section& s) {
     const QString name = s.name.isEmpty() ? QStringLiteral("grid") : s.name;
     auto box = [&](const QString& text, const QRectF& rect, const TextStyle& base, const Cell* c, BandKind kind,
                    const QString& band, int row, int line) {
-        Box b;
-        b.kind = Box::Kind::Text;
-        b.line = line;
-        b.rect = rect;
-        b.band = band;
-        b.bandKind = kind;
-        b.row = row;
-        b.style = base;
+        TextStyle style = base;
         if (c) {
-            b.style.bold = c->bold;
+            style.bold = c->bold;
             if (c->color.isValid())
-                b.style.color = c->color;
-            b.fill = c->fill;
+                style.color = c->color;
         }
-        b.border = true;
-        b.lineHeight = m_measurer.lineHeight(b.style);
-        b.lines = m_measurer.breakLines(b.style, text, std::max(1.0, rect.width() - 2 * kTextPadX), true);
+        Box b = cellBox(m_measurer, text, rect, style, kind, band, row, line);
+        if (c)
+            b.fill = c->fill;
         return b;
     };
     auto neededHeight = [](const Box& b) { return b.lines.size() * b.lineHeight + 2 * kTextPadY; };
