@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
   libpugixml-dev libzip-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth xdotool fonts-dejavu-core clang-format

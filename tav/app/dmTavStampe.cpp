@@ -1,0 +1,3 @@
+#include "tav/app/dmTavStampe.h"
+
+TdmTavStampe::TdmTavStampe(QObject* owner) : QObject(owner) { setObjectName(QStringLiteral("dmTavStampe")); }
