@@ -5,6 +5,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tav {
 
@@ -85,7 +86,7 @@ QString chartExportName(const QString& line1, const QString& line2) {
     }
     name = name.trimmed();
     if (name.size() > 120)
-        name.truncate(120);
+        name.truncate(name.at(119).isHighSurrogate() ? 119 : 120);
     // A name of dots alone would name the folder itself or its parent.
     if (name.isEmpty() || name.count(QLatin1Char('.')) == name.size())
         name = QStringLiteral("grafico");

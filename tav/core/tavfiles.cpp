@@ -66,6 +66,10 @@ std::optional<qint64> optInt(const dpk::Table& t, int f) {
 std::vector<GeneralRow> readGeneral(const QString& path) {
     dpk::Table t;
     t.loadFromFile(path);
+    return generalRows(t);
+}
+
+std::vector<GeneralRow> generalRows(dpk::Table& t) {
     const int fId = t.requireField(u"iidAlunno"), fCls = t.requireField(u"sClasseIndirizzo"),
               fName = t.requireField(u"sCognomeNome"), fVtp = t.requireField(u"fMediaVtp"),
               fVot = t.requireField(u"fMediaVot"), fIns = t.requireField(u"iInsufficienze"),
@@ -103,6 +107,10 @@ std::vector<GeneralRow> readGeneral(const QString& path) {
 std::vector<SubjectRow> readSubjects(const QString& path) {
     dpk::Table t;
     t.loadFromFile(path);
+    return subjectRows(t);
+}
+
+std::vector<SubjectRow> subjectRows(dpk::Table& t) {
     const int fId = t.requireField(u"iidAlunno"), fName = t.requireField(u"sCognomeNome"),
               fMat = t.requireField(u"sMatLDesc"), fVtp = t.requireField(u"fMediaVtp"),
               fVot = t.requireField(u"fMediaVot"), fDtd = t.requireField(u"sDtdLDesc"),

@@ -13,6 +13,10 @@
 #include <optional>
 #include <vector>
 
+namespace dpk {
+class Table;
+}
+
 namespace tav {
 
 QString generalFileName();  // "generale.cds"
@@ -66,6 +70,9 @@ struct SubjectRow {
 // when it cannot be read or lacks a field.
 std::vector<GeneralRow> readGeneral(const QString& path);
 std::vector<SubjectRow> readSubjects(const QString& path);
+// The same from a table already read (its visible rows, in its order).
+std::vector<GeneralRow> generalRows(dpk::Table& table);
+std::vector<SubjectRow> subjectRows(dpk::Table& table);
 
 // The work-folder files lup reads.
 QStringList lupInputFiles();

@@ -2,11 +2,17 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tav {
 
-qint64 toHundredths(double value) { return qint64(std::nearbyint(value * 100.0)); }
+qint64 toHundredths(double value) {
+    if (std::isnan(value))
+        return 0;
+    // Far beyond any grade, and within range of the integer.
+    return qint64(std::clamp(std::nearbyint(value * 100.0), -9e15, 9e15));
+}
 
 QString hundredthsText(qint64 hundredths) {
     const qint64 magnitude = hundredths < 0 ? -hundredths : hundredths;

@@ -9,7 +9,8 @@
 
 namespace tav {
 
-// `value` to the nearest hundredth, halves to the even neighbour.
+// `value` to the nearest hundredth, halves to the even neighbour (NaN gives 0, huge values
+// are held at ±9·10¹⁵).
 qint64 toHundredths(double value);
 
 // "7,25", "0,00", "-1,50".
