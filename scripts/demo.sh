@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, installs the programs into a demo root folder inside the
-# build folder, writes the demo class there and starts gev on it. Without a display gev runs
+# Installs what is missing, builds, installs the programs (gev, tav, lup and the tools) into a
+# demo root folder inside the build folder, writes the demo class there with its statistics
+# files and starts gev on it. Without a display gev runs
 # on a virtual one (xvfb-run), saves a picture of the screen after a few seconds and ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +13,8 @@ classe="$root/USR/CLASSI/5B"
 cmake --install "$build" --prefix "$root" >/dev/null
 mkdir -p "$classe"
 "$root/BIN/mkclass" "$classe" --sovrascrivi
+# The statistics' data files, so that tav (gev's "Statistiche") opens on the class at once.
+"$root/BIN/lup" "$classe"
 # gev finds its root folder as the parent of BIN (unless the registry file names another).
 printf '[Percorso]\r\nPercorso=%s/\r\n' "$classe" >"$root/ETC/gevPerc.ini"
 echo "Cartella radice: $root"

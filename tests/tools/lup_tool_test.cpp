@@ -22,7 +22,7 @@ ToolResult lup(const QStringList& args) { return runTool(QStringLiteral(LUP_PATH
 //     → 7, MAT 5 insufficient, REL 10, CON 9; an open debt in ITA this year, MAT's cleared;
 //     last year ITA not cleared and MAT cleared by a later row; not admitted; credit 9.
 //   Bianchi Anna (123): no grade at all.
-//   Verdi Luca (5): every subject; ITA 6, a name longer than the file's 50 characters.
+//   Verdi Luca (5): every subject; ITA 6, REL 4, MAT "NC"; a name longer than the file's 50 characters.
 class SmallClass : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -84,10 +84,16 @@ protected:
             r.insert("bValSuff", suff);
             return r;
         };
+        // "NC": a level without a value, not sufficient.
+        auto notClassified = [&](int pk, int sit, int subj) {
+            Row r = grade(pk, sit, subj, 2, 0, 0);
+            r.remove("iValDato");
+            return r;
+        };
         writeTable(p, QStringLiteral("ClsVot.xml"),
                    {grade(1, 7, 11, 1, 8, 1), grade(2, 7, 11, 2, 5, 0), grade(3, 7, 12, 2, 5, 0),
                     grade(4, 7, 13, 2, 10, 1), grade(5, 7, 14, 3, 9, 1), grade(6, 7, 12, 2, 2, 0, 99),
-                    grade(7, 5, 11, 2, 6, 1), grade(8, 5, 13, 2, 4, 0)});
+                    grade(7, 5, 11, 2, 6, 1), grade(8, 5, 13, 2, 4, 0), notClassified(9, 5, 12)});
         // The board's working copy is not saved data.
         writeTable(p, QStringLiteral("TmpClsVot.xml"), {grade(1, 5, 11, 2, 10, 1)});
         writeTable(p, QStringLiteral("ClsVtp.xml"), {grade(1, 7, 11, 2, 7, 1), grade(2, 5, 12, 2, 6.5, 1)});
@@ -196,7 +202,7 @@ TEST_F(SmallClass, InsufficientSubjectsConductHoursCreditAndOutcome) {
     extract();
     const tav::GeneralRow& rossi = student(7);
     EXPECT_EQ(rossi.iInsufficienze, 2);      // ITA's oral 5 and MAT; not the other session
-    EXPECT_EQ(student(5).iInsufficienze, 0); // religion's 4 does not count
+    EXPECT_EQ(student(5).iInsufficienze, 1); // MAT's "NC"; religion's 4 does not count
     EXPECT_EQ(rossi.iCondotta, 9);
     EXPECT_FALSE(student(5).iCondotta.has_value());
     EXPECT_EQ(rossi.iOreAss, 5);

@@ -152,13 +152,14 @@ TavData extractTavData(const QString& workFolder) {
     QHash<int, QSet<int>> insufficient;
     QHash<int, int> conduct;
     for (grades.first(); !grades.eof(); grades.next()) {
-        if (!isSession(grades, session) || grades.field(u"iValDato").isNull() || intOf(grades, u"iValId") == 0)
+        // A row without a level holds no grade; a level without a value ("NC") is a grade.
+        if (!isSession(grades, session) || intOf(grades, u"iValId") == 0)
             continue;
         const int sit = intOf(grades, u"iSitId");
         const int mat = intOf(grades, u"iClsSesMatId");
         const QString code = codes.value(mat).first;
         if (code == QLatin1String("CONDOTTA")) {
-            if (!conduct.contains(sit))
+            if (!conduct.contains(sit) && !grades.field(u"iValDato").isNull())
                 conduct.insert(sit, int(std::nearbyint(grades.field(u"iValDato").asFloat())));
         } else if (!excludedCode(code) && grades.hasField(u"bValSuff") && !grades.field(u"bValSuff").isNull() &&
                    intOf(grades, u"bValSuff") == 0) {
