@@ -40,7 +40,9 @@ QColor colourOf(tav::CellColour c) {
     return QColor();
 }
 
-const int kWidths[tav::BoardColumnCount] = {188, 72, 64, 60, 62, 62, 64, 65, 51, 86, 40, 35};
+// Scores, outcome, insufficient subjects, conduct and credit wider than the classic layout's
+// 60, 65, 62, 51 and 40 pixels, which cut "Sigma: …", the outcomes and the headings.
+const int kWidths[tav::BoardColumnCount] = {188, 72, 64, 90, 62, 80, 64, 200, 65, 86, 55, 35};
 
 const QString kNotLoaded = QStringLiteral("File non caricato correttamente. Controllare i parametri impostati.");
 
@@ -136,6 +138,7 @@ QVariant TavBoardModel::data(const QModelIndex& index, int role) const {
     const tav::CellLook look = tav::boardCellLook(m_board, index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole: return look.blank ? QString() : tav::boardCellText(line, index.column());
+    case Qt::ToolTipRole: return look.blank ? QVariant() : QVariant(tav::boardCellText(line, index.column()));
     case Qt::BackgroundRole:
         if (const QColor c = colourOf(look.background); c.isValid())
             return c;
