@@ -169,8 +169,26 @@ void TfrdunCarBs::Inizializza(TdunTipoDati tipoDati) {
 }
 
 void TfrdunCarBs::SolaLettura(bool on) {
-    grGrid->SetEditing(!on);
+    m_solaLettura = on;
+    grGrid->SetEditing(!on && DatiDelTipo(m_tipoDati).record == TdunRecordCella::Voto);
     aSave->setEnabled(!on);
+    aFormSel->setEnabled(!on && grGrid->ColCount() > 1);
+}
+
+bool TfrdunCarBs::PuoModificare(int col, int row) const {
+    if (m_solaLettura || !grGrid->IsDataCell(col, row) || !grGrid->IsValidCell(col, row) ||
+        grGrid->IsReadOnlyCell(col, row))
+        return false;
+    return m_tipoCar != tcClasse || StudenteRiga(row) != nullptr;
+}
+
+int TfrdunCarBs::RigaAlunno(int iSitId) const {
+    if (iSitId == 0)
+        return -1;
+    for (int r = grGrid->nRowIntest(); r < grGrid->RowCount(); ++r)
+        if (const TRecAna* a = StudenteRiga(r); a && a->iSitId == iSitId)
+            return r;
+    return -1;
 }
 
 // --- Validation ----------------------------------------------------------------------------
@@ -256,11 +274,18 @@ bool TfrdunCarBs::SalvaGriglia() {
     return true;
 }
 
-void TfrdunCarBs::Salva() { SalvaFile(); }
+void TfrdunCarBs::Salva() {
+    SalvaFile();
+    if (m_tipoCar == tcAlunno && m_act.ClassBoardOpen && m_paginaClasse)
+        RiportaInClasse();
+}
 
 void TfrdunCarBs::Ricarica() {
-    Carica();
-    aFormSel->setEnabled(false); // enabled with the value picker, when the grid has columns
+    if (m_tipoCar == tcAlunno && m_act.ClassBoardOpen && m_paginaClasse)
+        CaricaDaClasse();
+    else
+        Carica();
+    aFormSel->setEnabled(!m_solaLettura && grGrid->ColCount() > 1);
 }
 
 // --- Summary label -------------------------------------------------------------------------
