@@ -66,6 +66,21 @@ TEST_F(DemoBoard, TheSessionsNewPagesShowTheirStoredValues) {
     EXPECT_EQ(side.grDettaglio->Cells(TfrdunEsMeCr::colEsito, onlyTwo), QStringLiteral("Non amm. esame"));
     EXPECT_EQ(side.grDettaglio->Cells(TfrdunEsMeCr::colStato, onlyTwo), QStringLiteral("2"));
     EXPECT_FALSE(gdz.Cells(1, weak).isEmpty());
+
+    // The credit column shows this year's credit of each admitted student.
+    dpk::Table cre;
+    cre.open(classdata::workFilePath(folder, QStringLiteral("ClsCre.xml")));
+    int shown = 0;
+    for (int r = 1; r < side.grDettaglio->RowCount(); ++r) {
+        ASSERT_TRUE(cre.locate(QStringLiteral("iSitId"), side.Alunno(r)));
+        if (cre.field(u"iCrePerMedia").isNull())
+            continue;
+        EXPECT_TRUE(side.grDettaglio->Cells(TfrdunEsMeCr::colCredito, r)
+                        .startsWith(QString::number(cre.field(u"iCrePerMedia").asInt())))
+            << r;
+        ++shown;
+    }
+    EXPECT_GT(shown, 10);
 }
 
 TEST_F(DemoBoard, NotesShowTheChosenFieldAndThePickersChoicesFillACell) {

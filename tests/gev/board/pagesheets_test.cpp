@@ -7,6 +7,7 @@
 #include "fixture.h" // tests/gev/classdata: fixture::writeTable
 
 #include "gev/board/pagesheets.h"
+#include "gev/board/studentsummary.h"
 #include "gev/classdata/workfolder.h"
 #include "platform/datapacket/error.h"
 
@@ -217,6 +218,24 @@ TEST_F(PageSheetsTest, AFailedSaveLeavesEachFileAsItWasAndTheRecordsWithoutNewId
     }
     EXPECT_EQ(notes.Record(2, 2)->iNotId, 0);
     EXPECT_EQ(judgements.Record(1, 2)->iGdzId, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StudentSummaryCredit, TheExtraPointWinsOverTheSuspendedMark) {
+    const struct {
+        std::optional<int> credit;
+        bool suspended, extra;
+        const char* text;
+    } cases[] = {
+        {8, false, false, "8"},  {8, true, false, "8 (1)"},      {8, false, true, "8 +1"},
+        {8, true, true, "8 +1"}, {std::nullopt, true, true, ""}, {0, false, false, "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(board::StudentSummary::CreditText(c.credit, c.suspended, c.extra), QString::fromUtf8(c.text))
+            << c.text;
 }
 
 } // namespace
