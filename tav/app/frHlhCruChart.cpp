@@ -9,9 +9,11 @@
 #include "framework/forms/KrToolBar.h"
 #include "framework/forms/KrWaitCursor.h"
 
+#include "platform/files/atomicfile.h"
 #include "platform/files/paths.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QDir>
@@ -135,16 +137,29 @@ bool TfrHlhCruChart::ExportChart(QString* jpegPath) {
     const QString base = QDir(folder).filePath(name);
     const QString bmp = base + QStringLiteral(".bmp");
     const QString jpg = base + QStringLiteral(".jpg");
-    const QImage image = chChart->grab().toImage();
-    if (image.isNull() || !image.save(bmp, "BMP")) {
-        KrMsgDlg(QStringLiteral("Impossibile salvare l'immagine %1.").arg(bmp), kmErrore);
+    // Each image is encoded in memory and written in one atomic replacement: a failure
+    // leaves an earlier export of the same chart as it was.
+    auto save = [](const QImage& image, const QString& path, const char* format, QByteArray* encoded) {
+        QBuffer buffer(encoded);
+        if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format)) {
+            KrMsgDlg(QStringLiteral("Impossibile salvare l'immagine %1.").arg(path), kmErrore);
+            return false;
+        }
+        try {
+            files::writeFileAtomically(path, *encoded);
+        } catch (const files::WriteError& e) {
+            KrMsgDlg(QStringLiteral("Impossibile salvare l'immagine %1.\r\r%2").arg(path, QString::fromUtf8(e.what())),
+                     kmErrore);
+            return false;
+        }
+        return true;
+    };
+    QByteArray bitmap, jpeg;
+    if (!save(chChart->grab().toImage(), bmp, "BMP", &bitmap))
         return false;
-    }
-    const QImage bitmap(bmp);
-    if (bitmap.isNull() || !bitmap.save(jpg, "JPG")) {
-        KrMsgDlg(QStringLiteral("Impossibile salvare l'immagine %1.").arg(jpg), kmErrore);
+    // The JPEG file is the bitmap converted.
+    if (!save(QImage::fromData(bitmap, "BMP"), jpg, "JPG", &jpeg))
         return false;
-    }
     if (jpegPath)
         *jpegPath = jpg;
     KrMsgDlg(QStringLiteral("Immagini salvate in ") + jpg, kmInformazione);

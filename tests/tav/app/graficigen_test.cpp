@@ -175,8 +175,16 @@ TEST_F(Grafici, ExportThatCannotWriteSaysWhy) {
     // A folder in place of the image file.
     QFile::remove(folder + QStringLiteral("/grafici"));
     QDir().mkpath(folder + QStringLiteral("/grafici/Grafico del quadro generale--Media Maschi e Femmine.bmp"));
+    // An earlier export stays as it was.
+    const QString earlier = folder + QStringLiteral("/grafici/Grafico del quadro generale--Media Maschi e Femmine.jpg");
+    QFile old(earlier);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("prima");
+    old.close();
     responder.messages.clear();
     EXPECT_FALSE(w.frGrafici->ExportChart());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("prima"));
     ASSERT_EQ(texts().size(), 1);
     EXPECT_TRUE(texts()[0].startsWith(QStringLiteral("Impossibile salvare l'immagine"))) << texts()[0].toStdString();
     EXPECT_TRUE(opened.isEmpty());
