@@ -1,9 +1,11 @@
 #include "gev/board/credits.h"
 
+#include "gev/board/scopedsave.h"
 #include "gev/classdata/workfolder.h"
 #include "platform/datapacket/table.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <cmath>
 
@@ -136,6 +138,133 @@ int NextCreditId(const QString& folder) {
             highest = std::max(highest, t.field(u"iCreId").asInt());
     }
     return int(highest + 1);
+}
+
+TRecCre FromRow(const dpk::Table& t) {
+    TRecCre r;
+    auto i = [&](const char16_t* f) { return int(t.field(QStringView(f)).asInt()); };
+    auto str = [&](const char16_t* f) { return t.field(QStringView(f)).asString(); };
+    r.iCreId = i(u"iCreId");
+    r.iSitId = i(u"iSitId");
+    r.iAnsId = i(u"iAnsId");
+    r.sAnnoScol = str(u"sAnnoScol");
+    r.sClsSDesc = str(u"sClsSDesc");
+    r.iAcsId = i(u"iAcsId");
+    r.iBndId = i(u"iBndId");
+    r.sBndDesc = str(u"sBndDesc");
+    r.sBndCre = str(u"sBndCre");
+    r.sBndMed = str(u"sBndMed");
+    r.fCreMediaVoti = t.field(u"fCreMediaVoti").asFloat();
+    r.iCrePerMedia = i(u"iCrePerMedia");
+    r.iCreOutBanda = i(u"iCreOutBanda");
+    r.iCreFrmSco = i(u"iCreFrmSco");
+    r.iCreSosp = i(u"iCreSosp");
+    r.iCreRecup = i(u"iCreRecup");
+    r.iCreCredito = i(u"iCreCredito");
+    r.iEncId = i(u"iEncId");
+    r.sEncSDesc = str(u"sEncSDesc");
+    const QString note = str(u"bCreNota");
+    if (!note.isEmpty())
+        r.bCreNota = note.split(QStringLiteral("\r\n"));
+    return r;
+}
+
+void ToRow(const TRecCre& r, int iAnaId, const QVariant& start, const QVariant& end, dpk::Table& t) {
+    auto setI = [&](const char16_t* f, int v) { t.field(QStringView(f)).setInt(v); };
+    auto setS = [&](const char16_t* f, const QString& v) { t.field(QStringView(f)).setString(v); };
+    setI(u"iCreId", r.iCreId);
+    setI(u"iSitId", r.iSitId);
+    setS(u"sClsSDesc", r.sClsSDesc);
+    setS(u"sAnnoScol", r.sAnnoScol);
+    t.field(u"fCreMediaVoti").setFloat(r.fCreMediaVoti);
+    if (r.iBndId == 0)
+        t.field(u"iBndId").setNull();
+    else
+        setI(u"iBndId", r.iBndId);
+    setS(u"sBndMed", r.sBndMed);
+    setS(u"sBndDesc", r.sBndDesc);
+    setS(u"sBndCre", r.sBndCre);
+    setI(u"iCrePerMedia", r.iCrePerMedia);
+    setI(u"iCreOutBanda", r.iCreOutBanda);
+    setI(u"iCreFrmSco", r.iCreFrmSco);
+    setI(u"iCreSosp", r.iCreSosp);
+    setI(u"iCreRecup", r.iCreRecup);
+    setI(u"iCreCredito", r.iCreCredito);
+    setI(u"iEncId", r.iEncId);
+    setS(u"sEncSDesc", r.sEncSDesc);
+    setS(u"bCreNota", r.bCreNota.join(QStringLiteral("\r\n")));
+    setI(u"iAcsId", r.iAcsId);
+    setI(u"iAnsId", r.iAnsId);
+    setI(u"iAnaId", iAnaId);
+    t.field(u"dInsert").setVariant(start);
+    t.field(u"dStart").setVariant(start);
+    t.field(u"dEnd").setVariant(end);
+}
+
+void YearCredits::Load(const std::vector<const TRecAna*>& students) {
+    m_entries.clear();
+    dpk::Table cre;
+    const bool exists = openIfExists(cre, m_folder, QStringLiteral("ClsCre.xml"));
+    // Credit id → activities ticked, school and training.
+    auto ticked = [&](const QString& name) {
+        QHash<int, int> count;
+        dpk::Table t;
+        if (openIfExists(t, m_folder, name))
+            for (t.first(); !t.eof(); t.next())
+                count[int(t.field(u"iCreId").asInt())] += 1;
+        return count;
+    };
+    const QHash<int, int> school = ticked(QStringLiteral("ClsCreSco.xml"));
+    const QHash<int, int> training = ticked(QStringLiteral("ClsCreFrm.xml"));
+    int nextId = NextCreditId(m_folder);
+    for (const TRecAna* a : students) {
+        Entry e;
+        e.student = a;
+        if (exists)
+            for (cre.first(); !cre.eof(); cre.next())
+                if (cre.field(u"iSitId").asInt() == a->iSitId && cre.field(u"iAnsId").asInt() == m_year.iAnsId) {
+                    e.rec = FromRow(cre);
+                    e.stored = true;
+                    break;
+                }
+        if (!e.stored) {
+            e.rec.iSitId = a->iSitId;
+            e.rec.iAnsId = m_year.iAnsId;
+            e.rec.iAcsId = m_year.iAcsId;
+            e.rec.sAnnoScol = m_year.sAnnoScol;
+            e.rec.sClsSDesc = m_year.sClsSDesc;
+        }
+        if (e.rec.iCreId == 0)
+            e.rec.iCreId = nextId++;
+        e.rec.schoolActivities = school.value(e.rec.iCreId);
+        e.rec.trainingActivities = training.value(e.rec.iCreId);
+        e.rec.debtState = DebtState(m_folder, a->iSitId);
+        m_entries.push_back(std::move(e));
+    }
+}
+
+void YearCredits::Save(const QVariant& start, const QVariant& end) {
+    ScopedSave save(classdata::workFilePath(m_folder, QStringLiteral("ClsCre.xml")),
+                    classdata::emptyWorkTable(QStringLiteral("ClsCre.xml")), QString());
+    dpk::Table& t = save.Rows();
+    for (Entry& e : m_entries) {
+        bool found = false;
+        for (t.first(); !t.eof() && !found; t.next())
+            if (t.field(u"iSitId").asInt() == e.rec.iSitId && t.field(u"iAnsId").asInt() == e.rec.iAnsId) {
+                // The row keeps its own dates.
+                const QVariant inserted = t.field(u"dInsert").variant();
+                t.edit();
+                ToRow(e.rec, e.student->iAnaId, t.field(u"dStart").variant(), t.field(u"dEnd").variant(), t);
+                t.field(u"dInsert").setVariant(inserted);
+                t.post();
+                found = true;
+            }
+        if (!found)
+            save.Add([&](dpk::Table& row) { ToRow(e.rec, e.student->iAnaId, start, end, row); });
+    }
+    save.Write();
+    for (Entry& e : m_entries)
+        e.stored = true;
 }
 
 } // namespace board::credits

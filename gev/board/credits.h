@@ -9,9 +9,14 @@
 #include "gev/classdata/dunUSGConst.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 #include <vector>
+
+namespace dpk {
+class Table;
+}
 
 namespace board::credits {
 
@@ -74,5 +79,47 @@ Outcome ComputeYear(TRecCre& rec, const QString& finalState, double average, con
 // The next credit id of the folder: after every iCreId of "ClsCre.xml", "ClsCreSco.xml" and
 // "ClsCreFrm.xml", so a new credit never meets another student's activities.
 int NextCreditId(const QString& folder);
+
+// The stored credit row as a record (without the activity counts and the debt state).
+TRecCre FromRow(const dpk::Table& row);
+// Writes a record's fields (and the school year's dates) on a credit row.
+void ToRow(const TRecCre& rec, int iAnaId, const QVariant& start, const QVariant& end, dpk::Table& row);
+
+// The current year's credit of every student of a class: loaded from "ClsCre.xml" (the row of
+// the student's situation in the year; by credit id only when the row has no situation), or
+// built from the class list when the year has no row yet, with a credit id after every id of
+// the folder. The activities ticked for each credit and each student's debt state come with
+// it. Saved in one atomic write of "ClsCre.xml" that touches only these rows.
+class YearCredits {
+public:
+    // The year's facts a new row takes.
+    struct Year {
+        int iAnsId = 0;
+        int iAcsId = 0;
+        QString sAnnoScol;
+        QString sClsSDesc;
+    };
+    struct Entry {
+        const TRecAna* student = nullptr;
+        TRecCre rec;
+        bool stored = false; // the file has the row
+    };
+
+    YearCredits(QString folder, Year year) : m_folder(std::move(folder)), m_year(std::move(year)) {}
+    void Load(const std::vector<const TRecAna*>& students);
+    std::vector<Entry>& Entries() { return m_entries; }
+    const std::vector<Entry>& Entries() const { return m_entries; }
+    // Whether a credit has activities of either kind ticked.
+    static bool HasActivities(const TRecCre& rec) { return rec.schoolActivities + rec.trainingActivities > 0; }
+
+    // Writes the rows (edited in place, or added when missing); rows of other years and other
+    // students stay as they are. Throws dpk::Error and leaves the file as it was on failure.
+    void Save(const QVariant& start, const QVariant& end);
+
+private:
+    QString m_folder;
+    Year m_year;
+    std::vector<Entry> m_entries;
+};
 
 } // namespace board::credits
