@@ -201,13 +201,27 @@ void ToRow(const TRecCre& r, int iAnaId, const QVariant& start, const QVariant& 
     t.field(u"dEnd").setVariant(end);
 }
 
-void YearCredits::Load(const std::vector<const TRecAna*>& students) {
-    m_entries.clear();
+namespace {
+
+// The stored values of a record, for telling whether a row needs writing.
+bool sameStored(const TRecCre& a, const TRecCre& b) {
+    return a.iCreId == b.iCreId && a.iSitId == b.iSitId && a.sClsSDesc == b.sClsSDesc && a.sAnnoScol == b.sAnnoScol &&
+           std::llround(a.fCreMediaVoti * 100) == std::llround(b.fCreMediaVoti * 100) && a.iBndId == b.iBndId &&
+           a.sBndMed == b.sBndMed && a.sBndDesc == b.sBndDesc && a.sBndCre == b.sBndCre &&
+           a.iCrePerMedia == b.iCrePerMedia && a.iCreOutBanda == b.iCreOutBanda && a.iCreFrmSco == b.iCreFrmSco &&
+           a.iCreSosp == b.iCreSosp && a.iCreRecup == b.iCreRecup && a.iCreCredito == b.iCreCredito &&
+           a.iEncId == b.iEncId && a.sEncSDesc == b.sEncSDesc && a.bCreNota == b.bCreNota && a.iAcsId == b.iAcsId &&
+           a.iAnsId == b.iAnsId;
+}
+
+} // namespace
+
+bool CreditSheet::Load(std::vector<SheetCell> cells, const QHash<int, Year>& years) {
+    m_years = years;
     dpk::Table cre;
     const bool exists = openIfExists(cre, m_folder, QStringLiteral("ClsCre.xml"));
-    // Credit id → activities ticked, school and training.
     auto ticked = [&](const QString& name) {
-        QHash<int, int> count;
+        QHash<int, int> count; // credit id → activities ticked
         dpk::Table t;
         if (openIfExists(t, m_folder, name))
             for (t.first(); !t.eof(); t.next())
@@ -217,54 +231,97 @@ void YearCredits::Load(const std::vector<const TRecAna*>& students) {
     const QHash<int, int> school = ticked(QStringLiteral("ClsCreSco.xml"));
     const QHash<int, int> training = ticked(QStringLiteral("ClsCreFrm.xml"));
     int nextId = NextCreditId(m_folder);
-    for (const TRecAna* a : students) {
-        Entry e;
-        e.student = a;
+    std::deque<TRecCre> records;
+    m_stored.assign(cells.size(), false);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const SheetCell& cell = cells[i];
+        const Year year = m_years.value(cell.col);
+        TRecCre& rec = records.emplace_back();
+        if (!cell.student)
+            continue;
+        // The student's row of the course year; for the current year its situation's.
         if (exists)
-            for (cre.first(); !cre.eof(); cre.next())
-                if (cre.field(u"iSitId").asInt() == a->iSitId && cre.field(u"iAnsId").asInt() == m_year.iAnsId) {
-                    e.rec = FromRow(cre);
-                    e.stored = true;
+            for (cre.first(); !cre.eof(); cre.next()) {
+                const bool match = year.current ? cre.field(u"iSitId").asInt() == cell.student->iSitId &&
+                                                      cre.field(u"iAnsId").asInt() == year.iAnsId
+                                                : cre.field(u"iAnaId").asInt() == cell.student->iAnaId &&
+                                                      cre.field(u"iAcsId").asInt() == year.iAcsId;
+                if (match) {
+                    rec = FromRow(cre);
+                    m_stored[i] = true;
                     break;
                 }
-        if (!e.stored) {
-            e.rec.iSitId = a->iSitId;
-            e.rec.iAnsId = m_year.iAnsId;
-            e.rec.iAcsId = m_year.iAcsId;
-            e.rec.sAnnoScol = m_year.sAnnoScol;
-            e.rec.sClsSDesc = m_year.sClsSDesc;
+            }
+        if (!m_stored[i] && year.current) {
+            rec.iSitId = cell.student->iSitId;
+            rec.iAnsId = year.iAnsId;
+            rec.iAcsId = year.iAcsId;
+            rec.sAnnoScol = year.sAnnoScol;
+            rec.sClsSDesc = year.sClsSDesc;
         }
-        if (e.rec.iCreId == 0)
-            e.rec.iCreId = nextId++;
-        e.rec.schoolActivities = school.value(e.rec.iCreId);
-        e.rec.trainingActivities = training.value(e.rec.iCreId);
-        e.rec.debtState = DebtState(m_folder, a->iSitId);
-        m_entries.push_back(std::move(e));
+        if (rec.iSitId == 0)
+            continue; // no situation that year: nothing to show or keep
+        if (rec.iCreId == 0)
+            rec.iCreId = nextId++;
+        rec.schoolActivities = school.value(rec.iCreId);
+        rec.trainingActivities = training.value(rec.iCreId);
+        rec.debtState = DebtState(m_folder, rec.iSitId);
     }
+    m_records.Reset(std::move(cells), std::move(records));
+    return exists;
 }
 
-void YearCredits::Save(const QVariant& start, const QVariant& end) {
+void CreditSheet::Save(const std::function<std::pair<QVariant, QVariant>(int)>& dates) { write(dates, false); }
+
+void CreditSheet::StoreIds(const std::function<std::pair<QVariant, QVariant>(int)>& dates) { write(dates, true); }
+
+void CreditSheet::write(const std::function<std::pair<QVariant, QVariant>(int)>& dates, bool idsOnly) {
     ScopedSave save(classdata::workFilePath(m_folder, QStringLiteral("ClsCre.xml")),
                     classdata::emptyWorkTable(QStringLiteral("ClsCre.xml")), QString());
     dpk::Table& t = save.Rows();
-    for (Entry& e : m_entries) {
-        bool found = false;
-        for (t.first(); !t.eof() && !found; t.next())
-            if (t.field(u"iSitId").asInt() == e.rec.iSitId && t.field(u"iAnsId").asInt() == e.rec.iAnsId) {
+    const std::vector<SheetCell>& cells = m_records.Cells();
+    std::vector<bool> stored = m_stored;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const TRecCre& rec = m_records.RecordOf(i);
+        if (rec.iSitId == 0 || !cells[i].student)
+            continue;
+        // The row of the record: by situation and year, by credit id only for a row without
+        // situation.
+        auto seek = [&t](const auto& matches) {
+            for (t.first(); !t.eof(); t.next())
+                if (matches())
+                    return true;
+            return false;
+        };
+        const bool found =
+            seek(
+                [&] { return t.field(u"iSitId").asInt() == rec.iSitId && t.field(u"iAnsId").asInt() == rec.iAnsId; }) ||
+            seek([&] { return t.field(u"iSitId").isNull() && t.field(u"iCreId").asInt() == rec.iCreId; });
+        if (found) {
+            if (idsOnly) {
+                if (t.field(u"iCreId").isNull() || t.field(u"iCreId").asInt() == 0) {
+                    t.edit();
+                    t.field(u"iCreId").setInt(rec.iCreId);
+                    t.post();
+                }
+            } else if (!sameStored(FromRow(t), rec)) {
                 // The row keeps its own dates.
                 const QVariant inserted = t.field(u"dInsert").variant();
+                const QVariant start = t.field(u"dStart").variant();
+                const QVariant end = t.field(u"dEnd").variant();
                 t.edit();
-                ToRow(e.rec, e.student->iAnaId, t.field(u"dStart").variant(), t.field(u"dEnd").variant(), t);
+                ToRow(rec, cells[i].student->iAnaId, start, end, t);
                 t.field(u"dInsert").setVariant(inserted);
                 t.post();
-                found = true;
             }
-        if (!found)
-            save.Add([&](dpk::Table& row) { ToRow(e.rec, e.student->iAnaId, start, end, row); });
+        } else {
+            const auto [start, end] = dates(rec.iAnsId);
+            save.Add([&](dpk::Table& row) { ToRow(rec, cells[i].student->iAnaId, start, end, row); });
+        }
+        stored[i] = true;
     }
     save.Write();
-    for (Entry& e : m_entries)
-        e.stored = true;
+    m_stored = stored;
 }
 
 } // namespace board::credits

@@ -6,12 +6,17 @@
 // next free credit id of the work folder. The credits page, the whole-class computation of the
 // grades page and "gevctl crediti" all work through these.
 
+#include "gev/board/pagesheets.h"
 #include "gev/classdata/dunUSGConst.h"
+
+#include <QHash>
 
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace dpk {
@@ -85,41 +90,54 @@ TRecCre FromRow(const dpk::Table& row);
 // Writes a record's fields (and the school year's dates) on a credit row.
 void ToRow(const TRecCre& rec, int iAnaId, const QVariant& start, const QVariant& end, dpk::Table& row);
 
-// The current year's credit of every student of a class: loaded from "ClsCre.xml" (the row of
-// the student's situation in the year; by credit id only when the row has no situation), or
-// built from the class list when the year has no row yet, with a credit id after every id of
-// the folder. The activities ticked for each credit and each student's debt state come with
-// it. Saved in one atomic write of "ClsCre.xml" that touches only these rows.
-class YearCredits {
+// The credits of a class, a record per cell: a cell is a student and a school year (a column of
+// the class board, a row of a single student's page). A year's record is the student's stored
+// row of that course year; the current year without a row gets a record built from the class
+// list, so it can be computed and saved; an earlier year without a row has no situation and
+// can be neither changed nor saved. Records without a credit id take one after every id of the
+// folder. Saved in one atomic write of "ClsCre.xml" touching only the rows of the records.
+class CreditSheet {
 public:
-    // The year's facts a new row takes.
+    // A school year of the cells.
     struct Year {
-        int iAnsId = 0;
-        int iAcsId = 0;
-        QString sAnnoScol;
-        QString sClsSDesc;
-    };
-    struct Entry {
-        const TRecAna* student = nullptr;
-        TRecCre rec;
-        bool stored = false; // the file has the row
+        int iAcsId = 0; // the course year
+        bool current = false;
+        int iAnsId = 0;    // the current year's; earlier years take theirs from the stored rows
+        QString sAnnoScol; // the current year's
+        QString sClsSDesc; // the current year's
     };
 
-    YearCredits(QString folder, Year year) : m_folder(std::move(folder)), m_year(std::move(year)) {}
-    void Load(const std::vector<const TRecAna*>& students);
-    std::vector<Entry>& Entries() { return m_entries; }
-    const std::vector<Entry>& Entries() const { return m_entries; }
+    explicit CreditSheet(QString folder = {}) : m_folder(std::move(folder)) {}
+    void SetFolder(QString folder) { m_folder = std::move(folder); }
+    const QString& Folder() const { return m_folder; }
+
+    // `years` by the cells' col (single-student layouts pass rows as cols). False when
+    // "ClsCre.xml" is missing.
+    bool Load(std::vector<SheetCell> cells, const QHash<int, Year>& years);
+    TRecCre* Record(int col, int row) { return m_records.At(col, row); }
+    const TRecCre* Record(int col, int row) const { return m_records.At(col, row); }
+    const std::vector<SheetCell>& Cells() const { return m_records.Cells(); }
+    TRecCre& RecordOf(std::size_t i) { return m_records.RecordOf(i); }
+    Year YearOf(int col) const { return m_years.value(col); }
     // Whether a credit has activities of either kind ticked.
     static bool HasActivities(const TRecCre& rec) { return rec.schoolActivities + rec.trainingActivities > 0; }
 
-    // Writes the rows (edited in place, or added when missing); rows of other years and other
-    // students stay as they are. Throws dpk::Error and leaves the file as it was on failure.
-    void Save(const QVariant& start, const QVariant& end);
+    // Writes the records that have a situation: a stored row (found by situation and year, by
+    // credit id only when the row has no situation) is edited only when a value changed and
+    // keeps its dates; a missing row is added with the dates of its year (`dates` of iAnsId).
+    // Rows of other students stay as they are. Throws dpk::Error; the file is then unchanged.
+    void Save(const std::function<std::pair<QVariant, QVariant>(int iAnsId)>& dates);
+    // Writes only what the activity lists need: rows for records not stored yet and the credit
+    // id of stored rows that have none; no other value. Nothing is written when nothing lacks.
+    void StoreIds(const std::function<std::pair<QVariant, QVariant>(int iAnsId)>& dates);
 
 private:
+    void write(const std::function<std::pair<QVariant, QVariant>(int)>& dates, bool idsOnly);
+
     QString m_folder;
-    Year m_year;
-    std::vector<Entry> m_entries;
+    QHash<int, Year> m_years;
+    SheetRecords<TRecCre> m_records;
+    std::vector<bool> m_stored; // by record: the file has its row
 };
 
 } // namespace board::credits

@@ -141,20 +141,18 @@ int credits(const QString& folder, bool save) {
     dpk::Table session;
     session.open(classdata::workFilePath(folder, QStringLiteral("ClsSes.xml")));
     session.first();
-    std::vector<const TRecAna*> students;
     std::vector<board::SheetCell> cells;
-    for (int i = 1; i < ds.Students.count(); ++i) {
-        students.push_back(ds.Students.record(i));
+    for (int i = 1; i < ds.Students.count(); ++i)
         cells.push_back({.col = 1, .row = i, .student = ds.Students.record(i)});
-    }
     namespace cr = board::credits;
-    cr::YearCredits year(folder, {.iAnsId = ds.AnsId,
-                                  .iAcsId = ds.AcsId,
-                                  .sAnnoScol = session.field(u"sAnnoScol").asString(),
-                                  .sClsSDesc = session.field(u"sClsDesc").asString()});
-    year.Load(students);
+    cr::CreditSheet year(folder);
+    year.Load(cells, {{1, cr::CreditSheet::Year{.iAcsId = ds.AcsId,
+                                                .current = true,
+                                                .iAnsId = ds.AnsId,
+                                                .sAnnoScol = session.field(u"sAnnoScol").asString(),
+                                                .sClsSDesc = session.field(u"sClsDesc").asString()}}});
     board::OutcomeSheet outcomes({.folder = folder, .clsId = ds.ClsId, .clsSesId = ds.ClsSesId});
-    outcomes.Load(std::move(cells));
+    outcomes.Load(cells);
     const std::vector<cr::Band> bands = cr::LoadBands(folder);
     dpk::Table grades;
     grades.open(classdata::workFilePath(folder, QStringLiteral("ClsVot.xml")));
@@ -162,33 +160,34 @@ int credits(const QString& folder, bool save) {
     registers.open(classdata::workFilePath(folder, QStringLiteral("ClsAlu.xml")));
     const QLocale italian(QLocale::Italian, QLocale::Italy);
     QStringList untouched;
-    int row = 0;
-    for (cr::YearCredits::Entry& e : year.Entries()) {
-        ++row;
-        const TRecAna& a = *e.student;
-        const TRecFin* fin = outcomes.Record(1, row);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const TRecAna& a = *cells[i].student;
+        TRecCre& rec = year.RecordOf(i);
+        const TRecFin* fin = outcomes.Record(1, cells[i].row);
         const QString state = fin && fin->iPosFinId != 0 ? QString::number(fin->iStaFinId) : QString();
         const std::optional<double> average = classdata::StudentAverage(
             {.iSitId = a.iSitId, .iPstId = a.iPstId, .iClsSesId = ds.ClsSesId}, grades, folder);
         const QString reg =
             registers.lookup(QStringLiteral("iSitId"), {a.iSitId}, QStringLiteral("iSitPosReg")).toString();
         const QString name = a.sAnaCognome + QLatin1Char(' ') + a.sAnaNome;
-        if (cr::ComputeYear(e.rec, state, average.value_or(0), bands, cr::YearCredits::HasActivities(e.rec),
-                            e.rec.debtState) == cr::Outcome::Untouched) {
+        if (cr::ComputeYear(rec, state, average.value_or(0), bands, cr::CreditSheet::HasActivities(rec),
+                            rec.debtState) == cr::Outcome::Untouched) {
             untouched << reg + QLatin1Char('\t') + name;
             continue;
         }
-        const QString mark = e.rec.iCreFrmSco != 0 ? QStringLiteral("+1")
-                             : e.rec.iCreSosp != 0 ? QStringLiteral("(1)")
-                                                   : QString();
+        const QString mark = rec.iCreFrmSco != 0 ? QStringLiteral("+1")
+                             : rec.iCreSosp != 0 ? QStringLiteral("(1)")
+                                                 : QString();
         out() << reg << '\t' << name << '\t' << (average ? italian.toString(*average, 'f', 2) : QString()) << '\t'
-              << e.rec.sBndCre << '\t' << e.rec.iCrePerMedia << '\t' << mark << '\t' << e.rec.iCreCredito << "\n";
+              << rec.sBndCre << '\t' << rec.iCrePerMedia << '\t' << mark << '\t' << rec.iCreCredito << "\n";
     }
     if (!untouched.isEmpty())
         out() << "Alunni senza esito, crediti non calcolati:\n" << untouched.join(QLatin1Char('\n')) << "\n";
     if (save) {
-        year.Save(ds.YearValue(ds.AnsId, QStringLiteral("dAnsCorvexInizio"), folder),
-                  ds.YearValue(ds.AnsId, QStringLiteral("dAnsCorvexFine"), folder));
+        year.Save([&](int iAnsId) {
+            return std::pair{ds.YearValue(iAnsId, QStringLiteral("dAnsCorvexInizio"), folder),
+                             ds.YearValue(iAnsId, QStringLiteral("dAnsCorvexFine"), folder)};
+        });
         out() << "Crediti salvati in ClsCre.xml\n";
     }
     return 0;
