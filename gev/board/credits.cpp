@@ -6,7 +6,9 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace board::credits {
@@ -322,6 +324,88 @@ void CreditSheet::write(const std::function<std::pair<QVariant, QVariant>(int)>&
     }
     save.Write();
     m_stored = stored;
+}
+
+// --- Activities ------------------------------------------------------------------------------
+
+QString ActivityList::linkFile() const {
+    return m_kind == School ? QStringLiteral("ClsCreSco.xml") : QStringLiteral("ClsCreFrm.xml");
+}
+
+void ActivityList::Show(int iCreId) {
+    m_creId = iCreId;
+    Reload();
+}
+
+void ActivityList::Reload() {
+    m_items.clear();
+    m_modified = false;
+    const bool school = m_kind == School;
+    const QStringView idField = school ? u"iScoId" : u"iFrmId";
+    QSet<int> linked;
+    dpk::Table links;
+    if (m_creId != 0 && openIfExists(links, m_folder, linkFile()))
+        for (links.first(); !links.eof(); links.next())
+            if (links.field(u"iCreId").asInt() == m_creId)
+                linked.insert(int(links.field(idField).asInt()));
+    dpk::Table catalogue;
+    if (!openIfExists(catalogue, m_folder, school ? QStringLiteral("Sco_Scol.xml") : QStringLiteral("Frm_Form.xml")))
+        return;
+    for (catalogue.first(); !catalogue.eof(); catalogue.next()) {
+        const int id = int(catalogue.field(idField).asInt());
+        m_items.push_back({id, catalogue.field(school ? u"sScoLDesc" : u"sFrmLDesc").asString(), linked.contains(id)});
+    }
+}
+
+bool ActivityList::SetTicked(std::size_t index, bool ticked) {
+    if (m_creId == 0 || index >= m_items.size() || m_items[index].ticked == ticked)
+        return false;
+    m_items[index].ticked = ticked;
+    m_modified = true;
+    return true;
+}
+
+int ActivityList::Ticked() const {
+    return int(std::count_if(m_items.begin(), m_items.end(), [](const Item& i) { return i.ticked; }));
+}
+
+void ActivityList::Save(const QVariant& start, const QVariant& end, int iClsId) {
+    if (m_creId == 0)
+        return;
+    const bool school = m_kind == School;
+    const QStringView idField = school ? u"iScoId" : u"iFrmId";
+    ScopedSave save(classdata::workFilePath(m_folder, linkFile()), classdata::emptyWorkTable(linkFile()),
+                    school ? QStringLiteral("iCreScoId") : QStringLiteral("iCreFrmId"));
+    QSet<int> linked;
+    QSet<int> ticked;
+    for (const Item& i : m_items)
+        if (i.ticked)
+            ticked.insert(i.id);
+    save.RemoveOwned([&](const dpk::Table& row) {
+        if (row.field(u"iCreId").asInt() != m_creId)
+            return false;
+        const int activity = int(row.field(idField).asInt());
+        if (ticked.contains(activity) && !linked.contains(activity)) {
+            linked.insert(activity);
+            return false;
+        }
+        return true; // unticked, or a second link to the same activity
+    });
+    for (const Item& i : m_items) {
+        if (!i.ticked || linked.contains(i.id))
+            continue;
+        save.Add([&](dpk::Table& row) {
+            row.field(u"iCreId").setInt(m_creId);
+            row.field(idField).setInt(i.id);
+            row.field(u"dInsert").setVariant(start);
+            row.field(u"dStart").setVariant(start);
+            row.field(u"dEnd").setVariant(end);
+            if (!school)
+                row.field(u"iClsId").setInt(iClsId);
+        });
+    }
+    save.Write();
+    m_modified = false;
 }
 
 } // namespace board::credits

@@ -140,4 +140,45 @@ private:
     std::vector<bool> m_stored; // by record: the file has its row
 };
 
+// The school or training activities of one credit, as a check list: every activity of the
+// catalogue, ticked when the credit has a link to it. A save adds a link (with an id of its
+// own after the highest) for every activity newly ticked and removes the links of those
+// unticked, in one atomic write of the link file; the number ticked goes into the record.
+class ActivityList {
+public:
+    enum Kind { School, Training };
+    struct Item {
+        int id = 0;
+        QString text;
+        bool ticked = false;
+    };
+
+    ActivityList(Kind kind, QString folder = {}) : m_kind(kind), m_folder(std::move(folder)) {}
+    void SetFolder(QString folder) { m_folder = std::move(folder); }
+    Kind Which() const { return m_kind; }
+
+    // Shows the activities of a credit (0: none, an empty list that cannot change).
+    void Show(int iCreId);
+    // Reads the catalogue and the links again; the changes are given up.
+    void Reload();
+    int CreditId() const { return m_creId; }
+    const std::vector<Item>& Items() const { return m_items; }
+    // Ticks or unticks an item; false when nothing changed (or there is no credit).
+    bool SetTicked(std::size_t index, bool ticked);
+    bool Modified() const { return m_modified; }
+    int Ticked() const;
+    // Writes the links; the dates are those of the current school year, the class for the
+    // training links. Throws dpk::Error and leaves the file as it was on failure.
+    void Save(const QVariant& start, const QVariant& end, int iClsId);
+
+private:
+    QString linkFile() const;
+
+    Kind m_kind;
+    QString m_folder;
+    int m_creId = 0;
+    std::vector<Item> m_items;
+    bool m_modified = false;
+};
+
 } // namespace board::credits

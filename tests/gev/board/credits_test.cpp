@@ -273,3 +273,43 @@ TEST_F(CreditSheetTest, StoringIdsAddsMissingRowsAndIdsAndNoOtherValue) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CreditFilesTest, AnActivityListSavesItsLinksOnlyAndGivesEachNewLinkAnIdOfItsOwn) {
+    fixture::writeTable(folder, QStringLiteral("Sco_Scol.xml"),
+                        {{{"iScoId", 1}, {"sScoLDesc", "Olimpiadi"}},
+                         {{"iScoId", 2}, {"sScoLDesc", "Giornalino"}},
+                         {{"iScoId", 3}, {"sScoLDesc", "Orientamento"}}});
+    fixture::writeTable(
+        folder, QStringLiteral("ClsCreSco.xml"),
+        {{{"iCreScoId", 7}, {"iCreId", 4}, {"iScoId", 2}}, {{"iCreScoId", 9}, {"iCreId", 5}, {"iScoId", 1}}});
+    cr::ActivityList list(cr::ActivityList::School, folder);
+    list.Show(4);
+    ASSERT_EQ(list.Items().size(), 3u);
+    EXPECT_FALSE(list.Items()[0].ticked);
+    EXPECT_TRUE(list.Items()[1].ticked);
+    EXPECT_EQ(list.Ticked(), 1);
+    EXPECT_TRUE(list.SetTicked(0, true));
+    EXPECT_TRUE(list.SetTicked(2, true));
+    EXPECT_TRUE(list.SetTicked(1, false));
+    EXPECT_TRUE(list.Modified());
+    list.Save(QDate(2024, 9, 1), QDate(2025, 8, 31), 5);
+    EXPECT_FALSE(list.Modified());
+    dpk::Table t;
+    t.open(folder + QStringLiteral("ClsCreSco.xml"));
+    QStringList links;
+    for (t.first(); !t.eof(); t.next())
+        links << QStringLiteral("%1:%2/%3")
+                     .arg(t.field(u"iCreScoId").asInt())
+                     .arg(t.field(u"iCreId").asInt())
+                     .arg(t.field(u"iScoId").asInt());
+    EXPECT_EQ(links, (QStringList{"9:5/1", "10:4/1", "11:4/3"}));
+    EXPECT_EQ(list.Ticked(), 2);
+
+    cr::ActivityList none(cr::ActivityList::School, folder);
+    none.Show(0);
+    EXPECT_FALSE(none.SetTicked(0, true)); // no credit: nothing to tick
+}
+
+} // namespace
