@@ -122,11 +122,16 @@ Outcome ComputeYear(TRecCre& rec, const QString& finalState, double average, con
     }
     if (state != QLatin1String("1"))
         return Outcome::Untouched;
-    const bool changed = CreditByAverage(rec, ApplyBand(rec, average, bands));
+    const bool changed = Recompute(rec, average, bands, activities, debtState);
     if (bandChanged)
         *bandChanged = changed;
-    ApplyActivities(rec, activities, debtState);
     return Outcome::Computed;
+}
+
+bool Recompute(TRecCre& rec, double average, const std::vector<Band>& bands, bool activities, int debtState) {
+    const bool changed = CreditByAverage(rec, ApplyBand(rec, average, bands));
+    ApplyActivities(rec, activities, debtState);
+    return changed;
 }
 
 int NextCreditId(const QString& folder) {

@@ -71,6 +71,10 @@ void Zero(TRecCre& rec);
 // one whose outcome is not sufficient (0 or empty), 2 all remedied.
 int DebtState(const QString& folder, int iSitId);
 
+// The credit of an admitted student from the average: band, credit by average inside it, the
+// points, the awarded credit. True when the credit by average had to move into the band.
+bool Recompute(TRecCre& rec, double average, const std::vector<Band>& bands, bool activities, int debtState);
+
 // What the yearly computation did with a student.
 enum class Outcome { Computed, Zeroed, Untouched };
 

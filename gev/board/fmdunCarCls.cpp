@@ -12,6 +12,7 @@
 #include "gev/board/dmdunParVis.h"
 #include "gev/board/fmdunCarSave.h"
 #include "gev/board/fmdunParVis.h"
+#include "gev/board/frdunCarCre.h"
 #include "gev/board/frdunCarDeb.h"
 #include "gev/board/frdunCarFin.h"
 #include "gev/board/frdunCarGdz.h"
@@ -36,20 +37,20 @@ struct PageText {
     int pagina;
     const char* closing; // "Impossibile chiudere il caricamento %s."
     const char* loading; // the wait window's line while its settings are applied
+    bool validated;      // a refused value holds the user before a page change or the closing
 };
-const PageText kGradeLikePages[] = {
-    {TfmdunCarCls::pgVot, "dei voti", "Caricamento dei voti"},
-    {TfmdunCarCls::pgVtp, "dei voti proposti", "Caricamento dei voti proposti"},
-    {TfmdunCarCls::pgTas, "delle tassonomie", "Caricamento delle tassonomie"},
-    {TfmdunCarCls::pgAss, "delle assenze", "Caricamento delle assenze"},
-    {TfmdunCarCls::pgAiu, "degli aiuti", "Caricamento degli aiuti"},
-};
-// The pages of chosen values, in the order their settings are applied.
-const PageText kChoicePages[] = {
-    {TfmdunCarCls::pgNot, "delle note", "Caricamento delle note"},
-    {TfmdunCarCls::pgDeb, "dei debiti", "Caricamento dei debiti"},
-    {TfmdunCarCls::pgGdz, "dei giudizi", "Caricamento dei giudizi"},
-    {TfmdunCarCls::pgFin, "degli esiti", "Caricamento degli esiti"},
+// In the order the settings are applied; the validated ones are checked in this order too.
+const PageText kPages[] = {
+    {TfmdunCarCls::pgVot, "dei voti", "Caricamento dei voti", true},
+    {TfmdunCarCls::pgVtp, "dei voti proposti", "Caricamento dei voti proposti", true},
+    {TfmdunCarCls::pgTas, "delle tassonomie", "Caricamento delle tassonomie", true},
+    {TfmdunCarCls::pgAss, "delle assenze", "Caricamento delle assenze", true},
+    {TfmdunCarCls::pgAiu, "degli aiuti", "Caricamento degli aiuti", true},
+    {TfmdunCarCls::pgNot, "delle note", "Caricamento delle note", false},
+    {TfmdunCarCls::pgDeb, "dei debiti", "Caricamento dei debiti", false},
+    {TfmdunCarCls::pgCre, "dei crediti", "Caricamento dei crediti", true},
+    {TfmdunCarCls::pgGdz, "dei giudizi", "Caricamento dei giudizi", false},
+    {TfmdunCarCls::pgFin, "degli esiti", "Caricamento degli esiti", false},
 };
 
 // The data kind of each page, in the order of the pages.
@@ -89,7 +90,8 @@ TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activati
       frdunCarClsTas(new TfrdunCarVot(dataSets, activations)), frdunCarClsAss(new TfrdunCarVot(dataSets, activations)),
       frdunCarClsAiu(new TfrdunCarVot(dataSets, activations)), frdunCarClsNot(new TfrdunCarNot(dataSets, activations)),
       frdunCarClsFin(new TfrdunCarFin(dataSets, activations)), frdunCarClsGdz(new TfrdunCarGdz(dataSets, activations)),
-      frdunCarClsDeb(new TfrdunCarDeb(dataSets, activations)), m_ds(dataSets), m_act(activations) {
+      frdunCarClsDeb(new TfrdunCarDeb(dataSets, activations)), frdunCarClsCre(new TfrdunCarCre(dataSets, activations)),
+      m_ds(dataSets), m_act(activations) {
     setObjectName(QStringLiteral("fmdunCarCls"));
     setWindowTitle(QStringLiteral("Caricamento per classe"));
     pcMain->setObjectName(QStringLiteral("pcMain"));
@@ -156,6 +158,10 @@ TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activati
         if (const TRecDeb* d = frdunCarClsDeb->grGrid->ObjectIf<TRecDeb>(col, row); EvMatDeb && d && d->iDebId != 0)
             look.frame = KrColorToQColor(0x800080);
     };
+    connect(frdunCarClsVot->tbDebiti, &QAction::triggered, this, [this] {
+        CalcolaCrediti();
+        frdunCarClsVot->FocusGrid();
+    });
     connect(frdunCarClsVot->aPass, &QAction::triggered, this, [this] {
         PassaggioVotiProposti();
         frdunCarClsVot->FocusGrid();
@@ -205,6 +211,7 @@ TfrdunCarBs* TfmdunCarCls::Frame(int pagina) const {
     case pgFin: return frdunCarClsFin;
     case pgGdz: return frdunCarClsGdz;
     case pgDeb: return frdunCarClsDeb;
+    case pgCre: return frdunCarClsCre;
     default: return nullptr;
     }
 }
@@ -253,7 +260,24 @@ void TfmdunCarCls::caricaPagine() {
     wait.Step();
     initPage(pgDeb, f.Deb != 0);
     wait.Step();
-    // Credits join here when their page exists.
+    // The credits follow the grades page: its averages, its summary of the students' outcomes
+    // and credits.
+    if (PaginaVisibile(pgVot)) {
+        board::StudentSummary& summary = frdunCarClsVot->frdunEsMeCr1->Riepilogo();
+        frdunCarClsCre->SetRiepilogo(&summary);
+        frdunCarClsCre->MediaCorrente = [this](const TRecAna& a) { return frdunCarClsVot->MediaAttuale(a); };
+        frdunCarClsCre->StatoFinale = [&summary](int iSitId) {
+            const board::StudentSummary::Row* r = summary.At(summary.RigaDi(iSitId));
+            return r ? r->stato : QString();
+        };
+        frdunCarClsVot->OnMediaCambiata = [this](int iSitId) {
+            if (PaginaVisibile(pgCre))
+                frdunCarClsCre->RicalcolaAlunno(iSitId);
+        };
+    }
+    initPage(pgCre, f.Cre != 0);
+    wait.Step();
+    frdunCarClsVot->tbDebiti->setVisible(PaginaVisibile(pgVot) && PaginaVisibile(pgCre));
     initPage(pgGdz, f.Gdz != 0);
     wait.Step();
     // Each student's outcome shows in the grades page's summary, and the summary's outcome
@@ -271,15 +295,13 @@ void TfmdunCarCls::caricaPagine() {
     if (QWidget* sub = SubWindow())
         sub->setWindowTitle(m_ds.ClassCaption);
 
-    auto applySettings = [&](const PageText& page) {
+    for (const PageText& page : kPages) {
         if (!PaginaVisibile(page.pagina))
-            return;
+            continue;
         wait.SetStatus(QString::fromUtf8(page.loading));
         Frame(page.pagina)->ApplicaParametri();
         wait.Step();
-    };
-    std::ranges::for_each(kGradeLikePages, applySettings);
-    std::ranges::for_each(kChoicePages, applySettings);
+    }
     TdmdunParVis& parVis = *m_ds.dmdunParVis;
     parVis.ImpostaSezione(tdVoti, frdunCarClsVot->TipoCar());
     EvContr = parVis.xpbEvContr->AsBoolean();
@@ -308,8 +330,8 @@ void TfmdunCarCls::attivazione() {
 
 void TfmdunCarCls::cambioPagina(int, bool& allow) {
     allow = true;
-    for (const PageText& page : kGradeLikePages)
-        if (PaginaVisibile(page.pagina) &&
+    for (const PageText& page : kPages)
+        if (page.validated && PaginaVisibile(page.pagina) &&
             !Frame(page.pagina)->Valida(QStringLiteral("Impossibile cambiare pagina."))) {
             allow = false;
             return;
@@ -323,6 +345,8 @@ void TfmdunCarCls::paginaCambiata() {
         frame->grGrid->setFocus(Qt::OtherFocusReason);
     if (page == pgVot)
         m_act.FirstActivation = false;
+    if (page == pgCre)
+        frdunCarClsCre->Entrata();
 }
 
 // --- Painting of the grades page -------------------------------------------------------------
@@ -418,11 +442,46 @@ void TfmdunCarCls::PassaggioVotiProposti() {
         KrMsgDlg(TdmdunDataSets::ProposalsNotFoundMessage(notFound), kmAvviso, mbOK);
 }
 
+// --- Credits of the whole class ----------------------------------------------------------------
+
+void TfmdunCarCls::CalcolaCrediti() {
+    if (!PaginaVisibile(pgCre) || !PaginaVisibile(pgVot))
+        return;
+    if (KrMsgDlg(QStringLiteral("Applicare l'automatismo?\r\nVerranno calcolati i crediti per gli alunni ammessi."),
+                 kmAvviso, mbYes | mbNo) != mrYes)
+        return;
+    if (!frdunCarClsCre->PreparaCalcolo())
+        return;
+    QStringList untouched;
+    {
+        const KrWaitCursor wait;
+        untouched = frdunCarClsCre->CalcolaCrediti();
+        frdunCarClsVot->AggiornaRiepiloghi();
+    }
+    frdunCarClsVot->frdunEsMeCr1->grDettaglio->viewport()->update();
+    if (!untouched.isEmpty())
+        KrMsgDlg(QStringLiteral("Crediti non calcolati per gli alunni senza esito finale:\r\r") +
+                     untouched.join(QLatin1Char('\r')),
+                 kmInformazione, mbOK);
+    if (!m_ds.FinalYear)
+        return;
+    // The closing checks and the save dialog, without closing; the switch always comes back.
+    frdunCarClsVot->grGrid->viewport()->update();
+    struct Permission {
+        bool& on;
+        ~Permission() { on = true; }
+    } restore{frdunCarClsVot->PermessoChiusura};
+    frdunCarClsVot->PermessoChiusura = false;
+    CanClose();
+    frdunCarClsVot->tbTraccia->setEnabled(true);
+    frdunCarClsVot->tbTraccia->setChecked(false);
+}
+
 // --- Closing -------------------------------------------------------------------------------
 
 bool TfmdunCarCls::CanClose() {
-    for (const PageText& page : kGradeLikePages)
-        if (PaginaVisibile(page.pagina) &&
+    for (const PageText& page : kPages)
+        if (page.validated && PaginaVisibile(page.pagina) &&
             !Frame(page.pagina)
                  ->Valida(
                      QStringLiteral("Impossibile chiudere il caricamento %1.").arg(QString::fromUtf8(page.closing))))

@@ -22,6 +22,7 @@ class TfrdunCarNot;
 class TfrdunCarFin;
 class TfrdunCarGdz;
 class TfrdunCarDeb;
+class TfrdunCarCre;
 class TfmKrWait;
 class TvikStringGrid;
 namespace board {
@@ -57,6 +58,7 @@ public:
     TfrdunCarFin* frdunCarClsFin;
     TfrdunCarGdz* frdunCarClsGdz;
     TfrdunCarDeb* frdunCarClsDeb;
+    TfrdunCarCre* frdunCarClsCre;
 
     // The frame of a page (nullptr for the kinds this window does not hold yet).
     TfrdunCarBs* Frame(int pagina) const;
@@ -77,6 +79,10 @@ public:
     // after its page's question), then the proposals pass into the grades and the cells not
     // copied are reported.
     void PassaggioVotiProposti();
+    // "Calcola i crediti" of the grades page: after its question, this year's credit of every
+    // student by the final outcome; in a final-year class then the closing checks and the save
+    // dialog, without closing.
+    void CalcolaCrediti();
 
 protected:
     void Creating() override;

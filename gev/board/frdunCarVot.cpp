@@ -39,6 +39,7 @@ TfrdunCarVot::TfrdunCarVot(TdmdunDataSets& dataSets, TdmdunActivations& activati
     // The side summary stands at the right of the grid and scrolls with it.
     AddBesideGrid(frdunEsMeCr1);
     frdunEsMeCr1->GrigliaPagina = grGrid;
+    frdunEsMeCr1->Tracciabilita = &m_act.Traceability;
     connect(frdunEsMeCr1->grDettaglio->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { grGrid->SetTopRow(frdunEsMeCr1->grDettaglio->TopRow() + 1); });
     connect(grGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
@@ -260,7 +261,7 @@ void TfrdunCarVot::cellaCambiata(int col, int row, bool copiaCambiata) {
     if (rec && grGrid->Cells(col, row).trimmed() != rec->sValSDesc)
         grGrid->SetCells(col, row, rec->sValSDesc);
     if (TipoDati() == tdVoti && TipoCar() == tcClasse && rec && copiaCambiata)
-        AggiornaRiepilogo(row);
+        votoCambiato(row);
     if (row == grGrid->Row())
         AggiornaMedia(row);
     grGrid->InvalidateRow(row);
@@ -302,7 +303,7 @@ bool TfrdunCarVot::AssegnaScelta(const board::SceltaSelettore& scelta) {
     m_foglio->Settle(col, row);
     grGrid->SetModificato(true);
     if (TipoCar() == tcClasse && TipoDati() == tdVoti && frdunEsMeCr1->isVisible())
-        AggiornaRiepilogo(row);
+        votoCambiato(row);
     AggiornaMedia(row);
     grGrid->ShowCurrentHelp();
     return true;
@@ -321,6 +322,12 @@ void TfrdunCarVot::AggiornaRiepilogo(int row) {
     if (!student || frdunEsMeCr1->grDettaglio->RowCount() <= 1)
         return;
     frdunEsMeCr1->ScriviMedia(row - 1, MediaStudente(*student));
+}
+
+void TfrdunCarVot::votoCambiato(int row) {
+    AggiornaRiepilogo(row);
+    if (const TRecAna* student = StudenteRiga(row); student && OnMediaCambiata)
+        OnMediaCambiata(student->iSitId);
 }
 
 void TfrdunCarVot::AggiornaRiepiloghi() {

@@ -54,6 +54,10 @@ public:
     void RinnovaCopiaDiLavoro();
     // Writes the row student's average into the side summary.
     void AggiornaRiepilogo(int row);
+    // The average a student has now (from the working copy on the class board).
+    std::optional<double> MediaAttuale(const TRecAna& student) { return MediaStudente(student); }
+    // A grade of a student (by iSitId) changed on the class board.
+    std::function<void(int iSitId)> OnMediaCambiata;
     // The same for every student row.
     void AggiornaRiepiloghi();
 
@@ -76,6 +80,7 @@ private:
     bool controllaCella(int col, int row, QString* motivo = nullptr);
     void testoModificato(int col, int row, const QString& text);
     void cellaCambiata(int col, int row, bool copiaCambiata);
+    void votoCambiato(int row);
     void tastoRilasciato(int key);
     void cambiaTracciabilita(bool on);
     void scegliAlunno(int summaryRow);

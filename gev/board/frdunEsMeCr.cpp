@@ -188,6 +188,11 @@ QString TfrdunEsMeCr::Suggerimento(int row) const {
 }
 
 void TfrdunEsMeCr::disegna(int col, int row, board::CellLook& look) const {
+    if (col == colCredito && Tracciabilita && *Tracciabilita) {
+        if (const board::StudentSummary::Row* r = m_riepilogo->At(row); r && r->bandaCambiata)
+            look.background = KrColorToQColor((GrigliaPagina ? GrigliaPagina->Colori() : TdunColori{}).Traccia);
+        return;
+    }
     if (col != colEsito || row < 1)
         return;
     const QString state = grDettaglio->Cells(colStato, row);

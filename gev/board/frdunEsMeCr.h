@@ -55,6 +55,8 @@ public:
     bool SoloVisione = false;
     // The page grid the summary stands beside; its colours paint the summary.
     const TvikStringGrid* GrigliaPagina = nullptr;
+    // Whether traceability is on (the credits whose band changed are then coloured).
+    const bool* Tracciabilita = nullptr;
     // A click on a student's row (its summary row), for the page to select the student.
     std::function<void(int row)> OnAlunnoScelto;
 

@@ -7,7 +7,7 @@ namespace board {
 void StudentSummary::Reset(const QList<int>& students) {
     m_rows.clear();
     for (int iSitId : students)
-        m_rows.append(Row{iSitId, {}, {}, {}, {}});
+        m_rows.append(Row{iSitId, {}, {}, {}, {}, false});
     emit Changed(-1);
 }
 
@@ -35,6 +35,21 @@ void StudentSummary::SetCredito(int row, const QString& credito) {
         return;
     r->credito = credito;
     emit Changed(row);
+}
+
+void StudentSummary::SegnaCambioBanda(int row) {
+    Row* r = at(row);
+    if (!r || r->bandaCambiata)
+        return;
+    r->bandaCambiata = true;
+    emit Changed(row);
+}
+
+int StudentSummary::RigaDi(int iSitId) const {
+    for (int row = 1; row <= Count(); ++row)
+        if (m_rows[row - 1].iSitId == iSitId)
+            return row;
+    return 0;
 }
 
 QString StudentSummary::CreditText(std::optional<int> credit, bool suspended, bool extraPoint) {

@@ -17,10 +17,11 @@ class StudentSummary : public QObject {
 public:
     struct Row {
         int iSitId = 0;
-        QString esito;   // the outcome's short text
-        QString media;   // the average, as shown
-        QString credito; // the credit
-        QString stato;   // the final state of the outcome; empty when unknown
+        QString esito;              // the outcome's short text
+        QString media;              // the average, as shown
+        QString credito;            // the credit
+        QString stato;              // the final state of the outcome; empty when unknown
+        bool bandaCambiata = false; // the credit by average had to move into another band
     };
 
     explicit StudentSummary(QObject* parent = nullptr) : QObject(parent) {}
@@ -36,6 +37,10 @@ public:
     // An average rounded to two decimals; an empty text when no grade counted.
     void SetMedia(int row, std::optional<double> media);
     void SetCredito(int row, const QString& credito);
+    // Marks a student whose credit by average had to move into its band (traceability).
+    void SegnaCambioBanda(int row);
+    // The summary row of a student; 0 when none.
+    int RigaDi(int iSitId) const;
     // The credit column's text: the credit, followed by " +1" when the extra point was given,
     // otherwise by " (1)" when it is suspended; empty without a credit.
     static QString CreditText(std::optional<int> credit, bool suspended, bool extraPoint);

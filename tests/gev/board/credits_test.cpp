@@ -190,8 +190,9 @@ protected:
     }
     // Columns 1–3: course years 3, 4 and this one.
     QHash<int, cr::CreditSheet::Year> years() const {
-        return {
-            {1, {3, false}}, {2, {4, false}}, {3, {5, true, 2024, QStringLiteral("2024/2025"), QStringLiteral("5B")}}};
+        return {{1, {3, false, 0, {}, {}}},
+                {2, {4, false, 0, {}, {}}},
+                {3, {5, true, 2024, QStringLiteral("2024/2025"), QStringLiteral("5B")}}};
     }
     std::vector<board::SheetCell> cells() const {
         std::vector<board::SheetCell> out;
