@@ -12,6 +12,7 @@
 #include "gev/board/dmdunParVis.h"
 #include "gev/board/fmdunCarSave.h"
 #include "gev/board/fmdunParVis.h"
+#include "gev/board/fmdunSelItem.h"
 #include "gev/board/frdunCarVot.h"
 #include "gev/board/frdunEsMeCr.h"
 #include "gev/classdata/dmdunDataSets.h"
@@ -144,6 +145,7 @@ void TfmdunCarCls::Creating() {
 
 // The board frees itself when it closes.
 TfmdunCarCls::~TfmdunCarCls() {
+    TfmdunSelItem::Chiudi();
     if (!m_abbandonata)
         m_act.ClassBoardOpen = false;
 }
