@@ -397,6 +397,7 @@ bool TfmdunCarCls::CanClose() {
                 KrShowException(e);
             }
         }
+    TfmdunSelItem::Chiudi();
     return true;
 }
 

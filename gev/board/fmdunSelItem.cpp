@@ -211,6 +211,8 @@ void TfmdunSelItem::mostraValore(const ValoreSelettore& valore, bool dopoSpostam
     const bool stessaLista = livelli(tipo) && tipo == m_tipo && valore.iScaId == m_scala;
     if (!(dopoSpostamento && stessaLista))
         m_valore = valore.id;
+    else if (const QList<QTreeWidgetItem*> scelti = lvItems->selectedItems(); !scelti.isEmpty())
+        m_valore = scelti.first()->data(0, kRuoloId).toInt(); // the level chosen serves the next cell too
     m_data = valore.data;
     m_testo = valore.testo;
     m_cmpSca = valore.iCmpScaId;
