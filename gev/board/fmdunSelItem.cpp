@@ -23,6 +23,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace board;
 
 namespace {
@@ -75,7 +77,6 @@ TfmdunSelItem::TfmdunSelItem(const QString& folder, int iClsId, QWidget* parent)
     lvItems->setSelectionMode(QAbstractItemView::SingleSelection);
     lvItems->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvItems->header()->setStretchLastSection(false);
     lvItems->installEventFilter(this);
     mcData->setObjectName(QStringLiteral("mcData"));
     mcData->setGridVisible(true);
@@ -156,6 +157,7 @@ TfmdunSelItem* TfmdunSelItem::SelezioneDati(TfrdunCarBs* page, bool attiva) {
     if (!g_aperto) {
         TdmdunActivations& act = page->Activations();
         g_aperto = new TfmdunSelItem(page->Cartella(), page->DataSets().ClsId, finestraDi(page));
+        g_aperto->mettiAccanto();
         act.ValuePickerOpen = true;
         connect(g_aperto, &QDialog::finished, &act, [&act] { act.ValuePickerOpen = false; });
     }
@@ -187,6 +189,16 @@ void TfmdunSelItem::PaginaEntrata(TfrdunCarBs* page) {
         return;
     }
     SelezioneDati(page, false);
+}
+
+// At first the window stands at the right of the window it serves, over the side of the
+// boards rather than their first columns.
+void TfmdunSelItem::mettiAccanto() {
+    const QWidget* owner = parentWidget();
+    if (!owner)
+        return;
+    const QRect area = owner->geometry();
+    move(std::max(area.left(), area.right() - width() - 16), area.top() + 80);
 }
 
 // --- Following a page ------------------------------------------------------------------------
@@ -458,6 +470,7 @@ TfmdunSelItemEsito* TfmdunSelItemEsito::Apri(TfrdunEsMeCr* summary, const QStrin
     if (!summary || summary->SelettoreEsitoAperto)
         return nullptr;
     auto* picker = new TfmdunSelItemEsito(summary, folder, finestraDi(summary));
+    picker->mettiAccanto();
     summary->SelettoreEsitoAperto = true;
     connect(picker, &QDialog::finished, summary, [summary] { summary->SelettoreEsitoAperto = false; });
     picker->show();

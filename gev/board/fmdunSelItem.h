@@ -74,6 +74,8 @@ protected:
     board::SceltaSelettore SceltaCorrente() const;
     // The list gets a hidden third column "staFin" with each item's extra value.
     void SetColonnaStato(bool on) { m_colonnaStato = on; }
+    // Places the window beside the boards, at its first showing.
+    void mettiAccanto();
 
 private:
     void segui(TfrdunCarBs* page);
