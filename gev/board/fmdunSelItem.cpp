@@ -405,8 +405,10 @@ void TfmdunSelItem::Assegna() {
     if (scelta.tipo == selNessuno)
         return;
     scelta.tipo = valore.tipo; // the kind the page asked for (the school's teachers serve the class's)
+    // "Applica a tutta la colonna": every row of the page takes it, and the selection stays.
     if (cbTuttaColonna->isVisibleTo(this) && cbTuttaColonna->isChecked()) {
-        applicaColonna(*page, scelta);
+        scelta.tuttaLaColonna = true;
+        page->AssegnaScelta(scelta);
         return;
     }
     // A refused write leaves everything where it is, the choice included.
@@ -429,17 +431,6 @@ void TfmdunSelItem::Sposta(bool avanti) {
         page->grGrid->CellaPrecedente();
     if (m_pagina)
         mostraValore(m_pagina->SelezioneCorrente(), true);
-}
-
-// Every student row of the column takes the choice; the selection comes back where it was.
-void TfmdunSelItem::applicaColonna(TfrdunCarBs& page, const SceltaSelettore& scelta) {
-    TvikStringGrid& g = *page.grGrid;
-    const int col = g.Col();
-    const int row = g.Row();
-    for (int r = g.nRowIntest(); r < g.RowCount(); ++r)
-        if (g.MoveTo(col, r))
-            page.AssegnaScelta(scelta);
-    g.MoveTo(col, row);
 }
 
 // Enter in the list assigns.

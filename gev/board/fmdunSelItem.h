@@ -86,7 +86,6 @@ private:
     void aggiornaAssegna();
     void cerca(const QString& text);
     void docIstituto();
-    void applicaColonna(TfrdunCarBs& page, const board::SceltaSelettore& scelta);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPointer<TfrdunCarBs> m_pagina;

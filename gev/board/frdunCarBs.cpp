@@ -12,6 +12,7 @@
 #include "gev/classdata/workfolder.h"
 
 #include <QAction>
+#include <QDate>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +44,34 @@ QAction* TfrdunCarBs::makeAction(const char* name, const QString& caption, const
     action->setStatusTip(hint);
     AddFrameAction(action);
     return action;
+}
+
+std::vector<board::SheetCell> TfrdunCarBs::RigheAlunni(int columns) {
+    m_headings.clear();
+    TvikStringGrid& g = *grGrid;
+    g.SetnRowIntest(1);
+    g.SetnColIntest(1);
+    g.SetColCount(1 + columns);
+    g.SetRowCount(std::max(m_ds.Students.count(), 1));
+    std::vector<board::SheetCell> cells;
+    for (int r = 1; r < m_ds.Students.count(); ++r) {
+        const TRecAna* a = Conserva(m_ds.Students.sharedRecord(r));
+        g.SetObjects(0, r, a);
+        g.SetCells(0, r, m_ds.Students.text(r));
+        for (int c = 1; c <= columns; ++c)
+            cells.push_back({.col = c, .row = r, .student = a});
+    }
+    return cells;
+}
+
+board::SheetDates TfrdunCarBs::DateAnno() const {
+    return {.start = m_ds.YearValue(m_ds.AnsId, QStringLiteral("dAnsCorvexInizio"), m_cartella),
+            .end = m_ds.YearValue(m_ds.AnsId, QStringLiteral("dAnsCorvexFine"), m_cartella),
+            .today = QDate::currentDate()};
+}
+
+board::SheetPlace TfrdunCarBs::Luogo() const {
+    return {.folder = m_cartella, .clsId = m_ds.ClsId, .clsSesId = m_ds.ClsSesId, .ansSesDwgId = m_ds.AnsSesDwgId};
 }
 
 void TfrdunCarBs::AddBesideGrid(QWidget* w) { m_besideGrid->addWidget(w, 0); }

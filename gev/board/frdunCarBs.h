@@ -8,6 +8,7 @@
 
 #include "framework/forms/frKrVuoto.h"
 #include "gev/board/dunUSGGrid.h"
+#include "gev/board/pagesheets.h"
 #include "gev/board/pickervalue.h"
 #include "gev/classdata/averages.h"
 #include "gev/classdata/dmdunDataSets.h"
@@ -150,6 +151,14 @@ protected:
     // Deletes the grid before the records it shows go: a page whose records are members of
     // its own calls it from its destructor (the base would delete the grid only after them).
     void LasciaGriglia();
+    // Lays the grid out as a class-board page of the students: one heading row and column, a row
+    // per student (column 0 holds its record), `columns` data columns. The data cells, each with
+    // its row's student.
+    std::vector<board::SheetCell> RigheAlunni(int columns);
+    // The dates every row a page stores carries: the school year's first and last day, today.
+    board::SheetDates DateAnno() const;
+    // The work folder and class session of the page's file.
+    board::SheetPlace Luogo() const;
     // Docks `w` at the right of the grid.
     void AddBesideGrid(QWidget* w);
     // Keeps a heading record alive for as long as the page shows it.

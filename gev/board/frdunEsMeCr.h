@@ -34,6 +34,9 @@ public:
     // Reads each student's outcome from "ClsFin.xml" and its final state from "Esi_Esito.xml"
     // into its own summary object.
     void CaricaEsito();
+    // Reads each student's credit from "ClsCre.xml" (the row of the student's iSitId, which is
+    // this year's) into its own summary object.
+    void CaricaCrediti();
     // Every row takes `height`, the heading row twice as much (it faces two heading rows).
     void RidimensionaGriglia(int height);
 

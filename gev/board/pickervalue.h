@@ -55,6 +55,7 @@ struct SceltaSelettore {
     QString breve;
     double data = 0;
     QString extra;
+    bool tuttaLaColonna = false; // "Applica a tutta la colonna": every row of the page, not the cell
 };
 
 } // namespace board
