@@ -461,7 +461,9 @@ TfmdunSelItemEsito* TfmdunSelItemEsito::Apri(TfrdunEsMeCr* summary, const QStrin
     if (!summary || summary->SelettoreEsitoAperto)
         return nullptr;
     auto* picker = new TfmdunSelItemEsito(summary, folder, finestraDi(summary));
-    picker->mettiAccanto();
+    // At the left of the summary, whose rows it follows.
+    const QPoint corner = summary->mapToGlobal(QPoint(0, 0));
+    picker->move(std::max(0, corner.x() - picker->width() - 8), corner.y());
     summary->SelettoreEsitoAperto = true;
     connect(picker, &QDialog::finished, summary, [summary] { summary->SelettoreEsitoAperto = false; });
     picker->show();
