@@ -180,4 +180,65 @@ private:
     SheetRecords<TRecGdz> m_records;
 };
 
+// --- Debts ("ClsDeb.xml", every school year; choices in "DebTip.xml", "DebEsi.xml") --------
+
+class DebtSheet {
+public:
+    // What a debt's cell shows.
+    enum Campo { Nota = 0, DataAttr = 1, DataVer = 2, Esito = 3, DocAttr = 4, Tipo = 5, DocVer = 6 };
+    // Where a debt of a student and year is stored: the student's situation and class that year.
+    struct Situation {
+        int iSitId = 0;
+        int iClsId = 0;
+    };
+
+    explicit DebtSheet(SheetPlace place = {}) : m_place(std::move(place)) {}
+    void SetPlace(SheetPlace place) { m_place = std::move(place); }
+    QString FilePath() const;
+
+    // The situation of a person in a school year, from the study plans of "AluMat.xml"; nothing
+    // when the year has none for the person (no debt can then be assigned for it).
+    static std::optional<Situation> SituationOf(const QString& folder, int iAnaId, int iAnsId);
+    // The default debt type of "Info.ini" ("DebDef", "iDtpDtdId"): a positive whole number,
+    // otherwise 1.
+    static int DefaultType(const QString& setting);
+
+    // One debt per cell for the school year `iAnsId`: a subject (by iMatId) the cell's student
+    // takes gets the student's stored debt of that year or an empty editable record, any other
+    // cell an empty read-only one. False when the file is missing.
+    bool Load(std::vector<SheetCell> cells, const std::function<QSet<int>(const TRecAna&)>& subjects, int iAnsId);
+    int Year() const { return m_year; }
+    TRecDeb* Record(int col, int row) { return m_records.At(col, row); }
+    const TRecDeb* Record(int col, int row) const { return m_records.At(col, row); }
+
+    static bool IsEmpty(const TRecDeb& debt);
+    static QString Text(const TRecDeb& debt, Campo field);
+    // Clears one field; false when it was clear already.
+    static bool ClearField(TRecDeb& debt, Campo field);
+    // "Cancella": an empty editable record that keeps its id.
+    static void Reset(TRecDeb& debt);
+    // The debts present among the cells of a grid row.
+    int Count(int row) const;
+
+    // "Assegna debito" on a cell: assigned today, the type `iDtpDtdId` (its description from
+    // "DebTip.xml"), the outcome's description from "DebEsi.xml", the cell's subject, and as
+    // both teachers the first teacher of the subject in the class ("DocCls.xml"; none when the
+    // subject has none). False outside the cells and on read-only ones.
+    bool AssignDefault(int col, int row, int iDtpDtdId, const QDate& today);
+    // An outcome chosen for a debt: its id and description, and the sufficiency flag other
+    // stored debts carry for that outcome (1 for outcome 1 when none says).
+    void SetOutcome(TRecDeb& debt, int iDesDedId, const QString& text) const;
+
+    // Replaces the stored debts of the year loaded for the (student, subject) pairs shown
+    // editable; debts of other years, of subjects outside the columns and of students not on
+    // the page stay. Loaded debts keep their ids; new ones take ids after the highest of the
+    // whole file. A new debt is stored with the situation `situation` gives for its student.
+    void Save(const SheetDates& dates, const std::function<Situation(const TRecAna&)>& situation);
+
+private:
+    SheetPlace m_place;
+    int m_year = 0;
+    SheetRecords<TRecDeb> m_records;
+};
+
 } // namespace board

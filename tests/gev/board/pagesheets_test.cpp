@@ -49,6 +49,18 @@ Row note(int id, int sit, int mat, int ses, const char* text) {
 Row judgement(int id, int sit, int ses, const char* text) {
     return {{"iGdzId", id}, {"iSitId", sit}, {"iClsSesId", ses}, {"iClsId", 5}, {"bGdzGiudizio", text}};
 }
+Row debt(int id, int person, int mat, int year, int type, QVariant sufficient) {
+    return {{"iDebId", id},
+            {"iAnaId", person},
+            {"iMatId", mat},
+            {"iAnsId", year},
+            {"iSitId", person / 10},
+            {"iClsId", 5},
+            {"iDtpDtdId", type},
+            {"sDtdLDesc", type ? "Carenze" : ""},
+            {"iDesSufficiente", sufficient},
+            {"bDebNota", "Studio estivo"}};
+}
 Row outcome(int sit, int id, const char* text) {
     return {{"iSitId", sit}, {"iPosFinId", id}, {"sStaFinDettSDesc", text}, {"iClsId", 5}};
 }
@@ -61,6 +73,8 @@ protected:
         EXPECT_TRUE(QDir().mkpath(folder));
         a7.iSitId = 7;
         a8.iSitId = 8;
+        a7.iAnaId = 70;
+        a8.iAnaId = 80;
         m11.id = 11;
         m12.id = 12;
         fixture::writeTable(folder, QStringLiteral("ClsNot.xml"),
@@ -72,6 +86,18 @@ protected:
                              judgement(3, 8, 100, "Buono"), judgement(4, 5, 100, "Altro alunno")});
         fixture::writeTable(folder, QStringLiteral("ClsFin.xml"),
                             {outcome(7, 1, "Ammesso"), outcome(8, 3, "Sospeso"), outcome(5, 2, "Non amm.")});
+        // Debts of school year 2024 (loaded) and 2023; subject 13 is not a column of the page.
+        fixture::writeTable(folder, QStringLiteral("ClsDeb.xml"),
+                            {debt(1, 70, 11, 2024, 1, 0), debt(2, 70, 11, 2023, 1, 1), debt(3, 70, 12, 2024, 1, 0),
+                             debt(4, 80, 11, 2024, 1, QVariant()), debt(5, 50, 11, 2024, 1, 0),
+                             debt(8, 80, 13, 2024, 2, QVariant()), debt(6, 90, 12, 2023, 3, 1)});
+        fixture::writeTable(
+            folder, QStringLiteral("DebTip.xml"),
+            {{{"iDtpDtdId", 1}, {"sDtdLDesc", "Carenze"}}, {{"iDtpDtdId", 2}, {"sDtdLDesc", "Lacune"}}});
+        fixture::writeTable(folder, QStringLiteral("DocCls.xml"),
+                            {{{"iAnaId", 500}, {"sDocNome", "Neri Carla"}, {"iClsId", 9}, {"iMatId", 12}},
+                             {{"iAnaId", 501}, {"sDocNome", "Bruni Paolo"}, {"iClsId", 5}, {"iMatId", 12}},
+                             {{"iAnaId", 502}, {"sDocNome", "Gialli Ada"}, {"iClsId", 5}, {"iMatId", 12}}});
         fixture::writeTable(folder, QStringLiteral("Esi_Esito.xml"),
                             {{{"iPosFinId", 1}, {"sStaFinDettSDesc", "Ammesso"}, {"iStaFinId", 1}},
                              {{"iPosFinId", 2}, {"sStaFinDettSDesc", "Non amm."}, {"iStaFinId", 2}},
@@ -122,6 +148,8 @@ TEST_F(PageSheetsTest, ASaveReplacesOnlyTheRowsOfTheEditableCellsOfTheLoadedSess
     board::NoteSheet notes(place());
     board::JudgementSheet judgements(place());
     board::OutcomeSheet outcomes(place());
+    board::DebtSheet debts(place());
+    TRecDeb* assigned = nullptr;
     const std::vector<Case> cases = {
         {"notes",
          "ClsNot.xml",
@@ -162,6 +190,27 @@ TEST_F(PageSheetsTest, ASaveReplacesOnlyTheRowsOfTheEditableCellsOfTheLoadedSess
              outcomes.Save();
          },
          {"5|2|Non amm.", "7|2|Non amm."}},
+        {"debts",
+         "ClsDeb.xml",
+         {"iDebId", "iAnaId", "iMatId", "iAnsId", "iSitId", "sDtdLDesc", "iDesSufficiente", "sDocAttr"},
+         [&] {
+             ASSERT_TRUE(debts.Load(noteCells(), subjectsOf, 2024));
+             EXPECT_EQ(debts.Record(1, 1)->iDebId, 1); // student 7, subject 11: untouched
+             EXPECT_TRUE(debts.Record(2, 1)->readOnly);
+             board::DebtSheet::Reset(*debts.Record(1, 2)); // "Cancella": the stored debt goes
+             EXPECT_EQ(debts.Record(1, 2)->iDebId, 4);
+             EXPECT_FALSE(debts.AssignDefault(2, 1, 2, QDate(2025, 6, 12))); // read-only: nothing
+             ASSERT_TRUE(debts.AssignDefault(2, 2, 2, QDate(2025, 6, 12)));
+             assigned = debts.Record(2, 2);
+             EXPECT_EQ(assigned->sDocVer, QStringLiteral("Bruni Paolo")); // the class's first teacher
+             debts.SetOutcome(*assigned, 1, QStringLiteral("Superato"));
+             debts.Save(dates, [](const TRecAna& a) { return board::DebtSheet::Situation{a.iSitId, 5}; });
+         },
+         // Other years, a subject outside the columns, one outside the plan and a student not on
+         // the page keep their rows and ids; the new debt takes the id after the file's highest.
+         {"2|70|11|2023|7|Carenze|1|", "3|70|12|2024|7|Carenze|0|", "5|50|11|2024|5|Carenze|0|",
+          "8|80|13|2024|8|Carenze||", "6|90|12|2023|9|Carenze|1|", "1|70|11|2024|7|Carenze|0|",
+          "9|80|12|2024|8|Lacune|1|Bruni Paolo"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,6 +218,7 @@ TEST_F(PageSheetsTest, ASaveReplacesOnlyTheRowsOfTheEditableCellsOfTheLoadedSess
         EXPECT_EQ(stored(path(c.file), c.fields), c.expected);
     }
     EXPECT_EQ(newNote->iNotId, 10);
+    EXPECT_EQ(assigned->iDebId, 9);
     EXPECT_EQ(retyped->iGdzId, 5);
     EXPECT_EQ(retyped->iSitId, 8);
 }
@@ -186,6 +236,9 @@ TEST_F(PageSheetsTest, AFailedSaveLeavesEachFileAsItWasAndTheRecordsWithoutNewId
     judgements.Record(1, 2)->iGdzId = 0;
     judgements.Record(1, 2)->bGdzGiudizio = QStringLiteral("Nuovo");
     outcomes.Set(1, 1, 3, QStringLiteral("Sospeso"));
+    board::DebtSheet debts(place());
+    ASSERT_TRUE(debts.Load(noteCells(), subjectsOf, 2024));
+    ASSERT_TRUE(debts.AssignDefault(2, 2, 1, QDate(2025, 6, 12)));
     const struct {
         const char* file;
         const char* lost;
@@ -194,6 +247,10 @@ TEST_F(PageSheetsTest, AFailedSaveLeavesEachFileAsItWasAndTheRecordsWithoutNewId
         {"ClsNot.xml", "sDocNome", [&] { notes.Save(dates); }},
         {"ClsGdz.xml", "iAnsSesDwgId", [&] { judgements.Save(dates); }},
         {"ClsFin.xml", "iClsId", [&] { outcomes.Save(); }},
+        {"ClsDeb.xml", "sDocVer",
+         [&] { debts.Save(dates, [](const TRecAna& a) {
+                   return board::DebtSheet::Situation{a.iSitId, 5};
+               }); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -218,6 +275,29 @@ TEST_F(PageSheetsTest, AFailedSaveLeavesEachFileAsItWasAndTheRecordsWithoutNewId
     }
     EXPECT_EQ(notes.Record(2, 2)->iNotId, 0);
     EXPECT_EQ(judgements.Record(1, 2)->iGdzId, 0);
+    EXPECT_EQ(debts.Record(2, 2)->iDebId, 0);
+}
+
+TEST_F(PageSheetsTest, ADebtOfAnotherYearTakesThatYearsSituation) {
+    fixture::writeTable(folder, QStringLiteral("AluMat.xml"),
+                        {{{"iAnaId", 70}, {"iAnsId", 2023}, {"iSitId", 0}, {"iClsId", 4}},
+                         {{"iAnaId", 70}, {"iAnsId", 2023}, {"iSitId", 61}, {"iClsId", 4}},
+                         {{"iAnaId", 70}, {"iAnsId", 2024}, {"iSitId", 7}, {"iClsId", 5}}});
+    const auto last = board::DebtSheet::SituationOf(folder, 70, 2023);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->iSitId, 61);
+    EXPECT_EQ(last->iClsId, 4);
+    EXPECT_FALSE(board::DebtSheet::SituationOf(folder, 70, 2022));
+    EXPECT_FALSE(board::DebtSheet::SituationOf(folder, 80, 2023));
+}
+
+TEST(DebtSheetDefaultType, APositiveWholeNumberOrOne) {
+    const struct {
+        const char* setting;
+        int type;
+    } cases[] = {{"3", 3}, {" 2 ", 2}, {"0", 1}, {"-4", 1}, {"", 1}, {"2 OR 1=1", 1}, {"1.5", 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(board::DebtSheet::DefaultType(QString::fromUtf8(c.setting)), c.type) << c.setting;
 }
 
 } // namespace
