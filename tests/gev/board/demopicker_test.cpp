@@ -4,6 +4,7 @@
 
 #include "framework/forms/KrToolBar.h"
 #include "gev/board/fmdunSelItem.h"
+#include "gev/board/frdunCarDeb.h"
 #include "gev/board/frdunCarFin.h"
 #include "gev/board/frdunCarGdz.h"
 #include "gev/board/frdunCarNot.h"
@@ -159,6 +160,49 @@ TEST_F(DemoPicker, AJudgementTypedInThePickerGoesIntoTheRowsRecord) {
     EXPECT_EQ(g.ObjectAs<TRecGdz>(1, 2)->bGdzGiudizio, QStringLiteral("Ottimo anno."));
     EXPECT_EQ(g.Row(), 3);
     EXPECT_EQ(p->meTesto->toPlainText(), g.ObjectAs<TRecGdz>(1, 3)->bGdzGiudizio);
+}
+
+// The debts page: a type from its list; the assigning teacher among the school's teachers
+// ("Doc. istituto"), and a later "Selezione dati..." back to the class's.
+TEST_F(DemoPicker, ADebtTakesItsTypeAndATeacherOfTheSchool) {
+    ASSERT_TRUE(board->PaginaVisibile(P::pgDeb));
+    TfrdunCarDeb& page = *board->frdunCarClsDeb;
+    TvikStringGrid& g = *page.grGrid;
+    board->pcMain->SelectPage(P::pgDeb);
+    int col = -1, row = -1;
+    for (int r = 1; r < g.RowCount() && row < 0; ++r)
+        for (int c = 1; c < g.ColCount(); ++c)
+            if (page.PuoModificare(c, r) && g.ObjectAs<TRecDeb>(c, r)) {
+                col = c;
+                row = r;
+                break;
+            }
+    ASSERT_GT(row, 0);
+    page.aDebTipo->trigger();
+    ASSERT_TRUE(g.MoveTo(col, row));
+    TfmdunSelItem* p = open(page);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->windowTitle(), QStringLiteral("Tipo debito"));
+    EXPECT_EQ(p->lvItems->headerItem()->text(1), QStringLiteral("Stato"));
+    choose(*p, QStringLiteral("Carenza grave"));
+    click(p->bbAssegna);
+    EXPECT_EQ(g.ObjectAs<TRecDeb>(col, row)->iDtpDtdId, 2);
+    EXPECT_EQ(g.ObjectAs<TRecDeb>(col, row)->sDtdLDesc, QStringLiteral("Carenza grave"));
+
+    page.aDocAttr->trigger();
+    ASSERT_TRUE(g.MoveTo(col, row));
+    click(page.xoaCustom->widgetForAction(page.aFormSel));
+    EXPECT_EQ(p->Tipo(), board::selDocenteDebitoAttr);
+    const int classTeachers = p->lvItems->topLevelItemCount();
+    click(p->bbDocIst);
+    EXPECT_EQ(p->Tipo(), board::selDocenteDebitoAttrIst);
+    EXPECT_GT(p->lvItems->topLevelItemCount(), classTeachers);
+    choose(*p, QStringLiteral("Zanetti Sofia")); // not a teacher of the class
+    click(p->bbAssegna);
+    EXPECT_EQ(g.ObjectAs<TRecDeb>(col, row)->iAnaId_Attr, 2010);
+    click(page.xoaCustom->widgetForAction(page.aFormSel));
+    EXPECT_EQ(p->Tipo(), board::selDocenteDebitoAttr);
+    EXPECT_EQ(p->lvItems->topLevelItemCount(), classTeachers);
 }
 
 } // namespace
