@@ -6,12 +6,22 @@
 // next free credit id of the work folder. The credits page, the whole-class computation of the
 // grades page and "gevctl crediti" all work through these.
 
+#include "gev/board/pagesheets.h"
 #include "gev/classdata/dunUSGConst.h"
 
-#include <QString>
+#include <QHash>
 
+#include <QString>
+#include <QVariant>
+
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
+
+namespace dpk {
+class Table;
+}
 
 namespace board::credits {
 
@@ -74,5 +84,101 @@ Outcome ComputeYear(TRecCre& rec, const QString& finalState, double average, con
 // The next credit id of the folder: after every iCreId of "ClsCre.xml", "ClsCreSco.xml" and
 // "ClsCreFrm.xml", so a new credit never meets another student's activities.
 int NextCreditId(const QString& folder);
+
+// The stored credit row as a record (without the activity counts and the debt state).
+TRecCre FromRow(const dpk::Table& row);
+// Writes a record's fields (and the school year's dates) on a credit row.
+void ToRow(const TRecCre& rec, int iAnaId, const QVariant& start, const QVariant& end, dpk::Table& row);
+
+// The credits of a class, a record per cell: a cell is a student and a school year (a column of
+// the class board, a row of a single student's page). A year's record is the student's stored
+// row of that course year; the current year without a row gets a record built from the class
+// list, so it can be computed and saved; an earlier year without a row has no situation and
+// can be neither changed nor saved. Records without a credit id take one after every id of the
+// folder. Saved in one atomic write of "ClsCre.xml" touching only the rows of the records.
+class CreditSheet {
+public:
+    // A school year of the cells.
+    struct Year {
+        int iAcsId = 0; // the course year
+        bool current = false;
+        int iAnsId = 0;    // the current year's; earlier years take theirs from the stored rows
+        QString sAnnoScol; // the current year's
+        QString sClsSDesc; // the current year's
+    };
+
+    explicit CreditSheet(QString folder = {}) : m_folder(std::move(folder)) {}
+    void SetFolder(QString folder) { m_folder = std::move(folder); }
+    const QString& Folder() const { return m_folder; }
+
+    // `years` by the cells' col (single-student layouts pass rows as cols). False when
+    // "ClsCre.xml" is missing.
+    bool Load(std::vector<SheetCell> cells, const QHash<int, Year>& years);
+    TRecCre* Record(int col, int row) { return m_records.At(col, row); }
+    const TRecCre* Record(int col, int row) const { return m_records.At(col, row); }
+    const std::vector<SheetCell>& Cells() const { return m_records.Cells(); }
+    TRecCre& RecordOf(std::size_t i) { return m_records.RecordOf(i); }
+    Year YearOf(int col) const { return m_years.value(col); }
+    // Whether a credit has activities of either kind ticked.
+    static bool HasActivities(const TRecCre& rec) { return rec.schoolActivities + rec.trainingActivities > 0; }
+
+    // Writes the records that have a situation: a stored row (found by situation and year, by
+    // credit id only when the row has no situation) is edited only when a value changed and
+    // keeps its dates; a missing row is added with the dates of its year (`dates` of iAnsId).
+    // Rows of other students stay as they are. Throws dpk::Error; the file is then unchanged.
+    void Save(const std::function<std::pair<QVariant, QVariant>(int iAnsId)>& dates);
+    // Writes only what the activity lists need: rows for records not stored yet and the credit
+    // id of stored rows that have none; no other value. Nothing is written when nothing lacks.
+    void StoreIds(const std::function<std::pair<QVariant, QVariant>(int iAnsId)>& dates);
+
+private:
+    void write(const std::function<std::pair<QVariant, QVariant>(int)>& dates, bool idsOnly);
+
+    QString m_folder;
+    QHash<int, Year> m_years;
+    SheetRecords<TRecCre> m_records;
+    std::vector<bool> m_stored; // by record: the file has its row
+};
+
+// The school or training activities of one credit, as a check list: every activity of the
+// catalogue, ticked when the credit has a link to it. A save adds a link (with an id of its
+// own after the highest) for every activity newly ticked and removes the links of those
+// unticked, in one atomic write of the link file; the number ticked goes into the record.
+class ActivityList {
+public:
+    enum Kind { School, Training };
+    struct Item {
+        int id = 0;
+        QString text;
+        bool ticked = false;
+    };
+
+    ActivityList(Kind kind, QString folder = {}) : m_kind(kind), m_folder(std::move(folder)) {}
+    void SetFolder(QString folder) { m_folder = std::move(folder); }
+    Kind Which() const { return m_kind; }
+
+    // Shows the activities of a credit (0: none, an empty list that cannot change).
+    void Show(int iCreId);
+    // Reads the catalogue and the links again; the changes are given up.
+    void Reload();
+    int CreditId() const { return m_creId; }
+    const std::vector<Item>& Items() const { return m_items; }
+    // Ticks or unticks an item; false when nothing changed (or there is no credit).
+    bool SetTicked(std::size_t index, bool ticked);
+    bool Modified() const { return m_modified; }
+    int Ticked() const;
+    // Writes the links; the dates are those of the current school year, the class for the
+    // training links. Throws dpk::Error and leaves the file as it was on failure.
+    void Save(const QVariant& start, const QVariant& end, int iClsId);
+
+private:
+    QString linkFile() const;
+
+    Kind m_kind;
+    QString m_folder;
+    int m_creId = 0;
+    std::vector<Item> m_items;
+    bool m_modified = false;
+};
 
 } // namespace board::credits

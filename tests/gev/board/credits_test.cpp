@@ -6,6 +6,7 @@
 #include "gev/board/credits.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,160 @@ TEST_F(CreditFilesTest, ANewCreditIdComesAfterEveryIdTheLinksUseToo) {
     fixture::writeTable(folder, QStringLiteral("ClsCreSco.xml"), {{{"iCreScoId", 1}, {"iCreId", 2}, {"iScoId", 1}}});
     fixture::writeTable(folder, QStringLiteral("ClsCreFrm.xml"), {{{"iCreFrmId", 1}, {"iCreId", 7}, {"iFrmId", 1}}});
     EXPECT_EQ(cr::NextCreditId(folder), 8);
+}
+
+} // namespace
+
+namespace {
+
+// Student 7 (person 70) has rows for course years 3 and 4 and none for this year (5, school year
+// 2024); student 8 (person 80) has a year-5 row exported without credit id and no year 3 at all.
+class CreditSheetTest : public CreditFilesTest {
+protected:
+    CreditSheetTest() {
+        a7.iSitId = 7;
+        a7.iAnaId = 70;
+        a8.iSitId = 8;
+        a8.iAnaId = 80;
+        fixture::writeTable(folder, QStringLiteral("ClsCre.xml"),
+                            {credit(3, 63, 70, 3, 2022, 9, "2022-09-01"), credit(4, 64, 70, 4, 2023, 10, "2023-09-01"),
+                             credit(0, 84, 80, 4, 2023, 9, "2023-09-01"), credit(0, 8, 80, 5, 2024, 11, "2024-09-01"),
+                             credit(9, 95, 90, 5, 2024, 12, "2024-09-01")});
+        fixture::writeTable(folder, QStringLiteral("ClsCreSco.xml"),
+                            {{{"iCreScoId", 1}, {"iCreId", 4}, {"iScoId", 2}}});
+    }
+    static Row credit(int id, int sit, int person, int acs, int year, int credito, const char* start) {
+        return {{"iCreId", id ? QVariant(id) : QVariant()},
+                {"iSitId", sit},
+                {"iAnaId", person},
+                {"iAcsId", acs},
+                {"iAnsId", year},
+                {"iCreCredito", credito},
+                {"iCrePerMedia", credito},
+                {"dStart", QDate::fromString(QString::fromUtf8(start), Qt::ISODate)}};
+    }
+    // Columns 1–3: course years 3, 4 and this one.
+    QHash<int, cr::CreditSheet::Year> years() const {
+        return {
+            {1, {3, false}}, {2, {4, false}}, {3, {5, true, 2024, QStringLiteral("2024/2025"), QStringLiteral("5B")}}};
+    }
+    std::vector<board::SheetCell> cells() const {
+        std::vector<board::SheetCell> out;
+        for (int c = 1; c <= 3; ++c) {
+            out.push_back({c, 1, &a7, nullptr});
+            out.push_back({c, 2, &a8, nullptr});
+        }
+        return out;
+    }
+    static auto dates() {
+        return [](int iAnsId) { return std::pair{QVariant(QDate(iAnsId, 9, 1)), QVariant(QDate(iAnsId + 1, 8, 31))}; };
+    }
+    QString path() const { return folder + QStringLiteral("ClsCre.xml"); }
+    // "id|sit|course year|credit|start" of every row, in file order.
+    QStringList rows() const {
+        dpk::Table t;
+        t.open(path());
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(t.field(u"iCreId").asString(), t.field(u"iSitId").asString(), t.field(u"iAcsId").asString(),
+                            t.field(u"iCreCredito").asString(), t.field(u"dStart").asDate().toString(Qt::ISODate));
+        return out;
+    }
+    TRecAna a7, a8;
+};
+
+TEST_F(CreditSheetTest, EachYearTakesItsRowAndTheCurrentYearIsBuiltWhenMissing) {
+    cr::CreditSheet sheet(folder);
+    ASSERT_TRUE(sheet.Load(cells(), years()));
+    EXPECT_EQ(sheet.Record(1, 1)->iCreCredito, 9);
+    EXPECT_EQ(sheet.Record(2, 1)->schoolActivities, 1); // activities of credit 4
+    EXPECT_EQ(sheet.Record(1, 2)->iSitId, 0);           // no year 3 for student 8: unusable
+    const TRecCre& built = *sheet.Record(3, 1);
+    EXPECT_EQ(built.iSitId, 7);
+    EXPECT_EQ(built.iAnsId, 2024);
+    EXPECT_EQ(built.sAnnoScol, QStringLiteral("2024/2025"));
+    // New ids come after every id of the folder, one each, in the order of the cells.
+    EXPECT_EQ(sheet.Record(2, 2)->iCreId, 10);
+    EXPECT_EQ(built.iCreId, 11);
+    EXPECT_EQ(sheet.Record(3, 2)->iCreId, 12);
+}
+
+// Saving edits this year's row found by situation (not duplicated though it has no id), adds
+// the missing one with its year's dates, and leaves the untouched earlier years as they were.
+TEST_F(CreditSheetTest, ASaveWritesChangedRowsOnlyAndNeverDuplicatesARowWithoutId) {
+    cr::CreditSheet sheet(folder);
+    ASSERT_TRUE(sheet.Load(cells(), years()));
+    sheet.Record(3, 2)->iCreCredito = 12;
+    sheet.Record(3, 1)->iCreCredito = 8;
+    sheet.Save(dates());
+    EXPECT_EQ(rows(), (QStringList{"3|63|3|9|2022-09-01", "4|64|4|10|2023-09-01", "10|84|4|9|2023-09-01",
+                                   "12|8|5|12|2024-09-01", "9|95|5|12|2024-09-01", "11|7|5|8|2024-09-01"}));
+}
+
+TEST_F(CreditSheetTest, StoringIdsAddsMissingRowsAndIdsAndNoOtherValue) {
+    cr::CreditSheet sheet(folder);
+    ASSERT_TRUE(sheet.Load(cells(), years()));
+    sheet.Record(3, 2)->iCreCredito = 99; // an edit not confirmed yet must not reach the file
+    sheet.StoreIds(dates());
+    EXPECT_EQ(rows(), (QStringList{"3|63|3|9|2022-09-01", "4|64|4|10|2023-09-01", "10|84|4|9|2023-09-01",
+                                   "12|8|5|11|2024-09-01", "9|95|5|12|2024-09-01", "11|7|5|0|2024-09-01"}));
+    // Nothing lacks any more: the file is not written again (a write would drop the extra line
+    // end put at its end here).
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("\n");
+    }
+    auto bytes = [&] {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    cr::CreditSheet again(folder);
+    ASSERT_TRUE(again.Load(cells(), years()));
+    again.StoreIds(dates());
+    EXPECT_EQ(bytes(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CreditFilesTest, AnActivityListSavesItsLinksOnlyAndGivesEachNewLinkAnIdOfItsOwn) {
+    fixture::writeTable(folder, QStringLiteral("Sco_Scol.xml"),
+                        {{{"iScoId", 1}, {"sScoLDesc", "Olimpiadi"}},
+                         {{"iScoId", 2}, {"sScoLDesc", "Giornalino"}},
+                         {{"iScoId", 3}, {"sScoLDesc", "Orientamento"}}});
+    fixture::writeTable(
+        folder, QStringLiteral("ClsCreSco.xml"),
+        {{{"iCreScoId", 7}, {"iCreId", 4}, {"iScoId", 2}}, {{"iCreScoId", 9}, {"iCreId", 5}, {"iScoId", 1}}});
+    cr::ActivityList list(cr::ActivityList::School, folder);
+    list.Show(4);
+    ASSERT_EQ(list.Items().size(), 3u);
+    EXPECT_FALSE(list.Items()[0].ticked);
+    EXPECT_TRUE(list.Items()[1].ticked);
+    EXPECT_EQ(list.Ticked(), 1);
+    EXPECT_TRUE(list.SetTicked(0, true));
+    EXPECT_TRUE(list.SetTicked(2, true));
+    EXPECT_TRUE(list.SetTicked(1, false));
+    EXPECT_TRUE(list.Modified());
+    list.Save(QDate(2024, 9, 1), QDate(2025, 8, 31), 5);
+    EXPECT_FALSE(list.Modified());
+    dpk::Table t;
+    t.open(folder + QStringLiteral("ClsCreSco.xml"));
+    QStringList links;
+    for (t.first(); !t.eof(); t.next())
+        links << QStringLiteral("%1:%2/%3")
+                     .arg(t.field(u"iCreScoId").asInt())
+                     .arg(t.field(u"iCreId").asInt())
+                     .arg(t.field(u"iScoId").asInt());
+    EXPECT_EQ(links, (QStringList{"9:5/1", "10:4/1", "11:4/3"}));
+    EXPECT_EQ(list.Ticked(), 2);
+
+    cr::ActivityList none(cr::ActivityList::School, folder);
+    none.Show(0);
+    EXPECT_FALSE(none.SetTicked(0, true)); // no credit: nothing to tick
 }
 
 } // namespace
