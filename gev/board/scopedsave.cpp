@@ -1,5 +1,7 @@
 #include "gev/board/scopedsave.h"
 
+#include "platform/datapacket/error.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -41,6 +43,19 @@ qint64 ScopedSave::Add(const std::function<void(dpk::Table& row)>& fill, GiveKey
     if (give)
         m_keys.emplace_back(std::move(give), key);
     return key;
+}
+
+void ScopedSave::Put(const std::function<void(dpk::Table& row)>& fill) {
+    m_table.append();
+    fill(m_table);
+    const qint64 key = m_table.field(m_keyField).asInt();
+    const QString keyName = m_table.fields()[std::size_t(m_keyField)].name;
+    if (m_table.lookup(keyName, {key}, keyName).isValid()) {
+        m_table.cancel();
+        throw dpk::Error(QStringLiteral("%1: la chiave %2 è già usata").arg(m_file).arg(key));
+    }
+    m_table.post();
+    m_next = std::max(m_next, key + 1);
 }
 
 void ScopedSave::Keep(qint64 key, GiveKey give) {

@@ -37,6 +37,9 @@ public:
     // Appends a row: `fill` writes its fields on the new row, the key field then takes the next
     // key after the highest. `give` receives that key once the file holds the row. The key.
     qint64 Add(const std::function<void(dpk::Table& row)>& fill, GiveKey give = {});
+    // Appends a row whose key `fill` writes itself: for a row that keeps the key it was loaded
+    // with, or a file keyed by an outside id (a student's iSitId). The key must not be in use.
+    void Put(const std::function<void(dpk::Table& row)>& fill);
     // A record whose stored row stays: `give` receives the row's key once the file is written.
     void Keep(qint64 key, GiveKey give);
 
