@@ -86,7 +86,7 @@ QVariant TKrTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !shown() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return {};
+        return CellRole ? CellRole(index.row(), index.column(), role) : QVariant();
     const dpk::Table* t = m_source->DataSet();
     const int field = t->fieldIndex(ColumnField(index.column()));
     if (field < 0)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TKrDataSource;
 
 class TKrTableModel : public QAbstractTableModel {
@@ -24,6 +26,10 @@ public:
     void AddColumn(const QString& field, const QString& title);
     void ClearColumns();
     QString ColumnField(int column) const;
+
+    // Other roles of a cell (colours, fonts, tool tips), asked with the visible row and the
+    // column; the display and edit roles are the table's.
+    std::function<QVariant(int row, int column, int role)> CellRole;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
