@@ -7,7 +7,7 @@
 #include <QAction>
 #include <QPointer>
 
-class TKrDataSource;
+#include "framework/dataforms/KrDataSource.h"
 
 class TKrDataSetAction : public QAction {
     Q_OBJECT

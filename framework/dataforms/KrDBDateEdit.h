@@ -16,7 +16,7 @@
 
 class QCalendarWidget;
 class QFrame;
-class TKrDataSource;
+#include "framework/dataforms/KrDataSource.h"
 
 class TKrDBDateEdit : public QLineEdit {
     Q_OBJECT

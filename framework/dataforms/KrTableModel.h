@@ -11,7 +11,7 @@
 
 #include <functional>
 
-class TKrDataSource;
+#include "framework/dataforms/KrDataSource.h"
 
 class TKrTableModel : public QAbstractTableModel {
     Q_OBJECT
