@@ -35,7 +35,6 @@ TKrDBGrid::TKrDBGrid(QWidget* parent)
     m_fixed->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_fixed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_fixed->setFrameShape(QFrame::NoFrame);
-    m_fixed->setStyleSheet(QStringLiteral("QTableView { border-right: 1px solid palette(mid); }"));
     m_fixed->hide();
 
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_fixed->verticalScrollBar(),

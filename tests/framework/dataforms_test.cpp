@@ -136,6 +136,17 @@ TEST_F(GridFrames, ActionsFollowTheDataSourceStepByStep) {
         EXPECT_EQ(enabling(frames[0]), QString::fromUtf8(step.expected)) << step.what;
     }
     EXPECT_EQ(enabling(frames[1]), QStringLiteral("00001")); // no rows: only refresh
+    // With MS_DATAFORMS_SCREENSHOT set to a ".png" file name: a picture of the two frames.
+    if (const QString shot = qEnvironmentVariable("MS_DATAFORMS_SCREENSHOT"); shot.endsWith(QLatin1String(".png"))) {
+        frames[0]->xdsMain->SetDataSet(&three);
+        frames[0]->grFrame->AddColumn(QStringLiteral("iId"), QStringLiteral("Id"), 60);
+        frames[0]->grFrame->AddColumn(QStringLiteral("sNome"), QStringLiteral("Nome"), 200);
+        frames[0]->grFrame->SetFixedCols(1);
+        frames[0]->xacNext->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(window.grab().save(shot));
+        frames[0]->grFrame->FixedView()->grab().save(shot + QStringLiteral("-fixed.png"));
+    }
     for (TfrKrDB* f : frames)
         for (TKrDataSetAction* a :
              {f->xacInsert, f->xacDelete, f->xacEdit, f->xacPost, f->xacCancel, f->xacTrash, f->xacSetDisable}) {
@@ -220,6 +231,12 @@ TEST(KrDBGrid, FixedColumnsStayWhileTheOthersScroll) {
     EXPECT_EQ(fixed->columnViewportPosition(1), 120);
     EXPECT_EQ(fixed->verticalScrollBar()->value(), grid.verticalScrollBar()->value());
     EXPECT_GT(grid.verticalScrollBar()->value(), 0);
+    // The current row is selected in both parts.
+    source.MoveTo(29);
+    if (const QString shot = qEnvironmentVariable("MS_DATAFORMS_SCREENSHOT"); shot.endsWith(QLatin1String(".png")))
+        grid.grab().save(shot + QStringLiteral("-scrolled.png"));
+    EXPECT_TRUE(grid.selectionModel()->isRowSelected(29));
+    EXPECT_TRUE(fixed->selectionModel()->isSelected(grid.model()->index(29, 0)));
 }
 
 TEST(KrDataSource, RefreshRereadsAnUnchangedFileAndKeepsUnsavedRows) {
