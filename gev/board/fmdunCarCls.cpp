@@ -12,6 +12,9 @@
 #include "gev/board/dmdunParVis.h"
 #include "gev/board/fmdunCarSave.h"
 #include "gev/board/fmdunParVis.h"
+#include "gev/board/frdunCarFin.h"
+#include "gev/board/frdunCarGdz.h"
+#include "gev/board/frdunCarNot.h"
 #include "gev/board/frdunCarVot.h"
 #include "gev/board/frdunEsMeCr.h"
 #include "gev/classdata/dmdunDataSets.h"
@@ -22,6 +25,8 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +43,16 @@ const PageText kGradeLikePages[] = {
     {TfmdunCarCls::pgAss, "delle assenze", "Caricamento delle assenze"},
     {TfmdunCarCls::pgAiu, "degli aiuti", "Caricamento degli aiuti"},
 };
+// The pages of chosen values, in the order their settings are applied.
+const PageText kChoicePages[] = {
+    {TfmdunCarCls::pgNot, "delle note", "Caricamento delle note"},
+    {TfmdunCarCls::pgGdz, "dei giudizi", "Caricamento dei giudizi"},
+    {TfmdunCarCls::pgFin, "degli esiti", "Caricamento degli esiti"},
+};
+
+// The data kind of each page, in the order of the pages.
+const TdunTipoDati kPageKinds[TfmdunCarCls::NumeroPagine] = {
+    tdVoti, tdVotiProposti, tdTassonomie, tdAssenze, tdAiuti, tdNote, tdDebiti, tdEsitoFinale, tdCrediti, tdGiudizio};
 
 // The wait window of the load sequence; closes and re-enables the board on every path out.
 class LoadingWait {
@@ -70,7 +85,9 @@ TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activati
     : TfmKrChildBase(owner), pcMain(new TKrPageControl(paMain)),
       frdunCarClsVot(new TfrdunCarVot(dataSets, activations)), frdunCarClsVtp(new TfrdunCarVot(dataSets, activations)),
       frdunCarClsTas(new TfrdunCarVot(dataSets, activations)), frdunCarClsAss(new TfrdunCarVot(dataSets, activations)),
-      frdunCarClsAiu(new TfrdunCarVot(dataSets, activations)), m_ds(dataSets), m_act(activations) {
+      frdunCarClsAiu(new TfrdunCarVot(dataSets, activations)), frdunCarClsNot(new TfrdunCarNot(dataSets, activations)),
+      frdunCarClsFin(new TfrdunCarFin(dataSets, activations)), frdunCarClsGdz(new TfrdunCarGdz(dataSets, activations)),
+      m_ds(dataSets), m_act(activations) {
     setObjectName(QStringLiteral("fmdunCarCls"));
     setWindowTitle(QStringLiteral("Caricamento per classe"));
     pcMain->setObjectName(QStringLiteral("pcMain"));
@@ -89,9 +106,12 @@ TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activati
     addPage(pgCre, tsCre, "tsCre", "Crediti");
     addPage(pgGdz, tsGdz, "tsGdz", "Giudizio");
     const char* const frameNames[] = {"frdunCarClsVot", "frdunCarClsVtp", "frdunCarClsTas", "frdunCarClsAss",
-                                      "frdunCarClsAiu"};
-    for (int p = pgVot; p <= pgAiu; ++p) {
+                                      "frdunCarClsAiu", "frdunCarClsNot", "frdunCarClsDeb", "frdunCarClsFin",
+                                      "frdunCarClsCre", "frdunCarClsGdz"};
+    for (int p = 0; p < NumeroPagine; ++p) {
         TfrdunCarBs* frame = Frame(p);
+        if (!frame)
+            continue;
         frame->setObjectName(QLatin1String(frameNames[p]));
         frame->SetHint(pcMain->tabText(p));
         frame->setParent(m_sheets[p]);
@@ -104,9 +124,10 @@ TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activati
                 EvContr = *on;
             if (const std::optional<bool> on = dialog.MaterieConDebito())
                 EvMatDeb = *on;
-            TfrdunCarVot& page = *static_cast<TfrdunCarVot*>(Frame(p));
-            page.frdunEsMeCr1->RidimensionaGriglia(page.grGrid->ShownRowHeight()); // rows stay side by side
-            page.frdunEsMeCr1->grDettaglio->viewport()->update();
+            if (auto* page = qobject_cast<TfrdunCarVot*>(Frame(p))) {
+                page->frdunEsMeCr1->RidimensionaGriglia(page->grGrid->ShownRowHeight()); // rows stay side by side
+                page->frdunEsMeCr1->grDettaglio->viewport()->update();
+            }
             frdunCarClsVot->grGrid->viewport()->update();
         };
     }
@@ -148,6 +169,14 @@ TfmdunCarCls::~TfmdunCarCls() {
         m_act.ClassBoardOpen = false;
 }
 
+void TfmdunCarCls::initPage(int pagina, bool shown) {
+    pcMain->setTabVisible(pagina, shown);
+    if (!shown)
+        return;
+    Frame(pagina)->SetTipoCar(tcClasse);
+    Frame(pagina)->Inizializza(kPageKinds[pagina]);
+}
+
 void TfmdunCarCls::addPage(int pagina, QWidget*& sheet, const char* name, const char* caption) {
     sheet = new QWidget(pcMain);
     sheet->setObjectName(QLatin1String(name));
@@ -162,6 +191,9 @@ TfrdunCarBs* TfmdunCarCls::Frame(int pagina) const {
     case pgTas: return frdunCarClsTas;
     case pgAss: return frdunCarClsAss;
     case pgAiu: return frdunCarClsAiu;
+    case pgNot: return frdunCarClsNot;
+    case pgFin: return frdunCarClsFin;
+    case pgGdz: return frdunCarClsGdz;
     default: return nullptr;
     }
 }
@@ -200,29 +232,41 @@ void TfmdunCarCls::caricaPagine() {
     const TdmdunDataSets::SessionFlags& f = m_ds.Flags;
     const int flags[] = {f.Vot, f.Vtp, f.Tas, f.Ass, f.Aiu};
     for (int p = pgVot; p <= pgAiu; ++p) {
-        const bool shown = flags[p] != 0;
-        pcMain->setTabVisible(p, shown);
-        if (shown) {
-            Frame(p)->SetTipoCar(tcClasse);
-            Frame(p)->Inizializza(TdunTipoDati(p)); // the page order follows the data kinds 0–4
-        }
+        initPage(p, flags[p] != 0);
         wait.Step();
     }
     // The proposals page shows the grades page's summary of the students.
     if (PaginaVisibile(pgVot) && PaginaVisibile(pgVtp))
         frdunCarClsVtp->frdunEsMeCr1->Mostra(frdunCarClsVot->frdunEsMeCr1->Riepilogo());
-    // Notes, debts, credits, judgement and final outcome join here when their pages exist.
+    initPage(pgNot, f.Not != 0);
+    wait.Step();
+    // Debts and credits join here when their pages exist.
+    initPage(pgGdz, f.Gdz != 0);
+    wait.Step();
+    // Each student's outcome shows in the grades page's summary, and the summary's outcome
+    // picker writes into the final outcome page.
+    if (PaginaVisibile(pgVot)) {
+        frdunCarClsFin->SetRiepilogo(&frdunCarClsVot->frdunEsMeCr1->Riepilogo());
+        frdunCarClsVot->frdunEsMeCr1->OnAssegnaEsito = [this](int row, const board::SceltaSelettore& scelta) {
+            return PaginaVisibile(pgFin) &&
+                   frdunCarClsFin->AssegnaEsito(frdunCarClsVot->frdunEsMeCr1->Alunno(row), scelta);
+        };
+    }
+    initPage(pgFin, f.Esi != 0);
+    wait.Step();
     setWindowTitle(m_ds.ClassCaption);
     if (QWidget* sub = SubWindow())
         sub->setWindowTitle(m_ds.ClassCaption);
 
-    for (const PageText& page : kGradeLikePages) {
+    auto applySettings = [&](const PageText& page) {
         if (!PaginaVisibile(page.pagina))
-            continue;
+            return;
         wait.SetStatus(QString::fromUtf8(page.loading));
         Frame(page.pagina)->ApplicaParametri();
         wait.Step();
-    }
+    };
+    std::ranges::for_each(kGradeLikePages, applySettings);
+    std::ranges::for_each(kChoicePages, applySettings);
     TdmdunParVis& parVis = *m_ds.dmdunParVis;
     parVis.ImpostaSezione(tdVoti, frdunCarClsVot->TipoCar());
     EvContr = parVis.xpbEvContr->AsBoolean();

@@ -18,6 +18,9 @@ class TdmdunActivations;
 class TdmdunDataSets;
 class TfrdunCarBs;
 class TfrdunCarVot;
+class TfrdunCarNot;
+class TfrdunCarFin;
+class TfrdunCarGdz;
 class TfmKrWait;
 namespace board {
 struct CellLook;
@@ -48,6 +51,9 @@ public:
     TfrdunCarVot* frdunCarClsTas;
     TfrdunCarVot* frdunCarClsAss;
     TfrdunCarVot* frdunCarClsAiu;
+    TfrdunCarNot* frdunCarClsNot;
+    TfrdunCarFin* frdunCarClsFin;
+    TfrdunCarGdz* frdunCarClsGdz;
 
     // The frame of a page (nullptr for the kinds this window does not hold yet).
     TfrdunCarBs* Frame(int pagina) const;
@@ -75,6 +81,7 @@ protected:
 
 private:
     void addPage(int pagina, QWidget*& sheet, const char* name, const char* caption);
+    void initPage(int pagina, bool shown);
     void caricaPagine();
     void attivazione();
     void cambioPagina(int newIndex, bool& allow);

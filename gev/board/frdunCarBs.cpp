@@ -11,6 +11,7 @@
 #include "gev/classdata/workfolder.h"
 
 #include <QAction>
+#include <QDate>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +43,34 @@ QAction* TfrdunCarBs::makeAction(const char* name, const QString& caption, const
     action->setStatusTip(hint);
     AddFrameAction(action);
     return action;
+}
+
+std::vector<board::SheetCell> TfrdunCarBs::RigheAlunni(int columns) {
+    m_headings.clear();
+    TvikStringGrid& g = *grGrid;
+    g.SetnRowIntest(1);
+    g.SetnColIntest(1);
+    g.SetColCount(1 + columns);
+    g.SetRowCount(std::max(m_ds.Students.count(), 1));
+    std::vector<board::SheetCell> cells;
+    for (int r = 1; r < m_ds.Students.count(); ++r) {
+        const TRecAna* a = Conserva(m_ds.Students.sharedRecord(r));
+        g.SetObjects(0, r, a);
+        g.SetCells(0, r, m_ds.Students.text(r));
+        for (int c = 1; c <= columns; ++c)
+            cells.push_back({.col = c, .row = r, .student = a});
+    }
+    return cells;
+}
+
+board::SheetDates TfrdunCarBs::DateAnno() const {
+    return {.start = m_ds.YearValue(m_ds.AnsId, QStringLiteral("dAnsCorvexInizio"), m_cartella),
+            .end = m_ds.YearValue(m_ds.AnsId, QStringLiteral("dAnsCorvexFine"), m_cartella),
+            .today = QDate::currentDate()};
+}
+
+board::SheetPlace TfrdunCarBs::Luogo() const {
+    return {.folder = m_cartella, .clsId = m_ds.ClsId, .clsSesId = m_ds.ClsSesId, .ansSesDwgId = m_ds.AnsSesDwgId};
 }
 
 void TfrdunCarBs::AddBesideGrid(QWidget* w) { m_besideGrid->addWidget(w, 0); }
@@ -169,8 +198,26 @@ void TfrdunCarBs::Inizializza(TdunTipoDati tipoDati) {
 }
 
 void TfrdunCarBs::SolaLettura(bool on) {
-    grGrid->SetEditing(!on);
+    m_solaLettura = on;
+    grGrid->SetEditing(!on && DatiDelTipo(m_tipoDati).record == TdunRecordCella::Voto);
     aSave->setEnabled(!on);
+    aFormSel->setEnabled(!on && grGrid->ColCount() > 1);
+}
+
+bool TfrdunCarBs::PuoModificare(int col, int row) const {
+    if (m_solaLettura || !grGrid->IsDataCell(col, row) || !grGrid->IsValidCell(col, row) ||
+        grGrid->IsReadOnlyCell(col, row))
+        return false;
+    return m_tipoCar != tcClasse || StudenteRiga(row) != nullptr;
+}
+
+int TfrdunCarBs::RigaAlunno(int iSitId) const {
+    if (iSitId == 0)
+        return -1;
+    for (int r = grGrid->nRowIntest(); r < grGrid->RowCount(); ++r)
+        if (const TRecAna* a = StudenteRiga(r); a && a->iSitId == iSitId)
+            return r;
+    return -1;
 }
 
 // --- Validation ----------------------------------------------------------------------------
@@ -256,11 +303,18 @@ bool TfrdunCarBs::SalvaGriglia() {
     return true;
 }
 
-void TfrdunCarBs::Salva() { SalvaFile(); }
+void TfrdunCarBs::Salva() {
+    SalvaFile();
+    if (m_tipoCar == tcAlunno && m_act.ClassBoardOpen && m_paginaClasse)
+        RiportaInClasse();
+}
 
 void TfrdunCarBs::Ricarica() {
-    Carica();
-    aFormSel->setEnabled(false); // enabled with the value picker, when the grid has columns
+    if (m_tipoCar == tcAlunno && m_act.ClassBoardOpen && m_paginaClasse)
+        CaricaDaClasse();
+    else
+        Carica();
+    aFormSel->setEnabled(!m_solaLettura && grGrid->ColCount() > 1);
 }
 
 // --- Summary label -------------------------------------------------------------------------

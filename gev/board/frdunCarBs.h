@@ -8,6 +8,8 @@
 
 #include "framework/forms/frKrVuoto.h"
 #include "gev/board/dunUSGGrid.h"
+#include "gev/board/pagesheets.h"
+#include "gev/board/pickervalue.h"
 #include "gev/classdata/averages.h"
 #include "gev/classdata/dmdunDataSets.h"
 #include "platform/datapacket/table.h"
@@ -63,6 +65,11 @@ public:
     virtual void Inizializza(TdunTipoDati tipoDati);
     // Fills the grid from the page's file.
     virtual void Carica() = 0;
+    // Fills the grid from the class board's page of the same kind (single-student page opened
+    // while the class board is open); the pages without such a copy load their file.
+    virtual void CaricaDaClasse() { Carica(); }
+    // Copies the grid back into the class board's page of the same kind.
+    virtual void RiportaInClasse() {}
     // Writes the grid to the page's file.
     virtual void SalvaFile() = 0;
     // Switches the page to read-only (on) and back.
@@ -71,10 +78,35 @@ public:
     // Checks the current cell as if the user were leaving it; on failure warns with a text
     // built around `message` and returns false.
     bool Valida(const QString& message);
-    // Writes the page to its file.
+    // Writes the page to its file and, on a single-student page while the class board is open,
+    // copies it back into the class board.
     void Salva();
-    // Refills the page.
+    // Refills the page: from the class board on a single-student page while the class board is
+    // open, otherwise from its file.
     void Ricarica();
+    // The class board's page of the same kind (single-student pages); nullptr when none.
+    TfrdunCarBs* PaginaClasse() const { return m_paginaClasse; }
+    void SetPaginaClasse(TfrdunCarBs* page) { m_paginaClasse = page; }
+
+    // --- Changing data ---------------------------------------------------------------------
+    // Whether the page is read-only (SolaLettura).
+    bool SolaLetturaAttiva() const { return m_solaLettura; }
+    // The one check of every path that changes the page's data (typing, Backspace, "Cancella",
+    // the value picker, action buttons): false while the page is read-only, outside the data
+    // cells, on a read-only cell, and on a row without a student on the class board.
+    bool PuoModificare(int col, int row) const;
+    bool PuoModificareCorrente() const { return PuoModificare(grGrid->Col(), grGrid->Row()); }
+    // The grid row of a student (by iSitId) on a class-board page; -1 when it has none.
+    int RigaAlunno(int iSitId) const;
+
+    // --- Value picker ----------------------------------------------------------------------
+    // What the picker offers for the current cell, with the cell's current value; kind
+    // selNessuno when the page has nothing to choose there.
+    virtual board::ValoreSelettore SelezioneCorrente() const { return {}; }
+    // Writes a choice of the picker into the current cell and its record. False, with nothing
+    // changed, where the page cannot be written (PuoModificare) or the kind does not serve the
+    // cell.
+    virtual bool AssegnaScelta(const board::SceltaSelettore&) { return false; }
     // Recomputes the summary label of one grid row.
     void AggiornaMedia(int row);
     // Applies the page's visualisation settings to the grid.
@@ -113,6 +145,14 @@ protected:
     // Deletes the grid before the records it shows go: a page whose records are members of
     // its own calls it from its destructor (the base would delete the grid only after them).
     void LasciaGriglia();
+    // Lays the grid out as a class-board page of the students: one heading row and column, a row
+    // per student (column 0 holds its record), `columns` data columns. The data cells, each with
+    // its row's student.
+    std::vector<board::SheetCell> RigheAlunni(int columns);
+    // The dates every row a page stores carries: the school year's first and last day, today.
+    board::SheetDates DateAnno() const;
+    // The work folder and class session of the page's file.
+    board::SheetPlace Luogo() const;
     // Docks `w` at the right of the grid.
     void AddBesideGrid(QWidget* w);
     // Keeps a heading record alive for as long as the page shows it.
@@ -132,6 +172,8 @@ private:
     QString avvisoDatoNonValido(const QString& message) const;
 
     QString m_cartella;
+    TfrdunCarBs* m_paginaClasse = nullptr;
+    bool m_solaLettura = false;
     TdunTipoDati m_tipoDati = tdVoti;
     int m_tipoCar = tcClasse;
     std::optional<double> m_media;

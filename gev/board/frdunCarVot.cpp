@@ -241,7 +241,7 @@ void TfrdunCarVot::tastoRilasciato(int key) {
         return;
     const int col = grGrid->Col();
     const int row = grGrid->Row();
-    if (!grGrid->Cells(col, row).trimmed().isEmpty() || !m_foglio->Clear(col, row))
+    if (!PuoModificare(col, row) || !grGrid->Cells(col, row).trimmed().isEmpty() || !m_foglio->Clear(col, row))
         return;
     grGrid->SetModificato(true);
     grGrid->ShowCurrentHelp();
@@ -264,6 +264,48 @@ void TfrdunCarVot::cellaCambiata(int col, int row, bool copiaCambiata) {
     if (row == grGrid->Row())
         AggiornaMedia(row);
     grGrid->InvalidateRow(row);
+}
+
+// --- Value picker --------------------------------------------------------------------------
+
+board::ValoreSelettore TfrdunCarVot::SelezioneCorrente() const {
+    if (!DatiDelTipo(TipoDati()).livelli)
+        return {};
+    const int col = grGrid->Col();
+    const int row = grGrid->Row();
+    const TRecCmp* cmp = grGrid->ObjectIf<const TRecCmp>(col, TipoCar() == tcClasse ? grGrid->nRowIntest() - 1 : 0);
+    if (!cmp || !grGrid->IsDataCell(col, row))
+        return {};
+    const TRecVot* rec = grGrid->ObjectIf<TRecVot>(col, row);
+    return {.tipo = board::TipoSelettore(TipoDati()),
+            .id = rec ? rec->iValId : 0,
+            .testo = grGrid->Cells(col, row),
+            .iCmpScaId = cmp->iCmpScaId,
+            .iScaId = cmp->iScaId};
+}
+
+// The level's short text goes into the cell, which is then checked at once as if the user had
+// typed it and left the cell: the record takes the level even when the selection cannot move.
+bool TfrdunCarVot::AssegnaScelta(const board::SceltaSelettore& scelta) {
+    const int col = grGrid->Col();
+    const int row = grGrid->Row();
+    if (scelta.tipo != board::TipoSelettore(TipoDati()) || !DatiDelTipo(TipoDati()).livelli || !PuoModificare(col, row))
+        return false;
+    const QString before = grGrid->Cells(col, row);
+    grGrid->SetCells(col, row, scelta.breve);
+    QString motivo;
+    if (!controllaCella(col, row, &motivo)) {
+        grGrid->SetCells(col, row, before);
+        grGrid->ShowRefusal(motivo);
+        return false;
+    }
+    m_foglio->Settle(col, row);
+    grGrid->SetModificato(true);
+    if (TipoCar() == tcClasse && TipoDati() == tdVoti && frdunEsMeCr1->isVisible())
+        AggiornaRiepilogo(row);
+    AggiornaMedia(row);
+    grGrid->ShowCurrentHelp();
+    return true;
 }
 
 void TfrdunCarVot::RinnovaCopiaDiLavoro() { m_foglio->RenewWorkingCopy(); }
@@ -316,6 +358,5 @@ void TfrdunCarVot::SalvaFile() {
 
 void TfrdunCarVot::SolaLettura(bool on) {
     TfrdunCarBs::SolaLettura(on);
-    aFormSel->setEnabled(false);
     aPass->setEnabled(!on);
 }

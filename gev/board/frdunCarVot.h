@@ -45,6 +45,8 @@ public:
     // On the class board the working copy is then made again from the saved file.
     void SalvaFile() override;
     void SolaLettura(bool on) override;
+    board::ValoreSelettore SelezioneCorrente() const override;
+    bool AssegnaScelta(const board::SceltaSelettore& scelta) override;
 
     // Makes the working copy again from the saved file and loads it (grades and proposals).
     // The new copy is written beside the old one and takes its place in one step, so a copy

@@ -84,6 +84,23 @@ void TfrdunEsMeCr::Visualizza() {
     const int frameWidth = 2 * grDettaglio->frameWidth() + grDettaglio->verticalScrollBar()->sizeHint().width();
     setFixedWidth(total + frameWidth);
     CaricaEsito();
+    CaricaCrediti();
+}
+
+void TfrdunEsMeCr::CaricaCrediti() {
+    const QString credits = classdata::workFilePath(m_ds.WorkFolder(), QStringLiteral("ClsCre.xml"));
+    if (!QFileInfo::exists(credits))
+        return;
+    dpk::Table cre;
+    cre.open(credits);
+    for (int row = 1; row <= m_proprio.Count(); ++row) {
+        if (!cre.locate(QStringLiteral("iSitId"), m_proprio.Alunno(row)))
+            continue;
+        const dpk::FieldView credit = cre.field(u"iCrePerMedia");
+        m_proprio.SetCredito(row, board::StudentSummary::CreditText(
+                                      credit.isNull() ? std::nullopt : std::optional<int>(int(credit.asInt())),
+                                      cre.field(u"iCreSosp").asInt() != 0, cre.field(u"iCreFrmSco").asInt() != 0));
+    }
 }
 
 void TfrdunEsMeCr::CaricaEsito() {

@@ -9,6 +9,7 @@
 
 #include "framework/forms/frKrVuoto.h"
 #include "gev/board/dunUSGGrid.h"
+#include "gev/board/pickervalue.h"
 #include "gev/board/studentsummary.h"
 
 #include <QList>
@@ -33,6 +34,9 @@ public:
     // Reads each student's outcome from "ClsFin.xml" and its final state from "Esi_Esito.xml"
     // into its own summary object.
     void CaricaEsito();
+    // Reads each student's credit from "ClsCre.xml" (the row of the student's iSitId, which is
+    // this year's) into its own summary object.
+    void CaricaCrediti();
     // Every row takes `height`, the heading row twice as much (it faces two heading rows).
     void RidimensionaGriglia(int height);
 
@@ -53,6 +57,17 @@ public:
     const TvikStringGrid* GrigliaPagina = nullptr;
     // A click on a student's row (its summary row), for the page to select the student.
     std::function<void(int row)> OnAlunnoScelto;
+
+    // The number of students (the rows of the summary after its heading).
+    int Righe() const { return m_riepilogo->Count(); }
+    // The outcome picker's choice for the student of a summary row: the class board's final
+    // outcome page takes it (and the summary follows). False, with nothing changed, when there
+    // is no such page or it cannot be written (a session without final outcome, a read-only
+    // board).
+    bool AssegnaEsito(int row, const board::SceltaSelettore& scelta) {
+        return OnAssegnaEsito && OnAssegnaEsito(row, scelta);
+    }
+    std::function<bool(int row, const board::SceltaSelettore& scelta)> OnAssegnaEsito;
 
     // The tool tip of a row: the student with the whole outcome, average and credit.
     QString Suggerimento(int row) const;

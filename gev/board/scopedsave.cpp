@@ -1,7 +1,5 @@
 #include "gev/board/scopedsave.h"
 
-#include "platform/datapacket/error.h"
-
 #include <QFileInfo>
 
 #include <algorithm>
@@ -14,6 +12,8 @@ ScopedSave::ScopedSave(const QString& file, dpk::Table empty, const QString& key
         m_table.loadFromFile(file);
     else
         m_table = std::move(empty);
+    if (keyField.isEmpty())
+        return;
     m_keyField = m_table.requireField(keyField);
     for (m_table.first(); !m_table.eof(); m_table.next())
         m_highest = std::max(m_highest, m_table.field(m_keyField).asInt());
@@ -34,28 +34,25 @@ int ScopedSave::RemoveOwned(const std::function<bool(const dpk::Table& row)>& ow
     return removed;
 }
 
-qint64 ScopedSave::Add(const std::function<void(dpk::Table& row)>& fill, GiveKey give) {
-    const qint64 key = m_next++;
+bool ScopedSave::keyTaken(qint64 key) {
+    for (m_table.first(); !m_table.eof(); m_table.next())
+        if (m_table.field(m_keyField).asInt() == key)
+            return true;
+    return false;
+}
+
+qint64 ScopedSave::Add(const std::function<void(dpk::Table& row)>& fill, GiveKey give, qint64 keep) {
+    qint64 key = 0;
+    if (m_keyField >= 0)
+        key = keep > 0 && !keyTaken(keep) ? keep : m_next++;
     m_table.append();
     fill(m_table);
-    m_table.field(m_keyField).setInt(key);
+    if (m_keyField >= 0)
+        m_table.field(m_keyField).setInt(key);
     m_table.post();
     if (give)
         m_keys.emplace_back(std::move(give), key);
     return key;
-}
-
-void ScopedSave::Put(const std::function<void(dpk::Table& row)>& fill) {
-    m_table.append();
-    fill(m_table);
-    const qint64 key = m_table.field(m_keyField).asInt();
-    const QString keyName = m_table.fields()[std::size_t(m_keyField)].name;
-    if (m_table.lookup(keyName, {key}, keyName).isValid()) {
-        m_table.cancel();
-        throw dpk::Error(QStringLiteral("%1: la chiave %2 è già usata").arg(m_file).arg(key));
-    }
-    m_table.post();
-    m_next = std::max(m_next, key + 1);
 }
 
 void ScopedSave::Keep(qint64 key, GiveKey give) {

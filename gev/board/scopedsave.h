@@ -23,7 +23,8 @@ public:
     using GiveKey = std::function<void(qint64 key)>;
 
     // Reads `file` into memory; a missing file starts from `empty` (the file's fields, no rows).
-    // `keyField` names the rows' unique key. Throws dpk::Error when the file cannot be read.
+    // `keyField` names the rows' unique key (empty: the rows have none). Throws dpk::Error when
+    // the file cannot be read.
     ScopedSave(const QString& file, dpk::Table empty, const QString& keyField = QStringLiteral("iPKId"));
 
     // The rows in memory (for reading; rows are changed through the members below).
@@ -35,11 +36,10 @@ public:
     // The number of rows deleted.
     int RemoveOwned(const std::function<bool(const dpk::Table& row)>& owns);
     // Appends a row: `fill` writes its fields on the new row, the key field then takes the next
-    // key after the highest. `give` receives that key once the file holds the row. The key.
-    qint64 Add(const std::function<void(dpk::Table& row)>& fill, GiveKey give = {});
-    // Appends a row whose key `fill` writes itself: for a row that keeps the key it was loaded
-    // with, or a file keyed by an outside id (a student's iSitId). The key must not be in use.
-    void Put(const std::function<void(dpk::Table& row)>& fill);
+    // key after the highest — or `keep`, the key of the record's own row, when it is given and
+    // no row left in the file has it. `give` receives the key once the file holds the row. The
+    // key (0 when the rows have none).
+    qint64 Add(const std::function<void(dpk::Table& row)>& fill, GiveKey give = {}, qint64 keep = 0);
     // A record whose stored row stays: `give` receives the row's key once the file is written.
     void Keep(qint64 key, GiveKey give);
 
@@ -49,6 +49,8 @@ public:
     void Write();
 
 private:
+    bool keyTaken(qint64 key);
+
     QString m_file;
     dpk::Table m_table;
     int m_keyField = -1;

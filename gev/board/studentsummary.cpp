@@ -29,4 +29,22 @@ void StudentSummary::SetMedia(int row, std::optional<double> media) {
     emit Changed(row);
 }
 
+void StudentSummary::SetCredito(int row, const QString& credito) {
+    Row* r = at(row);
+    if (!r || r->credito == credito)
+        return;
+    r->credito = credito;
+    emit Changed(row);
+}
+
+QString StudentSummary::CreditText(std::optional<int> credit, bool suspended, bool extraPoint) {
+    if (!credit)
+        return {};
+    if (extraPoint)
+        return QStringLiteral("%1 +1").arg(*credit);
+    if (suspended)
+        return QStringLiteral("%1 (1)").arg(*credit);
+    return QString::number(*credit);
+}
+
 } // namespace board

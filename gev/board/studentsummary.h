@@ -35,6 +35,10 @@ public:
     void SetEsito(int row, const QString& esito, const QString& stato);
     // An average rounded to two decimals; an empty text when no grade counted.
     void SetMedia(int row, std::optional<double> media);
+    void SetCredito(int row, const QString& credito);
+    // The credit column's text: the credit, followed by " +1" when the extra point was given,
+    // otherwise by " (1)" when it is suspended; empty without a credit.
+    static QString CreditText(std::optional<int> credit, bool suspended, bool extraPoint);
 
 signals:
     // A row changed; -1: the rows themselves (count and students).

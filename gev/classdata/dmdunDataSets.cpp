@@ -27,6 +27,7 @@ std::shared_ptr<TRecMat> subjectOf(const dpk::Table& t) {
     m->sMatLDesc = asText(t, u"sMatLDesc");
     m->sMatCodUser = asText(t, u"sMatCodUser");
     m->iMatRmaId = asInt(t, u"iMatRmaId");
+    m->iMatId = asInt(t, u"iMatId");
     return m;
 }
 

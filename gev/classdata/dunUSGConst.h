@@ -19,6 +19,7 @@ struct TRecMat {
     QString sMatLDesc;    // description
     QString sMatCodUser;  // user code
     int iMatRmaId = 0;    // subject in the study-plan catalogue
+    int iMatId = 0;       // the subject itself, whatever session
     bool inMedia = false; // iMatInMedia ≠ 0; filled only in the single-student lists
 };
 
@@ -125,6 +126,7 @@ struct TRecDeb {
     int iAnaId_Ver = 0;
     QString sDocVer;
     bool sufficient = true;
+    int iDesSufficiente = -1; // as stored; -1 when the file leaves it empty
     QStringList bDebNota;
     bool readOnly = false; // subject outside the student's study plan
 };

@@ -139,7 +139,6 @@ void TfmGevGiudizi::showStudent(int index) {
                            m_session.iSfiId != 1);
         const judgements::Judgement judgement =
             judgements::ReadJudgement(m_folder, student.iSitId, m_session.iClsSesId);
-        m_loadedId = judgement.iGdzId;
         frGevGiudizi->Fill(judgements::ReadChoices(m_folder, m_session),
                            judgements::ReadNotes(m_folder, student.iSitId), judgement.text);
     } catch (const std::exception& e) {
@@ -153,7 +152,7 @@ bool TfmGevGiudizi::Save() {
     const judgements::Student& student = m_students[m_current];
     const QString code = edTipoLettera->text().trimmed().toUpper();
     try {
-        m_loadedId = judgements::SaveJudgement(m_folder, m_session, student, frGevGiudizi->Judgement(), m_loadedId);
+        judgements::SaveJudgement(m_folder, m_session, student, frGevGiudizi->Judgement());
         frGevGiudizi->SetUnmodified();
         judgements::SaveLetterCode(m_letterFile, student, code);
         m_loadedCode = code;

@@ -52,7 +52,6 @@ private:
     judgements::Session m_session;
     QList<judgements::Student> m_students;
     int m_current = -1;
-    qint64 m_loadedId = 0;
     QString m_letterFile;
     QString m_loadedCode;
     bool m_switching = false;

@@ -1,7 +1,9 @@
 #include "gev/judgements/judgementdata.h"
 
+#include "gev/board/pagesheets.h"
 #include "gev/board/scopedsave.h"
 #include "gev/classdata/averages.h"
+#include "gev/classdata/dunUSGConst.h"
 #include "gev/classdata/workfolder.h"
 
 #include "platform/datapacket/error.h"
@@ -132,44 +134,29 @@ QList<ChoiceEntry> ReadChoices(const QString& workFolder, const Session& session
     return out;
 }
 
-qint64 SaveJudgement(const QString& workFolder, const Session& session, const Student& student, const QString& text,
-                     qint64 loadedId) {
-    const QString file = classdata::workFilePath(workFolder, QStringLiteral("ClsGdz.xml"));
-    board::ScopedSave save(file, classdata::emptyWorkTable(QStringLiteral("ClsGdz.xml")), QStringLiteral("iGdzId"));
-    // The values of the loaded row, which comes back with its key and the new text.
-    QList<QVariant> loaded;
-    save.RemoveOwned([&](const dpk::Table& row) {
-        const bool mine =
-            row.field(u"iSitId").asInt() == student.iSitId && row.field(u"iClsSesId").asInt() == session.iClsSesId;
-        if (mine && loadedId > 0 && row.field(u"iGdzId").asInt() == loadedId)
-            for (int f = 0; f < row.fieldCount(); ++f)
-                loaded.append(row.field(f).variant());
-        return mine;
-    });
-    qint64 written = 0;
-    if (!text.trimmed().isEmpty()) {
-        const QString stored = ToStoredText(text);
-        auto fill = [&](dpk::Table& row) {
-            row.field(u"iSitId").setInt(student.iSitId);
-            row.field(u"iClsSesId").setInt(session.iClsSesId);
-            row.field(u"iClsId").setInt(session.iClsId);
-            row.field(u"iAnsSesDwgId").setInt(session.iAnsSesDwgId);
-            row.field(u"bGdzGiudizio").setString(stored);
-        };
-        if (!loaded.isEmpty()) {
-            save.Put([&](dpk::Table& row) {
-                for (int f = 0; f < row.fieldCount() && f < loaded.size(); ++f)
-                    if (loaded[f].isValid())
-                        row.field(f).setVariant(loaded[f]);
-                fill(row);
-            });
-            save.Keep(loadedId, [&written](qint64 key) { written = key; });
-        } else {
-            save.Add(fill, [&written](qint64 key) { written = key; });
-        }
-    }
-    save.Write();
-    return written;
+qint64 SaveJudgement(const QString& workFolder, const Session& session, const Student& student, const QString& text) {
+    // The board's judgement sheet with one cell: this student in this session.
+    board::JudgementSheet sheet({.folder = workFolder,
+                                 .clsId = session.iClsId,
+                                 .clsSesId = session.iClsSesId,
+                                 .ansSesDwgId = session.iAnsSesDwgId});
+    TRecAna who;
+    who.iSitId = student.iSitId;
+    who.iAnaId = student.iAnaId;
+    who.iPstId = student.iPstId;
+    who.sAnaCognome = student.sAnaCognome;
+    who.sAnaNome = student.sAnaNome;
+    sheet.Load({{.col = 0, .row = 0, .student = &who}});
+    TRecGdz* record = sheet.Record(0, 0);
+    record->bGdzGiudizio = ToStoredText(text);
+    const dpk::Table years = load(workFolder, QStringLiteral("Ans.xml"));
+    auto year = [&](const QString& field) {
+        return years.hasField(field) ? years.lookup(QStringLiteral("iAnsId"), {session.iAnsId}, field) : QVariant();
+    };
+    sheet.Save({.start = year(QStringLiteral("dAnsCorvexInizio")),
+                .end = year(QStringLiteral("dAnsCorvexFine")),
+                .today = QDate::currentDate()});
+    return record->iGdzId;
 }
 
 // --- Letter codes --------------------------------------------------------------------------
@@ -197,11 +184,11 @@ void SaveLetterCode(const QString& file, const Student& student, const QString& 
     const QString folder = QFileInfo(file).absolutePath();
     if (!QDir().mkpath(folder))
         throw dpk::Error(QStringLiteral("%1: impossibile creare la cartella").arg(folder));
-    board::ScopedSave save(file, EmptyLetterTable(), QStringLiteral("iSitId"));
+    board::ScopedSave save(file, EmptyLetterTable(), QString()); // rows keyed by the student
     save.RemoveOwned([&](const dpk::Table& row) { return row.field(u"iSitId").asInt() == student.iSitId; });
     const QString upper = code.trimmed().toUpper();
     if (!upper.isEmpty())
-        save.Put([&](dpk::Table& row) {
+        save.Add([&](dpk::Table& row) {
             row.field(u"iSitId").setInt(student.iSitId);
             row.field(u"Alunno").setString(student.Name());
             row.field(u"Tipo").setString(upper);

@@ -57,13 +57,12 @@ struct ChoiceEntry {
 // another session names it).
 QList<ChoiceEntry> ReadChoices(const QString& workFolder, const Session& session);
 
-// Saves the student's judgement of the session in "ClsGdz.xml" through one scoped save: the
-// rows of the student in this session go, and the text comes back as one row that keeps the
-// key `loadedId` (or takes the next key after the highest when it is 0) and the other values
-// the row had. An empty text leaves no row of the student in this session. Returns the key of
+// Saves the student's judgement of the session in "ClsGdz.xml" through the board's judgement
+// sheet (one scoped save): the rows of the student in this session go, and the text comes back
+// as one row that keeps the key of the session's stored judgement (or takes the next key after
+// the highest). An empty text leaves no row of the student in this session. Returns the key of
 // the row written (0 when none). Throws dpk::Error; the file is then as it was.
-qint64 SaveJudgement(const QString& workFolder, const Session& session, const Student& student, const QString& text,
-                     qint64 loadedId);
+qint64 SaveJudgement(const QString& workFolder, const Session& session, const Student& student, const QString& text);
 
 // --- Letter codes --------------------------------------------------------------------------
 

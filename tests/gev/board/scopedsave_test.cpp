@@ -202,25 +202,3 @@ TEST_F(ScopedSaveTest, AFailureLeavesTheFileAsItWasAndTheRecordsWithoutKeys) {
 }
 
 } // namespace
-
-namespace {
-
-TEST_F(ScopedSaveTest, APutRowKeepsTheKeyItWasLoadedWithAndAKeyInUseIsRefused) {
-    board::ScopedSave save = open();
-    save.RemoveOwned(owned(100, {7}));
-    save.Put([](dpk::Table& row) {
-        fill(7, 100)(row);
-        row.field(u"iPKId").setInt(1); // the row's own key, not the next one
-    });
-    // A key another row holds would make two rows one: refused, nothing added.
-    EXPECT_THROW(save.Put([](dpk::Table& row) {
-        fill(6, 100)(row);
-        row.field(u"iPKId").setInt(9);
-    }),
-                 dpk::Error);
-    save.Add(fill(6, 100));
-    save.Write();
-    EXPECT_EQ(stored(path()), (QStringList{"2:7/99", "3:5/100", "9:8/100", "4:8/99", "1:7/100", "10:6/100"}));
-}
-
-} // namespace

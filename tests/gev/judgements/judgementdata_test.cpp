@@ -79,7 +79,7 @@ TEST_F(DemoJudgements, TheSessionsJudgementIsShownAndSavedWithoutTouchingOtherSe
     ASSERT_FALSE(firstTerm.isEmpty());
 
     // Saving keeps the loaded row's key and its other values; the first-term row stays as it was.
-    EXPECT_EQ(SaveJudgement(folder, session, two, QStringLiteral("Prima riga\nseconda riga"), shown.iGdzId), 2);
+    EXPECT_EQ(SaveJudgement(folder, session, two, QStringLiteral("Prima riga\nseconda riga")), 2);
     EXPECT_EQ(judgementRow(folder, 1), firstTerm);
     EXPECT_TRUE(judgementRow(folder, 2).contains("Prima riga&#13;&#10;seconda riga") ||
                 judgementRow(folder, 2).contains("Prima riga&#013;&#010;seconda riga"))
@@ -90,15 +90,15 @@ TEST_F(DemoJudgements, TheSessionsJudgementIsShownAndSavedWithoutTouchingOtherSe
     // A student without a judgement gets one row after the highest key; saving again keeps it.
     const Student& one = reg(1);
     EXPECT_EQ(ReadJudgement(folder, one.iSitId, final).iGdzId, 0);
-    const qint64 id = SaveJudgement(folder, session, one, QStringLiteral("Ottimo"), 0);
+    const qint64 id = SaveJudgement(folder, session, one, QStringLiteral("Ottimo"));
     EXPECT_EQ(id, highest + 1);
-    EXPECT_EQ(SaveJudgement(folder, session, one, QStringLiteral("Ottimo davvero"), id), id);
+    EXPECT_EQ(SaveJudgement(folder, session, one, QStringLiteral("Ottimo davvero")), id);
     EXPECT_EQ(storedJudgements(folder).filter(QStringLiteral(":%1/").arg(one.iSitId)),
               QStringList{QStringLiteral("%1:%2/%3").arg(id).arg(one.iSitId).arg(final)});
     EXPECT_EQ(storedJudgements(folder).size(), before.size() + 1);
 
     // An empty text leaves no row of this session; the first-term judgement is not shown instead.
-    EXPECT_EQ(SaveJudgement(folder, session, two, QStringLiteral("  "), 2), 0);
+    EXPECT_EQ(SaveJudgement(folder, session, two, QStringLiteral("  ")), 0);
     EXPECT_EQ(ReadJudgement(folder, two.iSitId, final).iGdzId, 0);
     EXPECT_EQ(judgementRow(folder, 1), firstTerm);
 }
