@@ -12,6 +12,7 @@
 #include "gev/board/dmdunParVis.h"
 #include "gev/board/fmdunCarSave.h"
 #include "gev/board/fmdunParVis.h"
+#include "gev/board/frdunCarDeb.h"
 #include "gev/board/frdunCarFin.h"
 #include "gev/board/frdunCarGdz.h"
 #include "gev/board/frdunCarNot.h"
@@ -46,6 +47,7 @@ const PageText kGradeLikePages[] = {
 // The pages of chosen values, in the order their settings are applied.
 const PageText kChoicePages[] = {
     {TfmdunCarCls::pgNot, "delle note", "Caricamento delle note"},
+    {TfmdunCarCls::pgDeb, "dei debiti", "Caricamento dei debiti"},
     {TfmdunCarCls::pgGdz, "dei giudizi", "Caricamento dei giudizi"},
     {TfmdunCarCls::pgFin, "degli esiti", "Caricamento degli esiti"},
 };
@@ -87,7 +89,7 @@ TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activati
       frdunCarClsTas(new TfrdunCarVot(dataSets, activations)), frdunCarClsAss(new TfrdunCarVot(dataSets, activations)),
       frdunCarClsAiu(new TfrdunCarVot(dataSets, activations)), frdunCarClsNot(new TfrdunCarNot(dataSets, activations)),
       frdunCarClsFin(new TfrdunCarFin(dataSets, activations)), frdunCarClsGdz(new TfrdunCarGdz(dataSets, activations)),
-      m_ds(dataSets), m_act(activations) {
+      frdunCarClsDeb(new TfrdunCarDeb(dataSets, activations)), m_ds(dataSets), m_act(activations) {
     setObjectName(QStringLiteral("fmdunCarCls"));
     setWindowTitle(QStringLiteral("Caricamento per classe"));
     pcMain->setObjectName(QStringLiteral("pcMain"));
@@ -146,6 +148,14 @@ TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activati
     frdunCarClsVot->grGrid->OnCellLook = [this](int col, int row, board::CellLook& look) {
         disegnaVoti(col, row, look);
     };
+    frdunCarClsVtp->grGrid->OnCellLook = [this](int col, int row, board::CellLook& look) {
+        disegnaDebito(*frdunCarClsVtp->grGrid, col, row, look);
+    };
+    // Debts already stored are framed when the settings ask for it.
+    frdunCarClsDeb->grGrid->OnCellLook = [this](int col, int row, board::CellLook& look) {
+        if (const TRecDeb* d = frdunCarClsDeb->grGrid->ObjectIf<TRecDeb>(col, row); EvMatDeb && d && d->iDebId != 0)
+            look.frame = KrColorToQColor(0x800080);
+    };
     connect(frdunCarClsVot->aPass, &QAction::triggered, this, [this] {
         PassaggioVotiProposti();
         frdunCarClsVot->FocusGrid();
@@ -194,6 +204,7 @@ TfrdunCarBs* TfmdunCarCls::Frame(int pagina) const {
     case pgNot: return frdunCarClsNot;
     case pgFin: return frdunCarClsFin;
     case pgGdz: return frdunCarClsGdz;
+    case pgDeb: return frdunCarClsDeb;
     default: return nullptr;
     }
 }
@@ -240,7 +251,9 @@ void TfmdunCarCls::caricaPagine() {
         frdunCarClsVtp->frdunEsMeCr1->Mostra(frdunCarClsVot->frdunEsMeCr1->Riepilogo());
     initPage(pgNot, f.Not != 0);
     wait.Step();
-    // Debts and credits join here when their pages exist.
+    initPage(pgDeb, f.Deb != 0);
+    wait.Step();
+    // Credits join here when their page exists.
     initPage(pgGdz, f.Gdz != 0);
     wait.Step();
     // Each student's outcome shows in the grades page's summary, and the summary's outcome
@@ -342,9 +355,23 @@ void TfmdunCarCls::disegnaVoti(int col, int row, board::CellLook& look) const {
         if (aidCol >= 0 && !frdunCarClsAiu->grGrid->Cells(aidCol, row - 1).trimmed().isEmpty())
             look.background = KrColorToQColor(0x00FF00);
     }
+    disegnaDebito(grades, col, row, look);
     if (m_act.Traceability && frdunCarClsVot->tbTraccia->isEnabled() &&
         frdunCarClsVot->cdsModifiche.contains({row, col}))
         look.background = KrColorToQColor(grades.Colori().Traccia);
+}
+
+// A grade or proposal cell of a subject in which the student has a debt (matched by subject
+// id, so every component column of the subject is filled).
+void TfmdunCarCls::disegnaDebito(const TvikStringGrid& grid, int col, int row, board::CellLook& look) const {
+    if (!PaginaVisibile(pgDeb) || !grid.IsDataCell(col, row))
+        return;
+    const TRecAna* a = grid.ObjectIf<const TRecAna>(0, row);
+    const TRecMat* m = grid.ObjectIf<const TRecMat>(col, 0);
+    if (!a || !m)
+        return;
+    if (const TRecDeb* d = frdunCarClsDeb->Debito(a->iSitId, m->iMatId); d && !board::DebtSheet::IsEmpty(*d))
+        look.background = KrColorToQColor(grid.Colori().Debiti);
 }
 
 // --- Proposals into grades -------------------------------------------------------------------

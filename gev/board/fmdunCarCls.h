@@ -21,7 +21,9 @@ class TfrdunCarVot;
 class TfrdunCarNot;
 class TfrdunCarFin;
 class TfrdunCarGdz;
+class TfrdunCarDeb;
 class TfmKrWait;
+class TvikStringGrid;
 namespace board {
 struct CellLook;
 }
@@ -54,6 +56,7 @@ public:
     TfrdunCarNot* frdunCarClsNot;
     TfrdunCarFin* frdunCarClsFin;
     TfrdunCarGdz* frdunCarClsGdz;
+    TfrdunCarDeb* frdunCarClsDeb;
 
     // The frame of a page (nullptr for the kinds this window does not hold yet).
     TfrdunCarBs* Frame(int pagina) const;
@@ -87,6 +90,7 @@ private:
     void cambioPagina(int newIndex, bool& allow);
     void paginaCambiata();
     void disegnaVoti(int col, int row, board::CellLook& look) const;
+    void disegnaDebito(const TvikStringGrid& grid, int col, int row, board::CellLook& look) const;
     int colonnaAiuti(int gradesCol) const;
 
     TdmdunDataSets& m_ds;

@@ -326,6 +326,17 @@ void JudgementSheet::Save(const SheetDates& dates, bool keepBlank) {
 
 QString DebtSheet::FilePath() const { return classdata::workFilePath(m_place.folder, kDebts); }
 
+std::optional<DebtSheet::Situation> DebtSheet::SituationOf(const QString& folder, int iAnaId, int iAnsId) {
+    dpk::Table t;
+    if (iAnaId == 0 || !openIfExists(t, classdata::workFilePath(folder, QStringLiteral("AluMat.xml"))))
+        return std::nullopt;
+    for (t.first(); !t.eof(); t.next())
+        if (t.field(u"iAnaId").asInt() == iAnaId && t.field(u"iAnsId").asInt() == iAnsId &&
+            t.field(u"iSitId").asInt() != 0)
+            return Situation{int(t.field(u"iSitId").asInt()), int(t.field(u"iClsId").asInt())};
+    return std::nullopt;
+}
+
 int DebtSheet::DefaultType(const QString& setting) {
     bool ok = false;
     const int n = setting.trimmed().toInt(&ok);

@@ -196,6 +196,9 @@ public:
     void SetPlace(SheetPlace place) { m_place = std::move(place); }
     QString FilePath() const;
 
+    // The situation of a person in a school year, from the study plans of "AluMat.xml"; nothing
+    // when the year has none for the person (no debt can then be assigned for it).
+    static std::optional<Situation> SituationOf(const QString& folder, int iAnaId, int iAnsId);
     // The default debt type of "Info.ini" ("DebDef", "iDtpDtdId"): a positive whole number,
     // otherwise 1.
     static int DefaultType(const QString& setting);

@@ -4,6 +4,7 @@
 #include "tools/mkclass/democlass.h"
 
 #include <QFile>
+#include <QSet>
 
 using fixture::ClassFolder;
 using fixture::Row;
@@ -11,6 +12,11 @@ using fixture::Row;
 namespace {
 
 ToolResult gevctl(const QStringList& args) { return runTool(QStringLiteral(GEVCTL_PATH), args); }
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // The demo class of seed 1, final session of the fifth year. The expected averages were worked
 // out apart, from the XML files, by a separate reading of the average rules (student 2 by hand:
@@ -63,6 +69,78 @@ TEST_F(DemoClass, AveragesOfGradesAndOfProposals) {
     for (int i = 0; i < 22; ++i)
         EXPECT_EQ(lines[i].section(QLatin1Char('\t'), 2), QString::fromUtf8(kDemoProposals[i]))
             << lines[i].toStdString();
+}
+
+// The year's credits as "Calcola i crediti" computes them, against the figures the demo class
+// was written with by its own rules (credit by average the band's minimum, "+1" with activities
+// and no open debt, "(1)" with an open debt); the averages are those of "medie". With --salva
+// only this year's rows change, every earlier year stays field for field, ids stay unique.
+TEST_F(DemoClass, CreditsOfTheYearAsTheDemoWasWrittenAndSavedWithoutTouchingEarlierYears) {
+    const QString file = dir.path() + QStringLiteral("/ClsCre.xml");
+    dpk::Table session;
+    session.open(dir.path() + QStringLiteral("/ClsSes.xml"));
+    session.first();
+    const qint64 year = session.field(u"iAnsId").asInt();
+    auto rows = [&](bool currentYear) {
+        dpk::Table t;
+        t.open(file);
+        QStringList out;
+        for (t.first(); !t.eof(); t.next()) {
+            if ((t.field(u"iAnsId").asInt() == year) != currentYear)
+                continue;
+            QStringList f;
+            for (int i = 0; i < t.fieldCount(); ++i)
+                f << t.field(i).asString();
+            out << f.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const QStringList earlier = rows(false);
+    ASSERT_FALSE(earlier.isEmpty());
+    dpk::Table stored;
+    stored.open(file);
+
+    const ToolResult r = gevctl({QStringLiteral("crediti"), dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 22) << r.out.toStdString(); // every student of the demo has an outcome
+    dpk::Table students;
+    students.open(dir.path() + QStringLiteral("/ClsAlu.xml"));
+    for (int i = 0; i < 22; ++i) {
+        const QStringList f = lines[i].split(QLatin1Char('\t'));
+        ASSERT_EQ(f.size(), 7) << lines[i].toStdString();
+        EXPECT_EQ(f[0] + QLatin1Char('\t') + f[1] + QLatin1Char('\t') + f[2], QString::fromUtf8(kDemoGrades[i]));
+        const QVariant sit = students.lookup(QStringLiteral("iSitPosReg"), {f[0].toInt()}, QStringLiteral("iSitId"));
+        ASSERT_TRUE(stored.locate(QStringLiteral("iSitId;iAnsId"), {sit, year})) << lines[i].toStdString();
+        if (stored.field(u"iCreOutBanda").asInt() != 0)
+            continue; // the council's credit above the band is not recomputed
+        const QString mark = stored.field(u"iCreFrmSco").asInt() != 0 ? QStringLiteral("+1")
+                             : stored.field(u"iCreSosp").asInt() != 0 ? QStringLiteral("(1)")
+                                                                      : QString();
+        EXPECT_EQ(f[4].toInt(), stored.field(u"iCrePerMedia").asInt()) << lines[i].toStdString();
+        EXPECT_EQ(f[5], mark) << lines[i].toStdString();
+        EXPECT_EQ(f[6].toInt(), stored.field(u"iCreCredito").asInt()) << lines[i].toStdString();
+    }
+    EXPECT_EQ(lines[3], QStringLiteral("4\tCosta Nicole\t\t\t0\t\t0")); // not admitted: no average, all 0
+
+    const QByteArray links = fileBytes(dir.path() + QStringLiteral("/ClsCreSco.xml"));
+    const ToolResult saved = gevctl({QStringLiteral("crediti"), dir.path(), QStringLiteral("--salva")});
+    ASSERT_EQ(saved.status, 0) << saved.err.toStdString();
+    EXPECT_EQ(rows(false), earlier);
+    EXPECT_EQ(rows(true).size(), 22);
+    EXPECT_EQ(fileBytes(dir.path() + QStringLiteral("/ClsCreSco.xml")), links);
+    dpk::Table after;
+    after.open(file);
+    QSet<qint64> ids;
+    for (after.first(); !after.eof(); after.next()) {
+        const qint64 id = after.field(u"iCreId").asInt();
+        if (id == 0)
+            continue;
+        EXPECT_FALSE(ids.contains(id)) << id;
+        ids.insert(id);
+    }
+    // Saved, the figures stay the same.
+    EXPECT_EQ(gevctl({QStringLiteral("crediti"), dir.path()}).out, r.out);
 }
 
 TEST_F(DemoClass, CopyingOneStudentsProposalsRestoresOnlyHisGrades) {
@@ -308,6 +386,10 @@ TEST(GevctlTool, BadFoldersAndCommandLines) {
          "La cartella selezionata contiene dati non validi o esportati con una versione obsoleta del mirello.\n",
          "gevctl: "},
         {{QStringLiteral("medie"), noStudents.path}, 1, "", "gevctl: Impossibile aprire il file"},
+        {{QStringLiteral("crediti"), empty.path(), QStringLiteral("--salva")},
+         1,
+         "La cartella selezionata contiene dati non validi o esportati con una versione obsoleta del mirello.\n",
+         "gevctl: "},
         {{QStringLiteral("copia-proposte"), noStudents.path, QStringLiteral("--alunno"), QStringLiteral("4")},
          1,
          "",

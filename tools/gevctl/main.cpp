@@ -1,4 +1,6 @@
 // gevctl: the work folder from the command line.
+#include "gev/board/credits.h"
+#include "gev/board/pagesheets.h"
 #include "gev/classdata/averages.h"
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
@@ -18,7 +20,11 @@ const char* const kUsage =
     "      per ogni alunno: numero di registro, cognome e nome, media (dai voti, o dalle proposte;\n"
     "      vuota quando nessun voto conta)\n"
     "  gevctl copia-proposte CARTELLA [--alunno iSitId]\n"
-    "      passa i voti proposti nei voti, per la classe o per un alunno\n";
+    "      passa i voti proposti nei voti, per la classe o per un alunno\n"
+    "  gevctl crediti CARTELLA [--salva]\n"
+    "      calcola i crediti dell'anno come \"Calcola i crediti\": per ogni alunno numero di registro,\n"
+    "      cognome e nome, media, crediti della banda, credito per media, \"+1\" o \"(1)\", credito\n"
+    "      attribuito; poi gli alunni senza esito, lasciati come erano. Con --salva scrive ClsCre.xml\n";
 
 const QString kInvalidFolder = QStringLiteral(
     "La cartella selezionata contiene dati non validi o esportati con una versione obsoleta del mirello.");
@@ -127,6 +133,66 @@ int copyProposals(const QString& folder, const QString& student) {
     return 0;
 }
 
+int credits(const QString& folder, bool save) {
+    if (!checkFolder(folder))
+        return 1;
+    TdmdunDataSets ds;
+    loadClass(ds, folder);
+    dpk::Table session;
+    session.open(classdata::workFilePath(folder, QStringLiteral("ClsSes.xml")));
+    session.first();
+    std::vector<board::SheetCell> cells;
+    for (int i = 1; i < ds.Students.count(); ++i)
+        cells.push_back({.col = 1, .row = i, .student = ds.Students.record(i)});
+    namespace cr = board::credits;
+    cr::CreditSheet year(folder);
+    year.Load(cells, {{1, cr::CreditSheet::Year{.iAcsId = ds.AcsId,
+                                                .current = true,
+                                                .iAnsId = ds.AnsId,
+                                                .sAnnoScol = session.field(u"sAnnoScol").asString(),
+                                                .sClsSDesc = session.field(u"sClsDesc").asString()}}});
+    board::OutcomeSheet outcomes({.folder = folder, .clsId = ds.ClsId, .clsSesId = ds.ClsSesId});
+    outcomes.Load(cells);
+    const std::vector<cr::Band> bands = cr::LoadBands(folder);
+    dpk::Table grades;
+    grades.open(classdata::workFilePath(folder, QStringLiteral("ClsVot.xml")));
+    dpk::Table registers;
+    registers.open(classdata::workFilePath(folder, QStringLiteral("ClsAlu.xml")));
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    QStringList untouched;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const TRecAna& a = *cells[i].student;
+        TRecCre& rec = year.RecordOf(i);
+        const TRecFin* fin = outcomes.Record(1, cells[i].row);
+        const QString state = fin && fin->iPosFinId != 0 ? QString::number(fin->iStaFinId) : QString();
+        const std::optional<double> average = classdata::StudentAverage(
+            {.iSitId = a.iSitId, .iPstId = a.iPstId, .iClsSesId = ds.ClsSesId}, grades, folder);
+        const QString reg =
+            registers.lookup(QStringLiteral("iSitId"), {a.iSitId}, QStringLiteral("iSitPosReg")).toString();
+        const QString name = a.sAnaCognome + QLatin1Char(' ') + a.sAnaNome;
+        if (cr::ComputeYear(rec, state, average.value_or(0), bands, cr::CreditSheet::HasActivities(rec),
+                            rec.debtState) == cr::Outcome::Untouched) {
+            untouched << reg + QLatin1Char('\t') + name;
+            continue;
+        }
+        const QString mark = rec.iCreFrmSco != 0 ? QStringLiteral("+1")
+                             : rec.iCreSosp != 0 ? QStringLiteral("(1)")
+                                                 : QString();
+        out() << reg << '\t' << name << '\t' << (average ? italian.toString(*average, 'f', 2) : QString()) << '\t'
+              << rec.sBndCre << '\t' << rec.iCrePerMedia << '\t' << mark << '\t' << rec.iCreCredito << "\n";
+    }
+    if (!untouched.isEmpty())
+        out() << "Alunni senza esito, crediti non calcolati:\n" << untouched.join(QLatin1Char('\n')) << "\n";
+    if (save) {
+        year.Save([&](int iAnsId) {
+            return std::pair{ds.YearValue(iAnsId, QStringLiteral("dAnsCorvexInizio"), folder),
+                             ds.YearValue(iAnsId, QStringLiteral("dAnsCorvexFine"), folder)};
+        });
+        out() << "Crediti salvati in ClsCre.xml\n";
+    }
+    return 0;
+}
+
 int run(QStringList args) {
     if (args.isEmpty())
         return usage();
@@ -137,10 +203,13 @@ int run(QStringList args) {
     }
     QString folder, student;
     bool proposals = false;
+    bool save = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--proposte") && command == QLatin1String("medie")) {
             proposals = true;
+        } else if (a == QLatin1String("--salva") && command == QLatin1String("crediti")) {
+            save = true;
         } else if (a == QLatin1String("--alunno") && command == QLatin1String("copia-proposte")) {
             if (i + 1 >= args.size())
                 return usage(QStringLiteral("manca il valore di --alunno"));
@@ -154,7 +223,7 @@ int run(QStringList args) {
         }
     }
     if (command != QLatin1String("verifica") && command != QLatin1String("medie") &&
-        command != QLatin1String("copia-proposte"))
+        command != QLatin1String("copia-proposte") && command != QLatin1String("crediti"))
         return usage(QStringLiteral("comando sconosciuto \"%1\"").arg(command));
     if (folder.isEmpty())
         return usage(QStringLiteral("manca la cartella di lavoro"));
@@ -162,6 +231,8 @@ int run(QStringList args) {
         return verify(folder);
     if (command == QLatin1String("medie"))
         return averages(folder, proposals);
+    if (command == QLatin1String("crediti"))
+        return credits(folder, save);
     return copyProposals(folder, student);
 }
 

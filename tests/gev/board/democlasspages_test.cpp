@@ -4,12 +4,14 @@
 #include "demoboard.h"
 
 #include "framework/params/KrColor.h"
+#include "gev/board/frdunCarDeb.h"
 #include "gev/board/frdunCarFin.h"
 #include "gev/board/frdunCarGdz.h"
 #include "gev/board/frdunCarNot.h"
 #include "gev/board/frdunCarVot.h"
 #include "gev/board/frdunEsMeCr.h"
 #include "gev/classdata/workfolder.h"
+#include "platform/datapacket/daynumber.h"
 #include "platform/datapacket/table.h"
 
 #include <QAction>
@@ -280,6 +282,109 @@ TEST_F(DemoBoard, ClosingOffersTheChangedPagesAndSavesThemKeepingOtherSessionsRo
     ASSERT_EQ(after.size(), 2);
     EXPECT_EQ(after.first(), before.first()); // the first term's, untouched
     EXPECT_EQ(after.last(), QStringLiteral("Giudizio riscritto.\r\nSeconda riga."));
+}
+
+// "Assegna debito" fills an empty cell with today, the type of "Info.ini" and the subject's
+// teacher; a read-only cell takes nothing; "Cancella" and a save take the stored debt out of
+// "ClsDeb.xml" while every other year's debts keep their fields and ids; the grades page fills
+// every component column of a subject in debt.
+TEST_F(DemoBoard, DebtsAreAssignedDeletedAndSavedWithinTheBoardsOwnYear) {
+    TfrdunCarDeb& page = *board->frdunCarClsDeb;
+    TvikStringGrid& g = *page.grGrid;
+    board->pcMain->SelectPage(P::pgDeb);
+    const QString file = classdata::workFilePath(folder, QStringLiteral("ClsDeb.xml"));
+    // "id|year|…every stored field" of the rows of other years.
+    auto otherYears = [&] {
+        dpk::Table t;
+        t.open(file);
+        QStringList rows;
+        for (t.first(); !t.eof(); t.next()) {
+            if (t.field(u"iAnsId").asInt() == ds.AnsId)
+                continue;
+            QStringList f;
+            for (int i = 0; i < t.fieldCount(); ++i)
+                f << t.field(i).asString();
+            rows << f.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    const QStringList before = otherYears();
+    ASSERT_FALSE(before.isEmpty()); // the demo's earlier debts
+
+    // A stored debt, an empty editable cell of a subject taught in the class, a read-only cell.
+    QPoint stored(-1, -1), empty(-1, -1), readOnly(-1, -1);
+    dpk::Table doc;
+    doc.open(classdata::workFilePath(folder, QStringLiteral("DocCls.xml")));
+    for (int r = 1; r < g.RowCount(); ++r)
+        for (int c = 1; c < g.ColCount(); ++c) {
+            const TRecDeb* d = g.ObjectAs<TRecDeb>(c, r);
+            if (d->readOnly)
+                readOnly = {c, r};
+            else if (d->iDebId != 0 && stored.x() < 0)
+                stored = {c, r};
+            else if (board::DebtSheet::IsEmpty(*d) && empty.x() < 0 &&
+                     doc.locate(QStringLiteral("iMatId;iClsId"), {g.ObjectAs<const TRecMat>(c, 0)->id, ds.ClsId}))
+                empty = {c, r};
+        }
+    ASSERT_GE(stored.x(), 0);
+    ASSERT_GE(empty.x(), 0);
+    ASSERT_GE(readOnly.x(), 0);
+    const QString teacher = doc.field(u"sDocNome").asString();
+
+    ASSERT_TRUE(g.MoveTo(readOnly.x(), readOnly.y()));
+    page.aDebDef->trigger();
+    EXPECT_TRUE(board::DebtSheet::IsEmpty(*g.ObjectAs<TRecDeb>(readOnly.x(), readOnly.y())));
+    EXPECT_FALSE(g.Modificato());
+
+    ASSERT_TRUE(g.MoveTo(empty.x(), empty.y()));
+    page.aDebDef->trigger();
+    const TRecDeb& added = *g.ObjectAs<TRecDeb>(empty.x(), empty.y());
+    EXPECT_EQ(dpk::dayNumberToDate(std::int64_t(added.dDebAttr)), QDate::currentDate());
+    EXPECT_EQ(added.iDtpDtdId, 1); // "Info.ini" of the demo
+    EXPECT_FALSE(added.sDtdLDesc.isEmpty());
+    EXPECT_EQ(g.Cells(empty.x(), empty.y()), added.sDtdLDesc);
+    EXPECT_EQ(added.sDocAttr, teacher);
+    EXPECT_EQ(added.sDocVer, teacher);
+    EXPECT_TRUE(g.Modificato());
+
+    const TRecAna* studentWithDebt = g.ObjectAs<const TRecAna>(0, stored.y());
+    const int gone = g.ObjectAs<TRecDeb>(stored.x(), stored.y())->iDebId;
+    ASSERT_TRUE(g.MoveTo(stored.x(), stored.y()));
+    responder.answers = {mrYes};
+    page.aDel->trigger();
+    EXPECT_EQ(g.ObjectAs<TRecDeb>(stored.x(), stored.y())->iDebId, gone); // kept, so the save removes it
+    EXPECT_EQ(g.Cells(stored.x(), stored.y()), QString());
+
+    // The grades page: the subject of the new debt is filled, the deleted one is not any more.
+    TvikStringGrid& grades = *board->frdunCarClsVot->grGrid;
+    const QColor debtColour = KrColorToQColor(grades.Colori().Debiti);
+    auto filled = [&](const TRecAna* student, int iMatId) {
+        int columns = 0;
+        for (int r = 2; r < grades.RowCount(); ++r)
+            if (grades.ObjectAs<const TRecAna>(0, r)->iSitId == student->iSitId)
+                for (int c = 1; c < grades.ColCount(); ++c)
+                    if (grades.ObjectAs<const TRecMat>(c, 0)->iMatId == iMatId)
+                        columns += grades.CellColors(c, r).background == debtColour ? 1 : -100;
+        return columns;
+    };
+    EXPECT_GT(filled(g.ObjectAs<const TRecAna>(0, empty.y()), g.ObjectAs<const TRecMat>(empty.x(), 0)->id), 0);
+    EXPECT_LT(filled(studentWithDebt, g.ObjectAs<const TRecMat>(stored.x(), 0)->id), 0);
+
+    page.SalvaFile();
+    EXPECT_FALSE(g.Modificato());
+    EXPECT_EQ(otherYears(), before);
+    dpk::Table t;
+    t.open(file);
+    QSet<int> ids;
+    int highest = 0;
+    for (t.first(); !t.eof(); t.next()) {
+        const int id = int(t.field(u"iDebId").asInt());
+        EXPECT_FALSE(ids.contains(id)) << id;
+        ids.insert(id);
+        highest = std::max(highest, id);
+    }
+    EXPECT_FALSE(ids.contains(gone));
+    EXPECT_EQ(added.iDebId, highest); // after every id of the file, earlier years included
 }
 
 } // namespace

@@ -278,6 +278,19 @@ TEST_F(PageSheetsTest, AFailedSaveLeavesEachFileAsItWasAndTheRecordsWithoutNewId
     EXPECT_EQ(debts.Record(2, 2)->iDebId, 0);
 }
 
+TEST_F(PageSheetsTest, ADebtOfAnotherYearTakesThatYearsSituation) {
+    fixture::writeTable(folder, QStringLiteral("AluMat.xml"),
+                        {{{"iAnaId", 70}, {"iAnsId", 2023}, {"iSitId", 0}, {"iClsId", 4}},
+                         {{"iAnaId", 70}, {"iAnsId", 2023}, {"iSitId", 61}, {"iClsId", 4}},
+                         {{"iAnaId", 70}, {"iAnsId", 2024}, {"iSitId", 7}, {"iClsId", 5}}});
+    const auto last = board::DebtSheet::SituationOf(folder, 70, 2023);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->iSitId, 61);
+    EXPECT_EQ(last->iClsId, 4);
+    EXPECT_FALSE(board::DebtSheet::SituationOf(folder, 70, 2022));
+    EXPECT_FALSE(board::DebtSheet::SituationOf(folder, 80, 2023));
+}
+
 TEST(DebtSheetDefaultType, APositiveWholeNumberOrOne) {
     const struct {
         const char* setting;
