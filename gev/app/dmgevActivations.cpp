@@ -5,6 +5,7 @@
 #include "gev/board/fmdunCarCls.h"
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
+#include "gev/judgements/fmGevGiudizi.h"
 
 #include "framework/commands/KrAttCommands.h"
 #include "framework/forms/KrFormRegistry.h"
@@ -163,6 +164,7 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
     carSng->SetParentPage(xpgVal);
     xafGiudizi->SetParentPage(xpgVal);
     xafGiudizi->SetOrder(4);
+    KrRegisterForm<TfmGevGiudizi>(QStringLiteral("TfmGevGiudizi"));
     xafWDir->SetImageIndex(9);
 
     ApplyWorkFolder();

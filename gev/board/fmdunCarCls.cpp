@@ -12,6 +12,7 @@
 #include "gev/board/dmdunParVis.h"
 #include "gev/board/fmdunCarSave.h"
 #include "gev/board/fmdunParVis.h"
+#include "gev/board/fmdunSelItem.h"
 #include "gev/board/frdunCarCre.h"
 #include "gev/board/frdunCarDeb.h"
 #include "gev/board/frdunCarFin.h"
@@ -181,6 +182,7 @@ void TfmdunCarCls::Creating() {
 
 // The board frees itself when it closes.
 TfmdunCarCls::~TfmdunCarCls() {
+    TfmdunSelItem::Chiudi();
     if (!m_abbandonata)
         m_act.ClassBoardOpen = false;
 }
@@ -525,6 +527,7 @@ bool TfmdunCarCls::CanClose() {
                 KrShowException(e);
             }
         }
+    TfmdunSelItem::Chiudi();
     return true;
 }
 

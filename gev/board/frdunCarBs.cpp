@@ -7,6 +7,7 @@
 #include "gev/board/dmdunActivations.h"
 #include "gev/board/dmdunParVis.h"
 #include "gev/board/fmdunParVis.h"
+#include "gev/board/fmdunSelItem.h"
 #include "gev/classdata/averages.h"
 #include "gev/classdata/workfolder.h"
 
@@ -118,6 +119,7 @@ TfrdunCarBs::TfrdunCarBs(TdmdunDataSets& dataSets, TdmdunActivations& activation
         Storico();
         FocusGrid();
     });
+    connect(aFormSel, &QAction::triggered, this, [this] { TfmdunSelItem::SelezioneDati(this); });
 
     // Name caption and summary label above the grid, help line below it.
     auto* top = new QWidget;
@@ -164,6 +166,15 @@ TfrdunCarBs::TfrdunCarBs(TdmdunDataSets& dataSets, TdmdunActivations& activation
         if (canSelect)
             aggiornaNome(row);
     };
+    // An open value picker follows the cell chosen with the mouse.
+    grGrid->OnMouseUp = [this](Qt::MouseButton, Qt::KeyboardModifiers, const QPoint&) {
+        TfmdunSelItem::RilascioMouse(this);
+    };
+}
+
+void TfrdunCarBs::FrameEntered() {
+    TfrKrBase::FrameEntered();
+    TfmdunSelItem::PaginaEntrata(this);
 }
 
 // The grid shows records this page owns: it goes first.
@@ -176,6 +187,7 @@ void TfrdunCarBs::LasciaGriglia() {
     grGrid->OnSetEditText = nullptr;
     grGrid->OnKeyUp = nullptr;
     grGrid->OnDrawCell = nullptr;
+    grGrid->OnMouseUp = nullptr;
     delete std::exchange(grGrid, nullptr);
 }
 

@@ -59,6 +59,9 @@ public:
     std::optional<double> Media() const { return m_media; }
     int Conta() const { return m_conta; }
     const QString& Domanda() const { return m_domanda; }
+    // The class data and the boards' state the page works with.
+    TdmdunDataSets& DataSets() const { return m_ds; }
+    TdmdunActivations& Activations() const { return m_act; }
 
     // --- Operations every page provides ----------------------------------------------------
     // Sets the page up for a data kind and builds the grid.
@@ -127,6 +130,9 @@ public:
 
     // Called after the settings dialog applied its values (the window keeps its switches).
     std::function<void(const TfmdunParVis& dialog)> OnParametriApplicati;
+
+    // The focus entered the page: an open value picker follows it.
+    void FrameEntered() override;
 
 protected:
     // The grid's OnSelectCell: the move to (col, row) may be refused.

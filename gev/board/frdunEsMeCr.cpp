@@ -1,6 +1,7 @@
 #include "gev/board/frdunEsMeCr.h"
 
 #include "framework/params/KrColor.h"
+#include "gev/board/fmdunSelItem.h"
 #include "gev/classdata/averages.h"
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
@@ -42,6 +43,11 @@ TfrdunEsMeCr::TfrdunEsMeCr(TdmdunDataSets& dataSets, QWidget* parent)
                     OnAlunnoScelto(row);
             },
             Qt::QueuedConnection);
+    };
+    // A double-click opens the outcome picker, where the summary is more than a view.
+    grDettaglio->OnDblClick = [this] {
+        if (!SoloVisione)
+            TfmdunSelItemEsito::Apri(this, m_ds.WorkFolder());
     };
     grDettaglio->OnSelectCell = [this](int col, int row, bool& canSelect) {
         if (SoloVisione) {

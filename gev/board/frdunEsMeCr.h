@@ -53,6 +53,8 @@ public:
 
     // On the proposals page the summary only shows: every selection is refused.
     bool SoloVisione = false;
+    // The outcome picker of this summary is open (a double-click opens it, once).
+    bool SelettoreEsitoAperto = false;
     // The page grid the summary stands beside; its colours paint the summary.
     const TvikStringGrid* GrigliaPagina = nullptr;
     // Whether traceability is on (the credits whose band changed are then coloured).

@@ -796,6 +796,25 @@ QVariant Table::lookup(const QString& keyFields, const QVariantList& keyValues, 
 
 // --- Values ------------------------------------------------------------------------------
 
+Value Table::valueAt(int row, int field) const {
+    d->ensureView();
+    if (row < 0 || row >= int(d->view.size()) || field < 0 || field >= fieldCount())
+        return {};
+    return d->store.columns[std::size_t(field)].get(d->view[std::size_t(row)]);
+}
+
+QVariant Table::variantAt(int row, int field) const {
+    if (field < 0 || field >= fieldCount())
+        return {};
+    return detail::toVariant(d->store.fields[std::size_t(field)], valueAt(row, field));
+}
+
+QString Table::stringAt(int row, int field) const {
+    if (field < 0 || field >= fieldCount())
+        return {};
+    return detail::valueAsString(d->store.fields[std::size_t(field)], valueAt(row, field));
+}
+
 Value Table::currentValue(int field) const {
     if (d->state != State::Browse)
         return d->buffer[std::size_t(field)];

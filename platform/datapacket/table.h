@@ -216,6 +216,14 @@ public:
     // invalid QVariant when there is none.
     QVariant lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField) const;
 
+    // --- Reading by row -----------------------------------------------------------------
+    // The stored value of `field` in the visible row `row` (0-based, current filter and
+    // order), without moving the cursor; a null value when there is no such row. A row being
+    // edited reads as stored, without its pending changes.
+    Value valueAt(int row, int field) const;
+    QVariant variantAt(int row, int field) const; // null → invalid QVariant
+    QString stringAt(int row, int field) const;   // null → ""
+
     // --- Access used by FieldView / Field ------------------------------------------------
     Value currentValue(int field) const;
     void setCurrentValue(int field, const Value& value);

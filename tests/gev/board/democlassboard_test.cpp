@@ -13,6 +13,7 @@
 #include "gev/board/dmdunParVis.h"
 #include "gev/board/fmdunCarCls.h"
 #include "gev/board/fmdunParVis.h"
+#include "gev/board/frdunCarDeb.h"
 #include "gev/board/frdunCarVot.h"
 #include "gev/board/frdunEsMeCr.h"
 #include "gev/classdata/averages.h"
@@ -56,12 +57,18 @@ TEST_F(DemoBoard, EveryPageOfTheSessionIsLoadedAndTheEdgeCasesShow) {
     grades().CellaSuccessiva();
     EXPECT_EQ(grades().Col(), rel + 1);
 
-    // The weak student's mathematics: insufficient grades, coloured.
+    // The weak student's mathematics: insufficient grades, coloured — with the debts colour,
+    // painted over it, when the debts page holds the student's debt in the subject.
+    const TRecAna* weakStudent = grades().ObjectAs<const TRecAna>(0, weak);
+    const TRecDeb* debt =
+        board->frdunCarClsDeb->Debito(weakStudent->iSitId, grades().ObjectAs<const TRecMat>(mat, 0)->iMatId);
+    const bool inDebt = debt && !board::DebtSheet::IsEmpty(*debt);
     bool coloured = false;
     for (int c = mat;
          c < grades().ColCount() && grades().ObjectAs<const TRecMat>(c, 0)->sMatCodUser == QLatin1String("MAT"); ++c)
         if (const TRecVot* v = grades().ObjectAs<TRecVot>(c, weak); !v->bValSuff && !v->sValSDesc.isEmpty()) {
-            EXPECT_EQ(grades().CellColors(c, weak).background, KrColorToQColor(ColoreInsufficienze));
+            EXPECT_EQ(grades().CellColors(c, weak).background,
+                      KrColorToQColor(inDebt ? grades().Colori().Debiti : ColoreInsufficienze));
             coloured = true;
         }
     EXPECT_TRUE(coloured);

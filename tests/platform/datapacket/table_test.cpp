@@ -272,6 +272,31 @@ TEST(Search, LocateAndLookup) {
     EXPECT_FALSE(errorOf([&] { t.locate(QStringLiteral("iSitId;iClsId"), QVariantList{1}); }).isEmpty());
 }
 
+TEST(Search, ReadingByRowFollowsFilterAndOrderWithoutMovingTheCursor) {
+    Table t = dpktest::students();
+    t.setIndexFieldNames(QStringLiteral("sAnaCognome"));
+    t.setFilter(QStringLiteral("iClsId = 5"));
+    t.setFiltered(true);
+    t.setRecNo(2);
+    const int surname = t.requireField(u"sAnaCognome");
+    const int average = t.requireField(u"fMedia");
+    QStringList seen;
+    for (int row = 0; row < t.recordCount(); ++row)
+        seen << t.stringAt(row, surname);
+    EXPECT_EQ(seen, dpktest::list({"Bianchi", "d'Amico", "Rossi"}));
+    EXPECT_EQ(t.recNo(), 2);
+    EXPECT_FALSE(t.variantAt(1, average).isValid()); // null reads as an invalid QVariant
+    EXPECT_EQ(t.variantAt(2, average).toDouble(), 7.25);
+    EXPECT_TRUE(t.valueAt(3, surname).isNull()); // past the last visible row
+    EXPECT_TRUE(t.valueAt(-1, surname).isNull());
+    EXPECT_EQ(t.stringAt(0, 99), QString());
+    // A pending edit is not what the row reads as stored.
+    t.edit();
+    t.field(surname).setString(QStringLiteral("Zeta"));
+    EXPECT_EQ(t.stringAt(t.recNo() - 1, surname), QStringLiteral("d'Amico"));
+    t.cancel();
+}
+
 TEST(Search, LocateThroughTheCurrentOrderFindsTheFirstOfEqualKeys) {
     Table t(
         {intField(QStringLiteral("iClsSesMatId")), intField(QStringLiteral("iSitId")), intField(QStringLiteral("n"))});
