@@ -1,13 +1,13 @@
 #include "gev/board/frdunCarBs.h"
 
 #include "framework/forms/KrMessages.h"
-#include "framework/forms/KrShell.h"
 #include "framework/forms/KrToolBar.h"
 #include "framework/params/KrColor.h"
 #include "gev/board/dmdunActivations.h"
 #include "gev/board/dmdunParVis.h"
 #include "gev/board/fmdunParVis.h"
 #include "gev/board/fmdunSelItem.h"
+#include "gev/board/studenthistory.h"
 #include "gev/classdata/averages.h"
 #include "gev/classdata/workfolder.h"
 
@@ -487,14 +487,6 @@ void TfrdunCarBs::aggiornaNome(int row) {
 void TfrdunCarBs::Storico() {
     const TRecAna* a = StudenteRiga(grGrid->Row());
     const int iSitId = m_tipoCar == tcClasse ? (a ? a->iSitId : 0) : m_ds.SitId;
-    if (iSitId == 0)
-        return;
-    const QString folder = m_cartella + QStringLiteral("storico/%1/").arg(iSitId);
-    const QString page = classdata::workFilePath(folder, QStringLiteral("main.html"));
-    if (!QFileInfo::exists(page)) {
-        KrMsgDlg(QStringLiteral("Lo storico dell'alunno non è disponibile.\r\rManca il file %1.").arg(page),
-                 kmInformazione);
-        return;
-    }
-    KrShowDocument(page);
+    if (iSitId != 0)
+        dunShowStudentHistory(m_cartella, iSitId);
 }
