@@ -369,6 +369,15 @@ int TfrdunCarBs::ContaRiga(int row) {
     return count;
 }
 
+QSet<int> TfrdunCarBs::MaterieAlunno(const TRecAna& a, bool bySubject) {
+    QSet<int> admissible;
+    m_ds.StudentStudyPlan(a.iAnaId, m_ds.AnsId, bySubject, m_pianoStudi,
+                          QStringLiteral("%1|%2|%3|%4").arg(bySubject).arg(a.iAnaId).arg(m_ds.AnsId).arg(a.iPstId));
+    for (const auto& entry : std::as_const(m_pianoStudi))
+        admissible.insert(entry.first.toInt());
+    return admissible;
+}
+
 classdata::AverageScope TfrdunCarBs::AmbitoMedia(const TRecAna& student) const {
     return {.iSitId = student.iSitId, .iPstId = student.iPstId, .iClsSesId = m_ds.ClsSesId};
 }
