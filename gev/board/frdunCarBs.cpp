@@ -1,13 +1,13 @@
 #include "gev/board/frdunCarBs.h"
 
 #include "framework/forms/KrMessages.h"
-#include "framework/forms/KrShell.h"
 #include "framework/forms/KrToolBar.h"
 #include "framework/params/KrColor.h"
 #include "gev/board/dmdunActivations.h"
 #include "gev/board/dmdunParVis.h"
 #include "gev/board/fmdunParVis.h"
 #include "gev/board/fmdunSelItem.h"
+#include "gev/board/studenthistory.h"
 #include "gev/classdata/averages.h"
 #include "gev/classdata/workfolder.h"
 
@@ -369,6 +369,15 @@ int TfrdunCarBs::ContaRiga(int row) {
     return count;
 }
 
+QSet<int> TfrdunCarBs::MaterieAlunno(const TRecAna& a, bool bySubject) {
+    QSet<int> admissible;
+    m_ds.StudentStudyPlan(a.iAnaId, m_ds.AnsId, bySubject, m_pianoStudi,
+                          QStringLiteral("%1|%2|%3|%4").arg(bySubject).arg(a.iAnaId).arg(m_ds.AnsId).arg(a.iPstId));
+    for (const auto& entry : std::as_const(m_pianoStudi))
+        admissible.insert(entry.first.toInt());
+    return admissible;
+}
+
 classdata::AverageScope TfrdunCarBs::AmbitoMedia(const TRecAna& student) const {
     return {.iSitId = student.iSitId, .iPstId = student.iPstId, .iClsSesId = m_ds.ClsSesId};
 }
@@ -487,14 +496,6 @@ void TfrdunCarBs::aggiornaNome(int row) {
 void TfrdunCarBs::Storico() {
     const TRecAna* a = StudenteRiga(grGrid->Row());
     const int iSitId = m_tipoCar == tcClasse ? (a ? a->iSitId : 0) : m_ds.SitId;
-    if (iSitId == 0)
-        return;
-    const QString folder = m_cartella + QStringLiteral("storico/%1/").arg(iSitId);
-    const QString page = classdata::workFilePath(folder, QStringLiteral("main.html"));
-    if (!QFileInfo::exists(page)) {
-        KrMsgDlg(QStringLiteral("Lo storico dell'alunno non è disponibile.\r\rManca il file %1.").arg(page),
-                 kmInformazione);
-        return;
-    }
-    KrShowDocument(page);
+    if (iSitId != 0)
+        dunShowStudentHistory(m_cartella, iSitId);
 }

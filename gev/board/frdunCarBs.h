@@ -14,6 +14,7 @@
 #include "gev/classdata/dmdunDataSets.h"
 #include "platform/datapacket/table.h"
 
+#include <QSet>
 #include <QString>
 #include <QStyle>
 
@@ -141,6 +142,9 @@ protected:
     virtual int ContaRiga(int row);
     // The average shown by AggiornaMedia for the row's student; nothing when no grade counts.
     virtual std::optional<double> MediaStudente(const TRecAna& student);
+    // The subjects a student takes in the session's year: by iClsSesMatId, or (bySubject) by
+    // iMatId. Each student's own list: two students of one study plan may still differ.
+    QSet<int> MaterieAlunno(const TRecAna& student, bool bySubject);
     // Whose average: the student with the study plan, in the loaded class session.
     classdata::AverageScope AmbitoMedia(const TRecAna& student) const;
     // The page's file in the work folder for a data kind.

@@ -98,16 +98,7 @@ void TfrdunCarDeb::Carica() {
         cell.subject = grGrid->ObjectAs<const TRecMat>(cell.col, 0);
     m_foglio.SetPlace(Luogo());
     m_foglio.Load(
-        std::move(cells),
-        [this](const TRecAna& a) {
-            QSet<int> admissible;
-            m_ds.StudentStudyPlan(a.iAnaId, m_ds.AnsId, true, m_pianoStudi,
-                                  QStringLiteral("s%1|%2|%3").arg(a.iAnaId).arg(m_ds.AnsId).arg(a.iPstId));
-            for (const auto& entry : std::as_const(m_pianoStudi))
-                admissible.insert(entry.first.toInt());
-            return admissible;
-        },
-        m_ds.AnsId);
+        std::move(cells), [this](const TRecAna& a) { return MaterieAlunno(a, true); }, m_ds.AnsId);
     mostraTutte();
     if (grGrid->nRowIntest() < grGrid->RowCount())
         grGrid->SetFixedRows(grGrid->nRowIntest());

@@ -72,14 +72,7 @@ void TfrdunCarNot::Carica() {
     for (board::SheetCell& cell : cells)
         cell.subject = grGrid->ObjectAs<const TRecMat>(cell.col, 0);
     m_foglio.SetPlace(Luogo());
-    m_foglio.Load(std::move(cells), [this](const TRecAna& a) {
-        QSet<int> admissible;
-        m_ds.StudentStudyPlan(a.iAnaId, m_ds.AnsId, false, m_pianoStudi,
-                              QStringLiteral("%1|%2|%3").arg(a.iAnaId).arg(m_ds.AnsId).arg(a.iPstId));
-        for (const auto& entry : std::as_const(m_pianoStudi))
-            admissible.insert(entry.first.toInt());
-        return admissible;
-    });
+    m_foglio.Load(std::move(cells), [this](const TRecAna& a) { return MaterieAlunno(a, false); });
     for (int r = grGrid->nRowIntest(); r < grGrid->RowCount(); ++r)
         for (int c = grGrid->nColIntest(); c < grGrid->ColCount(); ++c)
             mostraCella(c, r);

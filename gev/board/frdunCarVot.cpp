@@ -165,15 +165,7 @@ void TfrdunCarVot::impostaGriglia() {
 void TfrdunCarVot::Carica() {
     const KrWaitCursor wait;
     grGrid->SetModificato(false);
-    const bool found = m_foglio->Load([this](const TRecAna& a) {
-        QSet<int> admissible;
-        // Each student's own list: two students of one study plan may still differ.
-        m_ds.StudentStudyPlan(a.iAnaId, m_ds.AnsId, false, m_pianoStudi,
-                              QStringLiteral("%1|%2|%3").arg(a.iAnaId).arg(m_ds.AnsId).arg(a.iPstId));
-        for (const auto& entry : std::as_const(m_pianoStudi))
-            admissible.insert(entry.first.toInt());
-        return admissible;
-    });
+    const bool found = m_foglio->Load([this](const TRecAna& a) { return MaterieAlunno(a, false); });
     mostraCelle();
     if (!found) {
         const QString file = m_foglio->FilePath();

@@ -39,6 +39,24 @@ void setDay(const dpk::Field& f, double day) {
         f.setDate(dpk::dayNumberToDate(std::int64_t(day)));
 }
 
+// Whether a cell's subject is one its student takes; each student's subjects are asked once.
+class Admission {
+public:
+    explicit Admission(const std::function<QSet<int>(const TRecAna&)>& subjects) : m_subjects(subjects) {}
+    bool operator()(const SheetCell& cell) {
+        if (!cell.student || !cell.subject)
+            return false;
+        auto it = m_taken.find(cell.student);
+        if (it == m_taken.end())
+            it = m_taken.insert(cell.student, m_subjects(*cell.student));
+        return it->contains(cell.subject->id);
+    }
+
+private:
+    const std::function<QSet<int>(const TRecAna&)>& m_subjects;
+    QHash<const TRecAna*, QSet<int>> m_taken;
+};
+
 } // namespace
 
 // --- Notes -----------------------------------------------------------------------------------
@@ -68,21 +86,13 @@ bool NoteSheet::Load(std::vector<SheetCell> cells, const std::function<QSet<int>
         }
     }
     std::deque<TRecNot> records;
-    QHash<const TRecAna*, QSet<int>> taken; // each student's subjects, asked once
+    Admission takes(subjects);
     for (const SheetCell& cell : cells) {
         TRecNot& rec = records.emplace_back();
-        if (!cell.student || !cell.subject) {
+        if (takes(cell))
+            rec = stored.value({cell.student->iSitId, cell.subject->id});
+        else
             rec.readOnly = true;
-            continue;
-        }
-        auto it = taken.find(cell.student);
-        if (it == taken.end())
-            it = taken.insert(cell.student, subjects(*cell.student));
-        if (!it->contains(cell.subject->id)) {
-            rec.readOnly = true;
-            continue;
-        }
-        rec = stored.value({cell.student->iSitId, cell.subject->id});
     }
     m_records.Reset(std::move(cells), std::move(records));
     return exists;
@@ -376,17 +386,10 @@ bool DebtSheet::Load(std::vector<SheetCell> cells, const std::function<QSet<int>
             stored.insert(key, d);
         }
     std::deque<TRecDeb> records;
-    QHash<const TRecAna*, QSet<int>> taken;
+    Admission takes(subjects);
     for (const SheetCell& cell : cells) {
         TRecDeb& rec = records.emplace_back();
-        if (!cell.student || !cell.subject) {
-            rec.readOnly = true;
-            continue;
-        }
-        auto it = taken.find(cell.student);
-        if (it == taken.end())
-            it = taken.insert(cell.student, subjects(*cell.student));
-        if (!it->contains(cell.subject->id)) {
+        if (!takes(cell)) {
             rec.readOnly = true;
             continue;
         }

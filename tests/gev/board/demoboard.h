@@ -11,16 +11,35 @@
 #include "gev/board/fmdunCarCls.h"
 #include "gev/board/fmdunCarSave.h"
 #include "gev/classdata/dmdunDataSets.h"
+#include "platform/datapacket/table.h"
 #include "tools/mkclass/democlass.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace boardtest {
+
+// Every field of the rows of a work file whose school year (iAnsId) is not `iAnsId`, one text
+// per row, in file order: what a save of this year's rows must leave as it was.
+inline QStringList otherYearsRows(const QString& path, qint64 iAnsId) {
+    dpk::Table t;
+    t.open(path);
+    QStringList rows;
+    for (t.first(); !t.eof(); t.next()) {
+        if (t.field(u"iAnsId").asInt() == iAnsId)
+            continue;
+        QStringList f;
+        for (int i = 0; i < t.fieldCount(); ++i)
+            f << t.field(i).asString();
+        rows << f.join(QLatin1Char('|'));
+    }
+    return rows;
+}
 
 // The demo class and a root folder whose settings frame the selected row and column, colour
 // insufficient grades and show where grades and proposals differ. Made before the modules,

@@ -294,20 +294,7 @@ TEST_F(DemoBoard, DebtsAreAssignedDeletedAndSavedWithinTheBoardsOwnYear) {
     board->pcMain->SelectPage(P::pgDeb);
     const QString file = classdata::workFilePath(folder, QStringLiteral("ClsDeb.xml"));
     // "id|year|…every stored field" of the rows of other years.
-    auto otherYears = [&] {
-        dpk::Table t;
-        t.open(file);
-        QStringList rows;
-        for (t.first(); !t.eof(); t.next()) {
-            if (t.field(u"iAnsId").asInt() == ds.AnsId)
-                continue;
-            QStringList f;
-            for (int i = 0; i < t.fieldCount(); ++i)
-                f << t.field(i).asString();
-            rows << f.join(QLatin1Char('|'));
-        }
-        return rows;
-    };
+    auto otherYears = [&] { return boardtest::otherYearsRows(file, ds.AnsId); };
     const QStringList before = otherYears();
     ASSERT_FALSE(before.isEmpty()); // the demo's earlier debts
 

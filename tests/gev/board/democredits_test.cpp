@@ -21,22 +21,6 @@ using boardtest::DemoFolders;
 
 QString creditFile(const QString& folder) { return classdata::workFilePath(folder, QStringLiteral("ClsCre.xml")); }
 
-// Every field of the rows of the years other than `iAnsId`, and the credit ids of all rows.
-QStringList otherYears(const QString& folder, qint64 iAnsId) {
-    dpk::Table t;
-    t.open(creditFile(folder));
-    QStringList rows;
-    for (t.first(); !t.eof(); t.next()) {
-        if (t.field(u"iAnsId").asInt() == iAnsId)
-            continue;
-        QStringList f;
-        for (int i = 0; i < t.fieldCount(); ++i)
-            f << t.field(i).asString();
-        rows << f.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 // The demo class of a course year whose stored credits of this year are taken away (all
 // amounts 0) after remembering how the side summary showed them, and whose student with
 // first-term shortfalls has no final outcome yet.
@@ -144,9 +128,9 @@ TEST(DemoCredits, TheWholeClassAsTheDemosOwnRulesGaveAndASaveThatKeepsEarlierYea
         ASSERT_TRUE(b.board);
         EXPECT_TRUE(b.board->frdunCarClsVot->PermessoChiusura);
 
-        const QStringList before = otherYears(b.folder, b.ds.AnsId);
+        const QStringList before = boardtest::otherYearsRows(creditFile(b.folder), b.ds.AnsId);
         b.board->frdunCarClsCre->SalvaFile();
-        EXPECT_EQ(otherYears(b.folder, b.ds.AnsId), before);
+        EXPECT_EQ(boardtest::otherYearsRows(creditFile(b.folder), b.ds.AnsId), before);
         dpk::Table t;
         t.open(creditFile(b.folder));
         QSet<qint64> ids;

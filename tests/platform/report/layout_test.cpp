@@ -442,8 +442,9 @@ TEST_F(Layout, ItemsPrintWhenStretchAndShrink) {
         const bool mark = b.lines.value(0).startsWith(QStringLiteral("insufficiente"));
         marks += mark ? 1 : 0;
         EXPECT_EQ(b.style.bold, mark);
-        if (b.kind == Box::Kind::Text)
+        if (b.kind == Box::Kind::Text) {
             EXPECT_EQ(b.style.color, mark ? QColor(Qt::red) : QColor(Qt::black));
+        }
     }
     EXPECT_EQ(marks, 1);
 }
