@@ -70,12 +70,19 @@ TfmDunSelCarClsAlu::TfmDunSelCarClsAlu(TdmdunDataSets& dataSets, QWidget* parent
         return;
     }
     frdunSelClsAlu->xdsMain->SetDataSet(&m_alunni);
-    grid->clearSelection();
     connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { aggiornaOk(); });
-    connect(grid, &QAbstractItemView::doubleClicked, this, [this] {
+    // Enter and a double click choose the row: nothing is edited here.
+    disconnect(grid, &TKrDBGrid::EnterPressed, frdunSelClsAlu, nullptr);
+    auto choose = [this] {
         if (bbOk->isEnabled())
             bbOk->click();
-    });
+    };
+    connect(grid, &TKrDBGrid::EnterPressed, this, choose);
+    connect(grid, &QAbstractItemView::doubleClicked, this, choose);
+    // The first student is chosen until the user picks another.
+    if (m_alunni.recordCount() > 0)
+        grid->selectRow(0);
+    grid->setFocus();
     disconnect(bbOk, nullptr, this, nullptr);
     connect(bbOk, &QPushButton::clicked, this, [this] { conferma(); });
     aggiornaOk();

@@ -409,10 +409,15 @@ TEST_F(DemoSideBar, TheStudentDialogListsTheSessionsClassAndNeedsARow) {
     EXPECT_TRUE(dialog.SessioneTrovata());
     EXPECT_EQ(dialog.frdunSelClsAlu->grFrame->model()->rowCount(), count);
     EXPECT_FALSE(dialog.SelezionaAlunno(999999));
+    // The first student is chosen at the start; without a row chosen OK cannot be pressed.
+    EXPECT_EQ(dialog.AlunnoSelezionato(), mkclass::studentSitId(1));
+    EXPECT_TRUE(dialog.bbOk->isEnabled());
+    dialog.frdunSelClsAlu->grFrame->clearSelection();
+    EXPECT_EQ(dialog.AlunnoSelezionato(), 0);
     EXPECT_FALSE(dialog.bbOk->isEnabled());
     ASSERT_TRUE(dialog.SelezionaAlunno(mkclass::studentSitId(2)));
     EXPECT_TRUE(dialog.bbOk->isEnabled());
-    dialog.bbOk->click();
+    QTest::keyClick(dialog.frdunSelClsAlu->grFrame, Qt::Key_Return); // Enter chooses the row
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(ds.SitId, mkclass::studentSitId(2));
     EXPECT_EQ(ds.AnaId, mkclass::studentAnaId(2));
