@@ -1,7 +1,8 @@
 // The class board ("Caricamento per classe") on the demo class and on a larger one: the whole
-// load sequence of the window (class session, then every page), and the saving of the grades
-// page. Beside them, in the same run, what any load or save must at least do: reading the
-// five page files into tables, and writing the grades file once. Offscreen, in real time.
+// load sequence of the window (class session, then every page), the saving of the grades page,
+// and "Alunno successivo" on the single-student board. Beside them, in the same run, what any
+// load or save must at least do: reading the five page files into tables, writing the grades
+// file once, and selecting a student in the class data. Offscreen, in real time.
 //
 //   build/dev/bench/bench_classboard
 //
@@ -14,12 +15,14 @@
 #include "gev/board/dmdunActivations.h"
 #include "gev/board/dunUSGGrid.h"
 #include "gev/board/fmdunCarCls.h"
+#include "gev/board/fmdunCarSng.h"
 #include "gev/board/frdunCarVot.h"
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
 #include "platform/datapacket/table.h"
 #include "tools/mkclass/democlass.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -294,7 +297,51 @@ void BM_BoardSaveGrades(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardSaveGrades)->Arg(Demo)->Arg(Large)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// "Alunno successivo" on the single-student board opened from the side bar: the leaving check
+// (nothing changed), the student's lists and every page built and filled again. After the
+// last student it starts again from the first.
+void BM_StudentBoardNext(benchmark::State& state) {
+    describe(state);
+    TdmdunDataSets ds;
+    TdmdunActivations act;
+    const QString dir = g_classes->dir[state.range(0)];
+    ds.BindFiles(dir);
+    ds.LoadClassSession();
+    act.SetWorkFolder(dir);
+    auto first = [&ds] { return ds.Students.record(1)->iSitId; };
+    ds.AnaId = ds.Students.record(1)->iAnaId;
+    ds.PstId = ds.Students.record(1)->iPstId;
+    ds.SelectStudent(first());
+    TfmdunCarSng window(ds, act);
+    window.Imposta();
+    for (auto _ : state) {
+        if (window.aNextSit->isEnabled())
+            window.Sposta(+1);
+        else
+            window.MostraAlunno(first());
+    }
+    state.counters["students"] = ds.Students.count() - 1;
+}
+BENCHMARK(BM_StudentBoardNext)->Arg(Demo)->Arg(Large)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // --- What any load or save must at least do --------------------------------------------------
+
+// What a change of student must at least do besides reading the page files: the student's
+// captions and lists.
+void BM_SelectStudent(benchmark::State& state) {
+    describe(state);
+    TdmdunDataSets ds;
+    ds.BindFiles(g_classes->dir[state.range(0)]);
+    ds.LoadClassSession();
+    int i = 0;
+    for (auto _ : state) {
+        i = i % (ds.Students.count() - 1) + 1;
+        ds.AnaId = ds.Students.record(i)->iAnaId;
+        ds.PstId = ds.Students.record(i)->iPstId;
+        ds.SelectStudent(ds.Students.record(i)->iSitId);
+    }
+}
+BENCHMARK(BM_SelectStudent)->Arg(Demo)->Arg(Large)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadPageFiles(benchmark::State& state) {
     describe(state);

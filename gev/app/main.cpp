@@ -48,12 +48,20 @@ void scheduleScreenshot(TfmgevMain& main, const QString& file, int seconds) {
 
 // The command of the side bar whose caption is `caption` (any case), from the program's and
 // the grade boards' modules; nullptr when none.
-TKrCustomAtt* findCommand(TdmgevActivations& activations, const QString& caption) {
+// A command by its caption, or by "page/caption" where two pages have the same caption.
+TKrCustomAtt* findCommand(TdmgevActivations& activations, const QString& name) {
+    const qsizetype slash = name.indexOf(QLatin1Char('/'));
+    const QString page = slash < 0 ? QString() : name.left(slash);
+    const QString caption = slash < 0 ? name : name.mid(slash + 1);
     QList<TKrCustomAtt*> commands = activations.findChildren<TKrCustomAtt*>();
     commands += activations.dunActivations().findChildren<TKrCustomAtt*>();
-    for (TKrCustomAtt* command : commands)
-        if (command->Caption().compare(caption, Qt::CaseInsensitive) == 0)
+    for (TKrCustomAtt* command : commands) {
+        if (command->Caption().compare(caption, Qt::CaseInsensitive) != 0)
+            continue;
+        if (page.isEmpty() ||
+            (command->ParentPage() && command->ParentPage()->Caption().compare(page, Qt::CaseInsensitive) == 0))
             return command;
+    }
     return nullptr;
 }
 
@@ -75,7 +83,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption command(
         QStringLiteral("comando"),
         QStringLiteral(
-            "All'avvio esegue il comando della barra laterale con questa voce (per esempio \"Intera classe\")."),
+            "All'avvio esegue il comando della barra laterale con questa voce (per esempio \"Intera classe\"; "
+            "\"Valutazione/Singolo alunno\" dove due pagine hanno la stessa voce)."),
         QStringLiteral("voce"));
     parser.addOption(command);
     parser.addHelpOption();

@@ -217,7 +217,6 @@ void TfmdunCarSng::initFrame(int pagina, bool shown) {
 
 void TfmdunCarSng::Imposta() {
     const KrWaitCursor wait;
-    TfmdunSelItem::Chiudi(); // it served the pages of the student before
     const TdmdunDataSets::SessionFlags& f = m_ds.Flags;
     const int flags[] = {f.Vot, f.Vtp, f.Tas, f.Ass, f.Aiu, f.Not};
     for (int p = Pg::pgVot; p <= Pg::pgNot; ++p) {
@@ -259,7 +258,19 @@ void TfmdunCarSng::Imposta() {
             }
     classeInSolaLettura(true);
     aggiornaPulsanti();
+    // An open value picker follows the rebuilt page shown, or hides where it has nothing to do.
+    if (TfmdunSelItem::Aperto())
+        TfmdunSelItem::PaginaEntrata(FrameDellaScheda(pcMain->currentIndex()));
     update();
+}
+
+TfrdunCarBs* TfmdunCarSng::FrameDellaScheda(int scheda) const {
+    // "Finale" answers with the judgement, which takes most of the page.
+    for (int p :
+         {Pg::pgVot, Pg::pgVtp, Pg::pgTas, Pg::pgAss, Pg::pgAiu, Pg::pgNot, Pg::pgDeb, Pg::pgGdz, Pg::pgFin, Pg::pgCre})
+        if (kTabs[p] == scheda && FrameAttivo(p))
+            return Frame(p);
+    return nullptr;
 }
 
 // The class board the window works on stays read-only while the window is open.
@@ -314,11 +325,8 @@ void TfmdunCarSng::cambioPagina(bool& allow) {
 
 void TfmdunCarSng::paginaCambiata() {
     const int tab = pcMain->currentIndex();
-    for (int p = 0; p < TfmdunCarCls::NumeroPagine; ++p)
-        if (kTabs[p] == tab && FrameAttivo(p)) {
-            Frame(p)->grGrid->setFocus(Qt::OtherFocusReason);
-            break;
-        }
+    if (TfrdunCarBs* frame = FrameDellaScheda(tab))
+        frame->grGrid->setFocus(Qt::OtherFocusReason);
     if (tab == tbCre && FrameAttivo(Pg::pgCre))
         frdunCarSngCre->Entrata();
 }

@@ -65,6 +65,8 @@ public:
 
     // The frame of a kind of data, by the class board's page (TfmdunCarCls::Pagina).
     TfrdunCarBs* Frame(int pagina) const;
+    // The frame a tab shows in front (nullptr for a tab not in use).
+    TfrdunCarBs* FrameDellaScheda(int scheda) const;
     // Whether the frame of a class-board page is in use for this session.
     bool FrameAttivo(int pagina) const;
 

@@ -72,8 +72,8 @@ void TfrdunCarVot::Inizializza(TdunTipoDati tipoDati) {
     // before saving) can give them back; otherwise it is made again from the saved file.
     std::vector<board::GradeSheet::UnsavedValue> nonSalvati;
     // A single student's page starts from the saved file: whatever an earlier student's page
-    // left in the copy unsaved was given up.
-    if (TipoCar() == tcAlunno && !FileCopia(tipoDati).isEmpty())
+    // left in the copy unsaved was given up. A copy still equal to the file stays.
+    if (TipoCar() == tcAlunno && !FileCopia(tipoDati).isEmpty() && !foglio.CopyIsFresh())
         RinnovaCopiaDiLavoro();
     if (TipoCar() == tcClasse && !FileCopia(tipoDati).isEmpty()) {
         nonSalvati = foglio.UnsavedValues();

@@ -100,13 +100,29 @@ GradeSheet::~GradeSheet() = default;
 // --- Set-up --------------------------------------------------------------------------------
 
 void GradeSheet::SetUp(TdunTipoDati kind, TdunTipoCar layout, const QString& folder, int clsId, int clsSesId) {
+    // The same data again (a single student's page set up for another student) keeps its copy.
+    const bool same =
+        kind == m_kind && layout == m_layout && folder == m_folder && clsId == m_clsId && clsSesId == m_clsSesId;
     m_kind = kind;
     m_layout = layout;
     m_folder = folder;
     m_clsId = clsId;
     m_clsSesId = clsSesId;
+    if (same)
+        return;
     Copia = dpk::Table();
     m_removedRows.clear();
+    m_copyState.reset();
+}
+
+// The copy holds the saved file as it was read: no edit changed it since, and the file is
+// the one it was made from.
+bool GradeSheet::CopyIsFresh() const {
+    if (!Copia.isActive() || !m_copyState)
+        return false;
+    const QFileInfo saved(FilePath());
+    return !m_copyState->edited && saved.exists() == m_copyState->existed && saved.size() == m_copyState->size &&
+           saved.lastModified() == m_copyState->modified;
 }
 
 QString GradeSheet::FilePath() const { return classdata::workFilePath(m_folder, DatiDelTipo(m_kind).file.toString()); }
@@ -476,6 +492,8 @@ bool GradeSheet::syncCopy(int col, int row) {
         t.post();
         copyChanged = true;
     }
+    if (copyChanged && m_copyState)
+        m_copyState->edited = true;
     if (copyChanged && !m_deferWrite) {
         t.mergeChangeLog();
         t.saveToFile(t.fileName());
@@ -519,12 +537,15 @@ void GradeSheet::RenewWorkingCopy() {
     files::writeFileAtomically(copy.fileName(), bytes);
     Copia = std::move(copy);
     m_removedRows.clear();
+    const QFileInfo saved(FilePath());
+    m_copyState = CopyState{saved.exists(), saved.size(), saved.lastModified(), false};
 }
 
 void GradeSheet::KeepWorkingCopy() {
     // The old copy stays on disk until the values are back in the cells.
     QByteArray bytes;
     Copia = copyFromFile(bytes);
+    m_copyState.reset();
 }
 
 // Nothing when there is no copy, it cannot be read, or no edit ever wrote it (then it is only

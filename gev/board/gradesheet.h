@@ -14,6 +14,7 @@
 #include "platform/datapacket/table.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QMap>
 #include <QObject>
@@ -144,6 +145,9 @@ public:
     void RenewWorkingCopy();
     // Takes the copy on disk as it is (its values come back afterwards with Recover).
     void KeepWorkingCopy();
+    // Whether the copy is still the saved file as RenewWorkingCopy made it: no edit reached
+    // it and the file has not been written since.
+    bool CopyIsFresh() const;
     // What the copy on disk holds for the session's cells that the saved file does not.
     std::vector<UnsavedValue> UnsavedValues() const;
     // Puts values kept by the working copy back into their cells; the copy is then written
@@ -192,6 +196,14 @@ private:
     std::deque<TRecVot> m_records;                // by row, then column, of the data cells
     QHash<QPair<int, int>, int> m_originalLevels; // level of each cell when loaded
     std::optional<BeforeEdit> m_before;
+    // The saved file the working copy was made from, and whether an edit changed the copy.
+    struct CopyState {
+        bool existed = false;
+        qint64 size = 0;
+        QDateTime modified;
+        bool edited = false;
+    };
+    std::optional<CopyState> m_copyState;
     int m_width = 0;           // characters of a value the page's file keeps; 0 when it does not say
     bool m_deferWrite = false; // the working copy is written once, by whoever set this
     // Working-copy rows taken out while their cell was blank, by key: they come back as they

@@ -275,6 +275,31 @@ TEST_F(GradeSheetTest, TheWorkingCopyFollowsEveryChangeAndIsWrittenAtOnce) {
     EXPECT_EQ(copyRow(2), QStringLiteral("204 4"));
 }
 
+// A single student's page is set up again for every student: its copy is made again only when
+// an edit changed it or the saved file was written since.
+TEST_F(GradeSheetTest, TheCopyStaysFreshUntilAnEditOrASaveOfTheFile) {
+    open();
+    EXPECT_FALSE(sheet.CopyIsFresh());
+    sheet.RenewWorkingCopy();
+    EXPECT_TRUE(sheet.CopyIsFresh());
+    open(); // the same data set up again keeps the copy
+    EXPECT_TRUE(sheet.Copia.isActive());
+    EXPECT_TRUE(sheet.CopyIsFresh());
+    sheet.Accept(kIta, kRossi, QStringLiteral("7"));
+    EXPECT_FALSE(sheet.CopyIsFresh());
+    sheet.RenewWorkingCopy();
+    EXPECT_TRUE(sheet.CopyIsFresh());
+    // The saved file written by someone else (one more row).
+    fixture::writeTable(
+        folder, QStringLiteral("ClsVot.xml"),
+        {grade(1, 7, 11, 1, 206, "6", 6), grade(2, 7, 11, 1, 204, "4", 4, 99), grade(3, 5, 11, 1, 207, "7", 7)});
+    EXPECT_FALSE(sheet.CopyIsFresh());
+    // Another kind is other data: no copy until one is made.
+    sheet.SetUp(tdVotiProposti, tcClasse, folder, 5, 100);
+    EXPECT_FALSE(sheet.Copia.isActive());
+    EXPECT_FALSE(sheet.CopyIsFresh());
+}
+
 TEST_F(GradeSheetTest, TheUnsavedValuesOfTheCopyComeBackAsChanges) {
     open();
     sheet.RenewWorkingCopy();
