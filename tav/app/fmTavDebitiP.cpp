@@ -35,8 +35,9 @@ TfmTavDebitiP::TfmTavDebitiP(QWidget* owner)
     frMaterie->SetHint(QStringLiteral("Debiti sanati e non sanati per materia"));
     frMaterie->Tag = 2;
     auto* layout = new QVBoxLayout(paMain);
-    layout->addWidget(frTorta, 1);
-    layout->addWidget(frMaterie, 1);
+    // The bars, one pair per subject, take the larger share.
+    layout->addWidget(frTorta, 2);
+    layout->addWidget(frMaterie, 3);
 
     if (!frTorta->LoadSubjects()) {
         if (!tav::hasDataFile(TavDataFolder(), tav::subjectsFileName()))
@@ -102,7 +103,7 @@ void TfmTavDebitiP::DrawBySubject() {
     auto* values = new QValueAxis;
     values->setRange(0, 110);
     values->setTickCount(12);
-    values->setLabelFormat(QStringLiteral("%d"));
+    values->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(categories, Qt::AlignLeft);
     chart->addAxis(values, Qt::AlignBottom);
     series->attachAxis(categories);

@@ -141,7 +141,7 @@ DebtCount previousDebts(const std::vector<SubjectRow>& rows) {
 QList<QPair<QString, DebtCount>> previousDebtsBySubject(const std::vector<SubjectRow>& rows) {
     QHash<QString, DebtCount> counts;
     for (const SubjectRow& r : rows)
-        if (!excludedSubjectName(r.sMatLDesc))
+        if (r.DebitiP != -1 && !excludedSubjectName(r.sMatLDesc))
             countDebt(counts[r.sMatLDesc], r);
     QStringList names = counts.keys();
     std::sort(names.begin(), names.end(), nameBefore);

@@ -66,8 +66,7 @@ struct DebtCount {
 bool hasPreviousDebts(const std::vector<SubjectRow>& rows);
 // Over every row, "RELIGIONE" and "CONDOTTA" included.
 DebtCount previousDebts(const std::vector<SubjectRow>& rows);
-// Per subject in name order, "RELIGIONE" and "CONDOTTA" left out; a subject without
-// previous-year debts has both counts 0.
+// Per subject with previous-year debts, in name order, "RELIGIONE" and "CONDOTTA" left out.
 QList<QPair<QString, DebtCount>> previousDebtsBySubject(const std::vector<SubjectRow>& rows);
 
 // Whether a subject is left out of the subject statistics ("RELIGIONE", "CONDOTTA", any case).

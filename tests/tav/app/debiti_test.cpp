@@ -89,15 +89,15 @@ TEST_F(Debiti, ChartsOverallAndPerSubject) {
         if (auto* c = qobject_cast<QBarCategoryAxis*>(axis))
             categories = c->categories();
     // Drawn from the bottom: the first subject in name order at the top.
-    EXPECT_EQ(categories, QStringList({"Storia", "Inglese", "Fisica"}));
+    EXPECT_EQ(categories, QStringList({"Inglese", "Fisica"})); // Storia has no previous-year debt
     auto values = [](const QBarSet* set) {
         QStringList v;
         for (int i = 0; i < set->count(); ++i)
             v << QString::number(set->at(i));
         return set->label() + QLatin1Char(' ') + v.join(QLatin1Char(','));
     };
-    EXPECT_EQ(values(series->barSets()[0]), QStringLiteral("% Debiti non sanati 0,67,34"));
-    EXPECT_EQ(values(series->barSets()[1]), QStringLiteral("% Debiti sanati 0,33,66"));
+    EXPECT_EQ(values(series->barSets()[0]), QStringLiteral("% Debiti non sanati 67,34"));
+    EXPECT_EQ(values(series->barSets()[1]), QStringLiteral("% Debiti sanati 33,66"));
 }
 
 TEST_F(Debiti, MessagesWithoutTheFileOrWithoutDebts) {

@@ -61,8 +61,8 @@ TEST(PreviousDebts, PerSubjectInNameOrderWithoutReligionAndConduct) {
     QStringList texts;
     for (const auto& [subject, count] : bySubject)
         texts << QStringLiteral("%1 %2/%3").arg(subject).arg(count.percent().first).arg(count.percent().second);
-    EXPECT_EQ(texts, QStringList({"Disegno e storia dell'arte 0/0", "Lingua e cultura straniera (inglese) 33/67",
-                                  "Matematica 100/0"}));
+    // Art, without previous-year debts, is no bar.
+    EXPECT_EQ(texts, QStringList({"Lingua e cultura straniera (inglese) 33/67", "Matematica 100/0"}));
     // The overall share counts the two subjects left out of the bars.
     const DebtCount all = previousDebts(rows);
     EXPECT_EQ(all.cleared, 3);
