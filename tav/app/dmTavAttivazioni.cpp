@@ -70,12 +70,6 @@ TdmTavAttivazioni::TdmTavAttivazioni(QObject* owner) : TdmKrAttivazioni(owner) {
     xasEstrazione = makeLup(this, "xasEstrazione", xpgStrumenti, "Estrazione  nuovi dati", 2);
     xasAggiorna = makeLup(this, "xasAggiorna", xpgStrumenti, "Aggiorna dati", 3);
 
-    // The subject and debt boards and the booklet are not part of the program yet: their
-    // commands are shown and stay disabled until their windows exist.
-    for (TKrCustomAtt* command :
-         std::initializer_list<TKrCustomAtt*>{xafQuadri, xafDebitiP, xafStampaDeb, xacFascicolo})
-        command->SetEnabled(false);
-
     xafParametri->BeforeExecute = [](TKrCustomAtt*, bool& canContinue) {
         if (!AnyChildWindowOpen())
             return;

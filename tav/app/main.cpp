@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
     parser.addOption(screenshot);
     const QCommandLineOption command(
         QStringLiteral("comando"),
-        QStringLiteral(
-            "Dopo l'avvio esegue il comando della barra laterale con questa voce (per esempio \"Grafici\")."),
+        QStringLiteral("Dopo l'avvio esegue il comando della barra laterale con questa voce (per esempio \"Grafici\"); "
+                       "ripetuta, esegue i comandi nell'ordine dato."),
         QStringLiteral("voce"));
     parser.addOption(command);
     parser.addHelpOption();
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         TdmTavAttivazioni activations;
         TavRegisterForms();
         TfmTavMain main(&activations, parser.isSet(screenshot) ? 0 : 2);
-        TdmTavStampe stampe;
+        TdmTavStampe stampe(&activations);
         if (!parser.positionalArguments().isEmpty())
             main.StartFolder = parser.positionalArguments().constFirst();
         if (parser.isSet(screenshot)) {
@@ -94,10 +94,11 @@ int main(int argc, char** argv) {
         }
         main.show();
         QTimer::singleShot(0, &main, [&main] { main.Activate(); });
-        if (parser.isSet(command)) {
-            TKrCustomAtt* start = findCommand(activations, parser.value(command));
+        // Each "--comando" in its turn, after the start-up.
+        for (const QString& caption : parser.values(command)) {
+            TKrCustomAtt* start = findCommand(activations, caption);
             if (!start) {
-                QTextStream(stderr) << "Comando sconosciuto: " << parser.value(command) << "\n";
+                QTextStream(stderr) << "Comando sconosciuto: " << caption << "\n";
                 return 2;
             }
             QTimer::singleShot(0, start, [start] { start->Execute(); });

@@ -2,6 +2,7 @@
 
 #include "tav/core/tavnumbers.h"
 
+#include <QHash>
 #include <QMap>
 
 #include <algorithm>
@@ -72,6 +73,82 @@ QList<QPair<QString, double>> subjectMeans(const std::vector<SubjectRow>& rows) 
         return a.first > b.first;
     });
     return means;
+}
+
+PercentShares percentShares(qint64 first, qint64 second) {
+    first = std::max<qint64>(first, 0);
+    second = std::max<qint64>(second, 0);
+    if (first + second == 0)
+        return {};
+    const int share = int(first * 100 / (first + second));
+    return {share, 100 - share};
+}
+
+SubjectSexMeans subjectSexMeans(const std::vector<SubjectRow>& subjects, const std::vector<GeneralRow>& general,
+                                const QString& subject, ScoreBasis basis) {
+    QHash<qint64, QString> sexes;
+    for (const GeneralRow& g : general)
+        if (!sexes.contains(g.iidAlunno))
+            sexes.insert(g.iidAlunno, g.sSexLDesc);
+    double boys = 0, girls = 0;
+    int nBoys = 0, nGirls = 0;
+    for (const SubjectRow& r : subjects) {
+        const std::optional<double> v = basis == ScoreBasis::Assigned ? r.fMediaVot : r.fMediaVtp;
+        if (r.sMatLDesc != subject || r.NC || !v || !std::isfinite(*v))
+            continue;
+        const QString sex = sexes.value(r.iidAlunno);
+        if (sex == QLatin1String("M")) {
+            boys += *v;
+            ++nBoys;
+        } else if (sex == QLatin1String("F")) {
+            girls += *v;
+            ++nGirls;
+        }
+    }
+    return {nBoys ? boys / nBoys : 0.0, nGirls ? girls / nGirls : 0.0};
+}
+
+Sufficiency sufficiency(const std::vector<SubjectRow>& rows, const QString& subject, ScoreBasis basis) {
+    Sufficiency s;
+    for (const SubjectRow& r : rows) {
+        const std::optional<qint64> v = clampedHundredths(basis == ScoreBasis::Assigned ? r.fMediaVot : r.fMediaVtp);
+        if (r.sMatLDesc != subject || r.NC || !v)
+            continue;
+        ++(*v < 600 ? s.insufficient : s.sufficient);
+    }
+    s.percent = percentShares(s.insufficient, s.sufficient);
+    return s;
+}
+
+bool hasPreviousDebts(const std::vector<SubjectRow>& rows) {
+    return std::any_of(rows.begin(), rows.end(), [](const SubjectRow& r) { return r.DebitiP != -1; });
+}
+
+namespace {
+void countDebt(DebtCount& c, const SubjectRow& r) {
+    c.cleared += r.DebitiP == 1 ? 1 : 0;
+    c.notCleared += r.DebitiP == 0 ? 1 : 0;
+}
+} // namespace
+
+DebtCount previousDebts(const std::vector<SubjectRow>& rows) {
+    DebtCount c;
+    for (const SubjectRow& r : rows)
+        countDebt(c, r);
+    return c;
+}
+
+QList<QPair<QString, DebtCount>> previousDebtsBySubject(const std::vector<SubjectRow>& rows) {
+    QHash<QString, DebtCount> counts;
+    for (const SubjectRow& r : rows)
+        if (r.DebitiP != -1 && !excludedSubjectName(r.sMatLDesc))
+            countDebt(counts[r.sMatLDesc], r);
+    QStringList names = counts.keys();
+    std::sort(names.begin(), names.end(), nameBefore);
+    QList<QPair<QString, DebtCount>> out;
+    for (const QString& name : names)
+        out.append({name, counts.value(name)});
+    return out;
 }
 
 QString chartExportName(const QString& line1, const QString& line2) {

@@ -3,6 +3,7 @@
 // The data of tav's charts, worked out from the rows of the two files, and the name a chart
 // is exported under.
 
+#include "tav/core/generalboard.h"
 #include "tav/core/tavfiles.h"
 
 #include <QList>
@@ -29,6 +30,44 @@ QList<QPair<QString, int>> outcomeSlices(const std::vector<GeneralRow>& rows);
 // averages of the classified students, two decimals; highest first, equal values in
 // descending order of name. A subject without such a value is left out.
 QList<QPair<QString, double>> subjectMeans(const std::vector<SubjectRow>& rows);
+
+// Two parts of a whole in whole percent: the first truncated, the second its complement to
+// 100; both 0 when there is nothing to count.
+struct PercentShares {
+    int first = 0;
+    int second = 0;
+};
+PercentShares percentShares(qint64 first, qint64 second);
+
+// "Media per sesso" of one subject: the mean of the chosen average of the boys and of the
+// girls among its classified students that have one (the sex read from the general file by
+// the student's id); 0 for a group without any.
+struct SubjectSexMeans {
+    double boys = 0, girls = 0;
+};
+SubjectSexMeans subjectSexMeans(const std::vector<SubjectRow>& subjects, const std::vector<GeneralRow>& general,
+                                const QString& subject, ScoreBasis basis);
+
+// "sufficienti / non sufficienti" of one subject: its classified students with the chosen
+// average below 6 (to the hundredth shown) and the others; the shares with the insufficient
+// first.
+struct Sufficiency {
+    int insufficient = 0, sufficient = 0;
+    PercentShares percent;
+};
+Sufficiency sufficiency(const std::vector<SubjectRow>& rows, const QString& subject, ScoreBasis basis);
+
+// Previous-year debts cleared and not cleared; the shares with the cleared first.
+struct DebtCount {
+    int cleared = 0, notCleared = 0;
+    PercentShares percent() const { return percentShares(cleared, notCleared); }
+};
+// Whether any row holds a previous-year debt.
+bool hasPreviousDebts(const std::vector<SubjectRow>& rows);
+// Over every row, "RELIGIONE" and "CONDOTTA" included.
+DebtCount previousDebts(const std::vector<SubjectRow>& rows);
+// Per subject with previous-year debts, in name order, "RELIGIONE" and "CONDOTTA" left out.
+QList<QPair<QString, DebtCount>> previousDebtsBySubject(const std::vector<SubjectRow>& rows);
 
 // Whether a subject is left out of the subject statistics ("RELIGIONE", "CONDOTTA", any case).
 bool excludedSubjectName(const QString& name);

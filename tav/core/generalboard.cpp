@@ -11,40 +11,12 @@ namespace tav {
 
 namespace {
 
-// Exact sums of squares of hundredths.
-__extension__ typedef __int128 Wide;
-
-// Far beyond any grade: keeps the exact sums of squares within range whatever a file holds.
+// Far beyond any grade: keeps the sums within range whatever a file holds.
 constexpr qint64 kLimit = 10'000'000'000LL;
-
-qint64 clampedHundredths(double value) {
-    if (!std::isfinite(value))
-        return 0;
-    return std::clamp(toHundredths(std::clamp(value, -1e12, 1e12)), -kLimit, kLimit);
-}
-
-std::optional<qint64> hundredthsOf(const std::optional<double>& value) {
-    return value ? std::optional<qint64>(clampedHundredths(*value)) : std::nullopt;
-}
 
 std::optional<qint64> clampedInt(const std::optional<qint64>& value) {
     return value ? std::optional<qint64>(std::clamp(*value, -kLimit, kLimit)) : std::nullopt;
 }
-
-// Sum and count of the values present.
-struct Tally {
-    qint64 sum = 0;
-    qint64 count = 0;
-    void add(const std::optional<qint64>& v) {
-        if (v) {
-            sum += *v;
-            ++count;
-        }
-    }
-    std::optional<qint64> mean() const {
-        return count ? std::optional<qint64>(qint64(std::nearbyint(double(sum) / double(count)))) : std::nullopt;
-    }
-};
 
 QString integerText(const std::optional<qint64>& v) { return v ? QString::number(*v) : QString(); }
 QString hundredthsTextOf(const std::optional<qint64>& v) { return v ? hundredthsText(*v) : QString(); }
@@ -86,19 +58,19 @@ GeneralBoard buildGeneralBoard(const std::vector<GeneralRow>& rows, ScoreBasis b
         order.push_back(&r);
     // Highest first; equal values keep the file's order; no value goes last.
     std::stable_sort(order.begin(), order.end(), [&](const GeneralRow* a, const GeneralRow* b) {
-        const std::optional<qint64> x = hundredthsOf(chosen(*a)), y = hundredthsOf(chosen(*b));
+        const std::optional<qint64> x = clampedHundredths(chosen(*a)), y = clampedHundredths(chosen(*b));
         if (x && y)
             return *x > *y;
         return x.has_value() && !y.has_value();
     });
 
-    Tally vtp, vot, conduct;
+    HundredthsMean vtp, vot, conduct;
     qint64 debP = 0, debC = 0, hours = 0, credits = 0;
     for (const GeneralRow* r : order) {
         BoardLine line;
         line.alunni = r->NC ? QStringLiteral("** %1 **").arg(r->sCognomeNome) : r->sCognomeNome;
-        line.mediaVtp = hundredthsOf(r->fMediaVtp);
-        line.mediaVot = hundredthsOf(r->fMediaVot);
+        line.mediaVtp = clampedHundredths(r->fMediaVtp);
+        line.mediaVot = clampedHundredths(r->fMediaVot);
         line.debAnnoP = clampedInt(r->iDebAnnoP);
         line.insufficienze = clampedInt(r->iInsufficienze);
         line.debSanati = clampedInt(r->iDebSanati);
@@ -118,29 +90,15 @@ GeneralBoard buildGeneralBoard(const std::vector<GeneralRow>& rows, ScoreBasis b
         board.lines.push_back(std::move(line));
     }
 
-    // Scores on the shown values x (hundredths): with n values, S = Σx and V = n·Σx² − S²,
-    // sigma = √V / n and each score (n·x − S) / √V. All integer up to the square root.
     auto value = [basis](const BoardLine& l) { return basis == ScoreBasis::Assigned ? l.mediaVot : l.mediaVtp; };
-    Wide n = 0, s = 0, q = 0;
+    std::vector<std::optional<qint64>> values;
     for (const BoardLine& l : board.lines)
-        if (const std::optional<qint64> x = value(l)) {
-            ++n;
-            s += *x;
-            q += Wide(*x) * *x;
-        }
-    const Wide v = n * q - s * s;
+        values.push_back(value(l));
+    StandardScores scores = standardScores(values);
     board.mean = (basis == ScoreBasis::Assigned ? vot : vtp).mean();
-    const double root = v > 0 ? std::sqrt(double(v)) : 0.0;
-    board.sigma = n > 0 ? root / double(n) : 0.0;
-    for (BoardLine& l : board.lines) {
-        const std::optional<qint64> x = value(l);
-        if (!x)
-            l.puntiZ.clear();
-        else if (v <= 0)
-            l.puntiZ = QStringLiteral("0");
-        else
-            l.puntiZ = twoDecimals(double(n * *x - s) / root);
-    }
+    board.sigma = scores.sigma;
+    for (std::size_t i = 0; i < board.lines.size(); ++i)
+        board.lines[i].puntiZ = std::move(scores.texts[i]);
 
     BoardLine total;
     total.classLine = true;

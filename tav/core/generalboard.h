@@ -74,7 +74,7 @@ GeneralBoard buildGeneralBoard(const std::vector<GeneralRow>& rows, ScoreBasis b
 bool isMiddleLine(int index, int students);
 
 // The colours of the board's cells, as the window paints them.
-enum class CellColour { None, Yellow, Fuchsia, SkyBlue, White, Green, Red };
+enum class CellColour { None, Yellow, Fuchsia, SkyBlue, White, Green, Red, Black };
 
 struct CellLook {
     CellColour background = CellColour::None;

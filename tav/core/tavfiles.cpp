@@ -135,6 +135,12 @@ std::vector<SubjectRow> subjectRows(dpk::Table& t) {
     return rows;
 }
 
+bool nameBefore(const QString& a, const QString& b) {
+    if (const int c = QString::compare(a, b, Qt::CaseInsensitive); c != 0)
+        return c < 0;
+    return a < b;
+}
+
 QStringList lupInputFiles() {
     return {QStringLiteral("ClsSes.xml"), QStringLiteral("ClsAlu.xml"),    QStringLiteral("ClsMat.xml"),
             QStringLiteral("AluMat.xml"), QStringLiteral("MatRmaPst.xml"), QStringLiteral("CmpSca.xml"),

@@ -74,6 +74,10 @@ std::vector<SubjectRow> readSubjects(const QString& path);
 std::vector<GeneralRow> generalRows(dpk::Table& table);
 std::vector<SubjectRow> subjectRows(dpk::Table& table);
 
+// The order of names in tav's lists of subjects and students: without regard to case, then
+// as written.
+bool nameBefore(const QString& a, const QString& b);
+
 // The work-folder files lup reads.
 QStringList lupInputFiles();
 
