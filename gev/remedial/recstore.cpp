@@ -129,7 +129,7 @@ public:
 
     // Puts the table on the row of `key`, which must be number `iRecId`.
     void locateOwn(const RecKey& key, qint64 iRecId) {
-        if (!locate(key) || rows().field(u"iRecId").asInt() != iRecId)
+        if (!locate(key) || (iRecId != 0 && rows().field(u"iRecId").asInt() != iRecId))
             throw dpk::Error(QStringLiteral("%1: il recupero n. %2 è stato cambiato o cancellato da un'altra finestra. "
                                             "I dati sono stati aggiornati.")
                                  .arg(displayName(m_file))
@@ -233,8 +233,9 @@ void RecStore::transact(const std::function<void(Edit&)>& work) {
     dpk::Table& t = edit.rows();
     for (t.first(); !t.eof(); t.next())
         m_records.append(recordOf(t));
+    // Known as this store's own before the windows hear of it.
+    m_revision = RecRevisions::Instance().Revision(m_file) + 1;
     RecRevisions::Instance().Raise(m_file);
-    m_revision = RecRevisions::Instance().Revision(m_file);
 }
 
 qint64 RecStore::Add(RecRecord record) {

@@ -89,7 +89,7 @@ public:
 
     // Adds a record for a key that has none (its number is given at write time and returned).
     qint64 Add(RecRecord record);
-    // Changes the record of `key`, which must still be number `iRecId`.
+    // Changes the record of `key`, which must still be number `iRecId` (0: whichever it is).
     void Change(const RecKey& key, qint64 iRecId, const std::function<void(RecRecord&)>& change);
     // Deletes the record of `key`, which must still be number `iRecId`.
     void Remove(const RecKey& key, qint64 iRecId);

@@ -251,13 +251,18 @@ TEST_F(DemoRemedial, GridsAndSubjectLists) {
         ofPhase += r.iAnsFreDwgId == mkclass::kPhaseFirstTerm;
     EXPECT_EQ(withWork, ofPhase);
     // The student of the other study plan does not take religion: that cell cannot be assigned.
-    for (qsizetype s = 0; s < g.students.size(); ++s)
-        if (g.students[s].iSitPosReg == mkclass::kRegOtherStudyPlan) {
-            for (qsizetype c = 0; c < g.subjects.size(); ++c) {
-                if (g.subjects[c].sMatSDesc.contains(QStringLiteral("Religione"), Qt::CaseInsensitive))
-                    EXPECT_FALSE(g.cells[s][c].taken);
-            }
+    int religionCells = 0;
+    for (qsizetype s = 0; s < g.students.size(); ++s) {
+        if (g.students[s].iSitPosReg != mkclass::kRegOtherStudyPlan)
+            continue;
+        for (qsizetype c = 0; c < g.subjects.size(); ++c) {
+            if (!g.subjects[c].sMatSDesc.contains(QStringLiteral("Religione"), Qt::CaseInsensitive))
+                continue;
+            ++religionCells;
+            EXPECT_FALSE(g.cells[s][c].taken);
         }
+    }
+    EXPECT_EQ(religionCells, 1);
     // Outcome columns: one per subject, without religion and conduct.
     QSet<int> seen;
     for (const OutcomeColumn& c : OutcomeColumns(folder)) {
