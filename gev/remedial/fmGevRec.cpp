@@ -61,8 +61,9 @@ TfrGevDettRec::TfrGevDettRec(QWidget* parent)
     edDataAttr->SetDataField(QStringLiteral("dRecAttr"));
     edDataVer->SetDataSource(m_source);
     edDataVer->SetDataField(QStringLiteral("dRecVer"));
-    auto* row = new QHBoxLayout(this);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(4, 4, 4, 4);
+    m_layout->addLayout(row);
     row->addWidget(new QLabel(QStringLiteral("Tipo di recupero"), this));
     row->addWidget(cbTipo);
     row->addWidget(new QLabel(QStringLiteral("Data assegnazione"), this));
@@ -103,9 +104,7 @@ TfrGevGrigliaRec::TfrGevGrigliaRec(QWidget* parent)
     setObjectName(QStringLiteral("frGevGrigliaRec"));
     grGriglia->setObjectName(QStringLiteral("grGriglia"));
     grGriglia->verticalHeader()->hide();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(grGriglia);
+    m_layout->addWidget(grGriglia, 1);
 }
 
 // --- Window --------------------------------------------------------------------------------
