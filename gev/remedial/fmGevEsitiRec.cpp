@@ -87,6 +87,9 @@ TfmGevEsitiRec::TfmGevEsitiRec(QWidget* owner, const QString& workFolder)
     load();
 }
 
+// The rows go before the widgets that show them.
+TfmGevEsitiRec::~TfmGevEsitiRec() { m_source->SetDataSet(nullptr); }
+
 void TfmGevEsitiRec::Creating() {
     if (QMdiSubWindow* sub = SubWindow())
         sub->showMaximized();

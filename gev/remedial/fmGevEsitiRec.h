@@ -25,6 +25,7 @@ class TfmGevEsitiRec : public TfmKrChildGen {
     Q_OBJECT
 public:
     explicit TfmGevEsitiRec(QWidget* owner = nullptr, const QString& workFolder = QString());
+    ~TfmGevEsitiRec() override;
 
     QComboBox* cbFase;
     QCheckBox* cbAbilita;

@@ -82,6 +82,9 @@ TfrGevDettRec::TfrGevDettRec(QWidget* parent)
     ShowDates(QDate::currentDate(), QDate());
 }
 
+// The rows go before the widgets that show them.
+TfrGevDettRec::~TfrGevDettRec() { m_source->SetDataSet(nullptr); }
+
 void TfrGevDettRec::ShowDates(const QDate& assigned, const QDate& checked) {
     m_dates.first();
     m_dates.edit();
@@ -106,6 +109,8 @@ TfrGevGrigliaRec::TfrGevGrigliaRec(QWidget* parent)
     grGriglia->verticalHeader()->hide();
     m_layout->addWidget(grGriglia, 1);
 }
+
+TfrGevGrigliaRec::~TfrGevGrigliaRec() { m_source->SetDataSet(nullptr); }
 
 // --- Window --------------------------------------------------------------------------------
 

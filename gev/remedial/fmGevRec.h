@@ -29,6 +29,7 @@ class TfrGevDettRec : public TfrKrVuoto {
     Q_OBJECT
 public:
     explicit TfrGevDettRec(QWidget* parent = nullptr);
+    ~TfrGevDettRec() override;
     QComboBox* cbTipo;
     TKrDBDateEdit* edDataAttr;
     QComboBox* cbEsito;
@@ -48,6 +49,7 @@ class TfrGevGrigliaRec : public TfrKrVuoto {
     Q_OBJECT
 public:
     explicit TfrGevGrigliaRec(QWidget* parent = nullptr);
+    ~TfrGevGrigliaRec() override;
     TKrDBGrid* grGriglia;
     TKrDataSource* Source() const { return m_source; }
     dpk::Table& Rows() { return m_rows; }

@@ -139,6 +139,13 @@ TfmGevSngRec::TfmGevSngRec(QWidget* owner, const QString& workFolder)
     load();
 }
 
+TfmGevSngRec::~TfmGevSngRec() {
+    // The editors may still take a focus-out while the window closes: nothing is committed
+    // then, and the rows they show are gone before the widgets.
+    m_editKey.reset();
+    m_source->SetDataSet(nullptr);
+}
+
 void TfmGevSngRec::Creating() {
     if (QMdiSubWindow* sub = SubWindow())
         sub->showMaximized();

@@ -26,6 +26,7 @@ class TfmGevSngRec : public TfmKrChildGen {
     Q_OBJECT
 public:
     explicit TfmGevSngRec(QWidget* owner = nullptr, const QString& workFolder = QString());
+    ~TfmGevSngRec() override;
 
     QComboBox* cbFase;
     QComboBox* cbAlunno;
