@@ -7,6 +7,9 @@
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
 #include "gev/judgements/fmGevGiudizi.h"
+#include "gev/remedial/fmGevEsitiRec.h"
+#include "gev/remedial/fmGevRec.h"
+#include "gev/remedial/fmGevSngRec.h"
 
 #include "framework/commands/KrAttCommands.h"
 #include "framework/forms/KrFormRegistry.h"
@@ -167,6 +170,9 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
     xafGiudizi->SetParentPage(xpgVal);
     xafGiudizi->SetOrder(4);
     KrRegisterForm<TfmGevGiudizi>(QStringLiteral("TfmGevGiudizi"));
+    KrRegisterForm<TfmGevRec>(QStringLiteral("TfmGevRec"));
+    KrRegisterForm<TfmGevEsitiRec>(QStringLiteral("TfmGevEsitiRec"));
+    KrRegisterForm<TfmGevSngRec>(QStringLiteral("TfmGevSngRec"));
     xafWDir->SetImageIndex(9);
 
     ApplyWorkFolder();
