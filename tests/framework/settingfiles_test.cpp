@@ -122,6 +122,9 @@ TEST(SettingFiles, CanWriteAFileInAWritableFolderOrBelowIt) {
         QDir().mkpath(dir.filePath(QStringLiteral("chiusa")));
         QFile::setPermissions(dir.filePath(QStringLiteral("chiusa")), QFile::ReadOwner | QFile::ExeOwner);
         EXPECT_FALSE(KrCanWriteFile(dir.filePath(QStringLiteral("chiusa/gevPerc.ini"))));
+        // A folder of another owner, where only the owner may write (the root folder of an
+        // installed system, for a user).
+        EXPECT_FALSE(KrCanWriteFile(QStringLiteral("/gevPerc.ini")));
         QFile::setPermissions(dir.filePath(QStringLiteral("chiusa")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
