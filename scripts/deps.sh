@@ -9,6 +9,7 @@ packages=(
   libpugixml-dev libzip-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth xdotool fonts-dejavu-core clang-format
+  dpkg-dev file lintian desktop-file-utils
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-14-dev)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds, and runs every test: the whole
-# suite, random keys and clicks on the class board, then the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# suite, the Debian package's check, random keys and clicks on the class board, then the whole
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
@@ -14,6 +14,9 @@ find . \( -path './build*' -o -path './.git' \) -prune -o \( -name '*.cpp' -o -n
 
 scripts/build.sh dev
 ctest --preset dev -j "$(nproc)"
+
+# The Debian package, built and checked without installing it.
+scripts/package-check.sh
 
 # Random keys and clicks on the class board, three fixed seeds, a minute each.
 scripts/monkey.sh 60

@@ -2,9 +2,13 @@
 
 #include "framework/forms/KrMessages.h"
 
+#include <QCommandLineParser>
 #include <QLibraryInfo>
 #include <QPointer>
+#include <QTextStream>
 #include <QTranslator>
+
+#include <cstdlib>
 
 TKrApplication::TKrApplication(int& argc, char** argv) : QApplication(argc, argv) { KrInstallQtTranslations(); }
 
@@ -29,4 +33,25 @@ bool KrInstallQtTranslations() {
     QCoreApplication::installTranslator(translator);
     installed = translator;
     return true;
+}
+
+void KrProcessCommandLine(QCommandLineParser& parser, const QCoreApplication& app) {
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Mostra questo aiuto ed esce."));
+    parser.addOption(help);
+    parser.process(app);
+    if (!parser.isSet(help))
+        return;
+    // Qt's first line names the program by the path it was started with, after its own word
+    // for "usage": keep what follows the path.
+    QString text = parser.helpText();
+    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+    const QString first = text.left(lineEnd);
+    const QString program = QCoreApplication::arguments().value(0);
+    const qsizetype at = program.isEmpty() ? -1 : first.indexOf(program);
+    const QString rest = at < 0 ? first.mid(first.indexOf(QLatin1Char(' ')) + 1) : first.mid(at + program.size());
+    text = QStringLiteral("Uso: ") + QCoreApplication::applicationName() +
+           (at < 0 ? QStringLiteral(" ") + rest : rest) + text.mid(lineEnd);
+    QTextStream(stdout) << text;
+    std::exit(0);
 }

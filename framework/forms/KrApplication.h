@@ -16,3 +16,11 @@ public:
 // so that Qt's own dialogs (file, font, colour, printer) and error texts read in Italian.
 // Once per application; false when the catalogue is not installed.
 bool KrInstallQtTranslations();
+
+class QCommandLineParser;
+
+// Processes the program's command line with an Italian help option: "-h, --help" prints on
+// standard output the usage line ("Uso: " + the application name, as the manual page names the
+// program, then the options and parameters), the description, the options and the parameters,
+// and ends the program with status 0. Other errors are Qt's (message and status 1).
+void KrProcessCommandLine(QCommandLineParser& parser, const QCoreApplication& app);

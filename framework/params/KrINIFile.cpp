@@ -32,7 +32,14 @@ void TKrINIFile::DoOpen() {
     const bool hasFolder = m_fileName.contains(QLatin1Char('/')) || m_fileName.contains(QLatin1Char('\\'));
     if (!hasFolder && m_exeDirectory)
         m_fileName = ExeFolder() + m_fileName;
-    m_ini = std::make_unique<KrProfileFile>(m_fileName);
+    m_ini = std::make_unique<KrProfileFile>(m_fileName, m_fallback);
+}
+
+void TKrINIFile::SetFallbackFileName(const QString& name) {
+    if (name == m_fallback)
+        return;
+    SetActive(false);
+    m_fallback = name;
 }
 
 void TKrINIFile::DoClose() { m_ini.reset(); }

@@ -59,6 +59,11 @@ public:
     explicit TKrINIFile(QObject* owner = nullptr);
     ~TKrINIFile() override;
 
+    // Read while FileName does not exist; the first write starts from a copy of it. A
+    // different name closes the file first.
+    const QString& FallbackFileName() const { return m_fallback; }
+    void SetFallbackFileName(const QString& name);
+
     // A file name without a folder is taken from the program's folder (default true).
     bool ExeDirectory() const { return m_exeDirectory; }
     void SetExeDirectory(bool on) { m_exeDirectory = on; }
@@ -81,5 +86,6 @@ private:
     KrProfileFile& ini();
 
     bool m_exeDirectory = true;
+    QString m_fallback;
     std::unique_ptr<KrProfileFile> m_ini;
 };

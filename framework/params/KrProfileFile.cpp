@@ -51,6 +51,9 @@ QString oneLine(QString value) {
 
 KrProfileFile::KrProfileFile(QString path) : m_path(std::move(path)) {}
 
+KrProfileFile::KrProfileFile(QString path, QString fallback)
+    : m_path(std::move(path)), m_fallback(std::move(fallback)) {}
+
 QString KrProfileFile::DecodeText(const QByteArray& bytes) {
     QByteArray data = bytes;
     if (data.startsWith("\xEF\xBB\xBF"))
@@ -80,7 +83,10 @@ QByteArray KrProfileFile::EncodeText(const QString& text) {
 }
 
 QStringList KrProfileFile::loadLines() const {
-    QFile file(files::resolvePath(m_path));
+    QString path = files::resolvePath(m_path);
+    if (!m_fallback.isEmpty() && !QFileInfo::exists(path))
+        path = files::resolvePath(m_fallback);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QString text = DecodeText(file.readAll());

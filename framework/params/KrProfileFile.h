@@ -17,8 +17,12 @@
 class KrProfileFile {
 public:
     explicit KrProfileFile(QString path);
+    // While `path` does not exist, reads come from `fallback` and the first write starts from
+    // a copy of it (the fallback itself is never written).
+    KrProfileFile(QString path, QString fallback);
 
     const QString& Path() const { return m_path; }
+    const QString& Fallback() const { return m_fallback; }
 
     // The value of `key`, trimmed, with one pair of enclosing quotes (' or ") removed;
     // `def` when the file, the section or the key is missing.
@@ -64,4 +68,5 @@ private:
     QList<Entry> sectionEntries(const QString& section) const;
 
     QString m_path;
+    QString m_fallback;
 };

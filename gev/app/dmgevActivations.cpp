@@ -18,6 +18,7 @@
 #include "framework/params/KrCPar.h"
 #include "framework/params/KrINIFile.h"
 #include "framework/params/KrRootFolder.h"
+#include "framework/params/KrSettingFiles.h"
 
 #include "platform/datapacket/table.h"
 #include "platform/files/paths.h"
@@ -140,7 +141,9 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
     };
 
     // The settings file and the work folder it keeps.
-    xifPerc->SetFileName(files::resolvePath(EtcFolder() + QStringLiteral("gevPerc.ini")));
+    const KrSettingFileLocation perc = KrSettingFile(QStringLiteral("gevPerc.ini"));
+    xifPerc->SetFileName(perc.fileName);
+    xifPerc->SetFallbackFileName(perc.fallback);
     xifPerc->SetScriviSempre(true);
     // Read once: the folder in use changes only through "Scelta Classe", never because the
     // file changed underneath (every window of the session must see the same class).

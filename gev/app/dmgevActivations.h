@@ -43,7 +43,8 @@ public:
     explicit TdmgevActivations(QObject* owner = nullptr);
     ~TdmgevActivations() override;
 
-    // Settings: root + "ETC/gevPerc.ini", section and key "Percorso".
+    // Settings: root + "ETC/gevPerc.ini" (or the user's own copy when the root folder cannot
+    // be written, KrSettingFile), section and key "Percorso".
     TKrINIFile* xifPerc;
     TKrParString* xpsWDir;
     // The work folder's "Info.ini".

@@ -14,12 +14,14 @@ using Glyph = std::function<void(QPainter&)>;
 const QColor kSheet(0xfd, 0xfd, 0xf8);
 const QColor kLine(0x78, 0x90, 0x9c);
 
-// A 32×32 tile with a soft vertical gradient and the glyph on top.
-QPixmap tile(const QColor& base, const Glyph& glyph) {
-    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+// A tile of size×size pixels with a soft vertical gradient and the glyph on top; the glyph
+// draws in a 32×32 box, scaled to the size.
+QPixmap tile(int size, const QColor& base, const Glyph& glyph) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
     QLinearGradient shade(0, 0, 0, 32);
     shade.setColorAt(0, base.lighter(130));
     shade.setColorAt(1, base);
@@ -99,29 +101,29 @@ void cycle(QPainter& p, QPointF centre, double radius, const QColor& c) {
     p.drawLine(end, end + QPointF(0.5, 3.5));
 }
 
-QPixmap verbale() {
-    return tile(QColor(0x37, 0x47, 0x4f), [](QPainter& p) {
+QPixmap verbale(int size) {
+    return tile(size, QColor(0x37, 0x47, 0x4f), [](QPainter& p) {
         sheet(p, QRectF(7, 5, 18, 22), 5);
         pen(p, QPointF(12, 26));
     });
 }
 
-QPixmap verbaleFinale() {
-    return tile(QColor(0x8e, 0x24, 0xaa), [](QPainter& p) {
+QPixmap verbaleFinale(int size) {
+    return tile(size, QColor(0x8e, 0x24, 0xaa), [](QPainter& p) {
         sheet(p, QRectF(7, 5, 18, 22), 4);
         seal(p, QPointF(20, 22), QColor(0xc6, 0x28, 0x28));
     });
 }
 
-QPixmap verbaleIntermedio() {
-    return tile(QColor(0x00, 0x79, 0x6b), [](QPainter& p) {
+QPixmap verbaleIntermedio(int size) {
+    return tile(size, QColor(0x00, 0x79, 0x6b), [](QPainter& p) {
         sheet(p, QRectF(7, 5, 18, 22), 4);
         seal(p, QPointF(20, 22), QColor(0x1e, 0x88, 0xe5));
     });
 }
 
-QPixmap sceltaClasse() {
-    return tile(QColor(0xef, 0x6c, 0x00), [](QPainter& p) {
+QPixmap sceltaClasse(int size) {
+    return tile(size, QColor(0xef, 0x6c, 0x00), [](QPainter& p) {
         QPainterPath folder;
         folder.moveTo(5, 9);
         folder.lineTo(12, 9);
@@ -138,8 +140,8 @@ QPixmap sceltaClasse() {
     });
 }
 
-QPixmap statistiche() {
-    return tile(QColor(0x28, 0x35, 0x93), [](QPainter& p) {
+QPixmap statistiche(int size) {
+    return tile(size, QColor(0x28, 0x35, 0x93), [](QPainter& p) {
         p.setPen(Qt::NoPen);
         const double heights[] = {8, 14, 11, 18};
         const QColor colours[] = {QColor(0x81, 0xd4, 0xfa), QColor(0xff, 0xd5, 0x4f), QColor(0xa5, 0xd6, 0xa7),
@@ -153,8 +155,8 @@ QPixmap statistiche() {
     });
 }
 
-QPixmap stampe() {
-    return tile(QColor(0x45, 0x5a, 0x64), [](QPainter& p) {
+QPixmap stampe(int size) {
+    return tile(size, QColor(0x45, 0x5a, 0x64), [](QPainter& p) {
         sheet(p, QRectF(10, 4, 12, 10), 2);
         p.setPen(QPen(QColor(0x26, 0x32, 0x38), 1));
         p.setBrush(QColor(0xcf, 0xd8, 0xdc));
@@ -166,8 +168,8 @@ QPixmap stampe() {
     });
 }
 
-QPixmap mainIcon() {
-    return tile(QColor(0x15, 0x65, 0xc0), [](QPainter& p) {
+QPixmap mainIcon(int size) {
+    return tile(size, QColor(0x15, 0x65, 0xc0), [](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(kSheet);
         QPainterPath left, right;
@@ -189,15 +191,15 @@ QPixmap mainIcon() {
     });
 }
 
-QPixmap giudizio() {
-    return tile(QColor(0x6d, 0x4c, 0x41), [](QPainter& p) {
+QPixmap giudizio(int size) {
+    return tile(size, QColor(0x6d, 0x4c, 0x41), [](QPainter& p) {
         sheet(p, QRectF(6, 5, 17, 22), 5);
         pen(p, QPointF(15, 27));
     });
 }
 
-QPixmap voti() {
-    return tile(QColor(0x2e, 0x7d, 0x32), [](QPainter& p) {
+QPixmap voti(int size) {
+    return tile(size, QColor(0x2e, 0x7d, 0x32), [](QPainter& p) {
         QFont f(QStringLiteral("DejaVu Sans"));
         f.setPixelSize(15);
         f.setBold(true);
@@ -209,8 +211,8 @@ QPixmap voti() {
     });
 }
 
-QPixmap crediti() {
-    return tile(QColor(0xf9, 0xa8, 0x25), [](QPainter& p) {
+QPixmap crediti(int size) {
+    return tile(size, QColor(0xf9, 0xa8, 0x25), [](QPainter& p) {
         p.setPen(QPen(QColor(0x8d, 0x6e, 0x00), 1));
         p.setBrush(QColor(0xff, 0xf1, 0x76));
         for (int i = 0; i < 3; ++i)
@@ -218,38 +220,38 @@ QPixmap crediti() {
     });
 }
 
-QPixmap debiti() {
-    return tile(QColor(0xc6, 0x28, 0x28), [](QPainter& p) {
+QPixmap debiti(int size) {
+    return tile(size, QColor(0xc6, 0x28, 0x28), [](QPainter& p) {
         sheet(p, QRectF(8, 5, 16, 21), 4);
         stroke(p, QColor(0xc6, 0x28, 0x28), 2.2);
         p.drawLine(QPointF(11, 19), QPointF(21, 19));
     });
 }
 
-QPixmap recuperoAlunno() {
-    return tile(QColor(0x00, 0x89, 0x7b), [](QPainter& p) {
+QPixmap recuperoAlunno(int size) {
+    return tile(size, QColor(0x00, 0x89, 0x7b), [](QPainter& p) {
         person(p, QPointF(12, 26), kSheet);
         cycle(p, QPointF(21, 11), 5, Qt::white);
     });
 }
 
-QPixmap esitiRecupero() {
-    return tile(QColor(0x00, 0x69, 0x5c), [](QPainter& p) {
+QPixmap esitiRecupero(int size) {
+    return tile(size, QColor(0x00, 0x69, 0x5c), [](QPainter& p) {
         sheet(p, QRectF(6, 5, 15, 20), 4);
         seal(p, QPointF(21, 21), QColor(0x43, 0xa0, 0x47));
     });
 }
 
-QPixmap recuperiClasse() {
-    return tile(QColor(0x00, 0x83, 0x8f), [](QPainter& p) {
+QPixmap recuperiClasse(int size) {
+    return tile(size, QColor(0x00, 0x83, 0x8f), [](QPainter& p) {
         person(p, QPointF(9, 27), kSheet);
         person(p, QPointF(17, 27), kSheet);
         cycle(p, QPointF(22, 10), 5, Qt::white);
     });
 }
 
-QPixmap allegati() {
-    return tile(QColor(0x5e, 0x35, 0xb1), [](QPainter& p) {
+QPixmap allegati(int size) {
+    return tile(size, QColor(0x5e, 0x35, 0xb1), [](QPainter& p) {
         sheet(p, QRectF(11, 4, 15, 19), 4);
         sheet(p, QRectF(6, 9, 15, 19), 4);
         stroke(p, QColor(0xb0, 0xbe, 0xc5), 1.8);
@@ -261,25 +263,27 @@ QPixmap allegati() {
 
 } // namespace
 
-QPixmap GevResourceIcon(const QString& name) {
+QPixmap GevResourceIcon(const QString& name, int size) {
     const QString key = name.toUpper();
     if (key == QLatin1String("VERBALE"))
-        return verbale();
+        return verbale(size);
     if (key == QLatin1String("VERBALE_FINALE"))
-        return verbaleFinale();
+        return verbaleFinale(size);
     if (key == QLatin1String("VERBALE_INT"))
-        return verbaleIntermedio();
+        return verbaleIntermedio(size);
     if (key == QLatin1String("SCELTA_CLASSE"))
-        return sceltaClasse();
+        return sceltaClasse(size);
     if (key == QLatin1String("STATISTICHE"))
-        return statistiche();
+        return statistiche(size);
     if (key == QLatin1String("STAMPE"))
-        return stampe();
+        return stampe(size);
     if (key == QLatin1String("MAINICON"))
-        return mainIcon();
+        return mainIcon(size);
     return QPixmap();
 }
 
 QList<QPixmap> GevLastImages() {
-    return {giudizio(), voti(), crediti(), debiti(), recuperoAlunno(), esitiRecupero(), recuperiClasse(), allegati()};
+    const int size = 32;
+    return {giudizio(size),       voti(size),          crediti(size),        debiti(size),
+            recuperoAlunno(size), esitiRecupero(size), recuperiClasse(size), allegati(size)};
 }

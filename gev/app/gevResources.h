@@ -8,8 +8,10 @@
 #include <QPixmap>
 #include <QString>
 
-// The image `name` (any case); a null pixmap for a name the program does not hold.
-QPixmap GevResourceIcon(const QString& name);
+// The image `name` (any case) at size×size pixels; a null pixmap for a name the program does
+// not hold. The installed menu entries take their icons from here too ("MAINICON" for gev,
+// "STATISTICHE" for tav).
+QPixmap GevResourceIcon(const QString& name, int size = 32);
 
 // The images of `ilLast`, in order; the main window's list holds them from index 12 on:
 // 12 judgement, 13 grades, 14 credits, 15 debts, 16 remedial work of one student,

@@ -75,6 +75,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Mirello Scrutinio"));
 
     QCommandLineParser parser;
+    // The first line after the usage line of --help (also the manual page's name line).
+    parser.setApplicationDescription(
+        QStringLiteral("Mirello Scrutinio: lo scrutinio di fine periodo di una classe (voti, medie, crediti, debiti, "
+                       "esiti, giudizi, verbale e stampe)"));
     const QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
         QStringLiteral("Salva nel file PNG l'immagine dello schermo pochi secondi dopo l'avvio ed esce."),
@@ -87,8 +91,7 @@ int main(int argc, char** argv) {
             "\"Valutazione/Singolo alunno\" dove due pagine hanno la stessa voce)."),
         QStringLiteral("voce"));
     parser.addOption(command);
-    parser.addHelpOption();
-    parser.process(app);
+    KrProcessCommandLine(parser, app);
 
     KrSetVersionBlock(versionBlock());
     try {

@@ -2,7 +2,6 @@
 
 #include "framework/forms/KrExceptions.h"
 #include "framework/params/KrColor.h"
-#include "framework/params/KrRootFolder.h"
 #include "gev/classdata/dunUSGConst.h"
 
 namespace {
@@ -17,7 +16,7 @@ template <typename Par> Par* parameter(QObject* owner, TKrCFGFile* file, const c
 
 } // namespace
 
-QString TdmdunParVis::FileName() { return EtcFolder() + QStringLiteral("gevParVis.ini"); }
+KrSettingFileLocation TdmdunParVis::SettingFile() { return KrSettingFile(QStringLiteral("gevParVis.ini")); }
 
 TdmdunParVis::TdmdunParVis(QObject* owner)
     : QObject(owner), xifParVis(new TKrINIFile(this)),
@@ -37,7 +36,9 @@ TdmdunParVis::TdmdunParVis(QObject* owner)
       xpsColorTraccia(parameter<TKrParString>(this, xifParVis, "xpsColorTraccia", "ColorTraccia")) {
     setObjectName(QStringLiteral("dmdunParVis"));
     xifParVis->setObjectName(QStringLiteral("xifParVis"));
-    xifParVis->SetFileName(FileName());
+    const KrSettingFileLocation file = SettingFile();
+    xifParVis->SetFileName(file.fileName);
+    xifParVis->SetFallbackFileName(file.fallback);
     xifParVis->SetScriviSempre(true);
     xpfFont->Default = DefaultFont();
     xpfFont->DefaultColor = clWindowText;

@@ -3,10 +3,12 @@
 // The visualisation settings of the board pages, one section of root + "ETC/gevParVis.ini"
 // per data kind and layout kind ("0_0" the class board's grades, "6_1" the single-student
 // credits). Every parameter points at the selected section; ImpostaSezione selects one, sets
-// its defaults and reloads the process-wide colours from it. Values set are written at once.
+// its defaults and reloads the process-wide colours from it. Values set are written at once,
+// into the user's own copy of the file when the root folder cannot be written.
 
 #include "framework/params/KrCPar.h"
 #include "framework/params/KrINIFile.h"
+#include "framework/params/KrSettingFiles.h"
 #include "gev/board/datakinds.h"
 #include "gev/classdata/dunUSGConst.h"
 
@@ -48,8 +50,9 @@ public:
     // The default grid font: "MS Sans Serif", 8 points, no style.
     static QFont DefaultFont();
 
-    // The settings file: root + "ETC/gevParVis.ini".
-    static QString FileName();
+    // The settings file "gevParVis.ini": root + "ETC/", or the user's own copy when the root
+    // folder cannot be written (KrSettingFile).
+    static KrSettingFileLocation SettingFile();
 
 private:
     std::int32_t readColour(TKrParString* parameter);

@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Scrutinio - Statistiche"));
 
     QCommandLineParser parser;
+    // The first line after the usage line of --help (also the manual page's name line).
+    parser.setApplicationDescription(QStringLiteral(
+        "Scrutinio - Statistiche: quadri, punti Z, mediane e grafici della classe di una cartella di dati"));
     parser.addPositionalArgument(QStringLiteral("cartella"), QStringLiteral("La cartella dei dati della classe."));
     const QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
@@ -73,8 +76,7 @@ int main(int argc, char** argv) {
                        "ripetuta, esegue i comandi nell'ordine dato."),
         QStringLiteral("voce"));
     parser.addOption(command);
-    parser.addHelpOption();
-    parser.process(app);
+    KrProcessCommandLine(parser, app);
 
     KrSetVersionBlock(versionBlock());
     try {

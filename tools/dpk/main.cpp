@@ -13,6 +13,9 @@ namespace {
 
 constexpr int kMaxColumnWidth = 40;
 
+// The first line of --help (also the manual page's name line).
+const char* const kSummary = "dpk: mostra, converte e verifica i file dei pacchetti dati (XML e binari)\n";
+
 const char* const kUsage = "Uso:\n"
                            "  dpk mostra FILE [--filtro TESTO] [--ordine CAMPI] [--annidato CAMPO] [--csv]\n"
                            "      i campi (nome, tipo, dimensione) e le righe in tabella, o in CSV (\";\", UTF-8);\n"
@@ -295,7 +298,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))
-        return args.isEmpty() ? usage() : (out() << kUsage, 0);
+        return args.isEmpty() ? usage() : (out() << kSummary << "\n" << kUsage, 0);
     const QString command = args.takeFirst();
     try {
         int status;

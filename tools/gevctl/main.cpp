@@ -12,6 +12,9 @@
 
 namespace {
 
+// The first line of --help (also the manual page's name line).
+const char* const kSummary = "gevctl: controlla la cartella di lavoro di gev e ne calcola medie e crediti\n";
+
 const char* const kUsage =
     "Uso:\n"
     "  gevctl verifica CARTELLA\n"
@@ -198,7 +201,7 @@ int run(QStringList args) {
         return usage();
     const QString command = args.takeFirst();
     if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
-        out() << kUsage;
+        out() << kSummary << "\n" << kUsage;
         return 0;
     }
     QString folder, student;

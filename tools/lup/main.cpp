@@ -9,6 +9,9 @@
 
 namespace {
 
+// The first line of --help (also the manual page's name line).
+const char* const kSummary = "lup: scrive i file dei dati delle statistiche (tav) di una cartella di lavoro\n";
+
 const char* const kUsage = "Uso: lup CARTELLA\n"
                            "  scrive in CARTELLA, la cartella di lavoro di una classe, i file \"generale.cds\" e\n"
                            "  \"materie.cds\" che legge il programma delle statistiche (tav)\n";
@@ -20,7 +23,7 @@ QTextStream& err() {
 
 int run(const QStringList& args) {
     if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
-        QTextStream(stdout) << kUsage;
+        QTextStream(stdout) << kSummary << "\n" << kUsage;
         return 0;
     }
     if (args.size() != 1 || args[0].trimmed().isEmpty() || args[0].startsWith(QLatin1String("--"))) {

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The first line of --help (also the manual page's name line).
+const char* const kSummary = "mkclass: scrive una classe d'esempio completa come cartella di lavoro di gev\n";
+
 const char* const kUsage =
     "Uso:\n"
     "  mkclass CARTELLA [--anno 3|4|5] [--sessione intermedia|finale] [--alunni N] [--seme S] [--sovrascrivi]\n"
@@ -45,6 +48,10 @@ int failure(const QString& problem) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
+        QTextStream(stdout) << kSummary << "\n" << kUsage;
+        return 0;
+    }
 
     mkclass::Options options;
     QString dir;

@@ -29,9 +29,22 @@ namespace {
 
 void err(const QString& text) { std::fputs(qUtf8Printable(text + QLatin1Char('\n')), stderr); }
 
+// The first line of --help (also the manual page's name line).
+const char* const kSummary = "rpt: stampa uno o più modelli di stampa (.frf) sui file dei dati di una cartella\n";
+
+const char* const kUsage =
+    "Uso:\n"
+    "  rpt MODELLO.frf [MODELLO2.frf ...] --dati CARTELLA [--pdf FILE] [--html FILE] [--rtf FILE]\n"
+    "      [--csv FILE] [--txt FILE] [--dump]\n"
+    "      impagina i modelli (più modelli fanno un solo documento) sui pacchetti dati di CARTELLA:\n"
+    "      ogni insieme di dati del modello legge il file con lo stesso nome (\".xml\" o \".cds\")\n"
+    "      --dati   la cartella dei dati\n"
+    "      --pdf, --html, --rtf, --csv, --txt\n"
+    "               scrive il documento nel FILE, nella forma indicata\n"
+    "      --dump   scrive sullo schermo i riquadri impaginati, pagina per pagina\n";
+
 int usage() {
-    err(QStringLiteral("uso: rpt MODELLO.frf [MODELLO2.frf ...] --dati CARTELLA [--pdf FILE] [--html FILE] "
-                       "[--rtf FILE] [--csv FILE] [--txt FILE] [--dump]"));
+    std::fputs(kUsage, stderr);
     return 1;
 }
 
@@ -52,6 +65,12 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     KrStartReportFunctions(app);
     const QStringList args = app.arguments().mid(1);
+    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
+        std::fputs(kSummary, stdout);
+        std::fputs("\n", stdout);
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
 
     QStringList templates;
     QString dataDir;
