@@ -6,6 +6,7 @@
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
 #include "gev/judgements/fmGevGiudizi.h"
+#include "gev/minutes/fmgevVerbale.h"
 
 #include "framework/commands/KrAttCommands.h"
 #include "framework/forms/KrFormRegistry.h"
@@ -165,6 +166,8 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
     xafGiudizi->SetParentPage(xpgVal);
     xafGiudizi->SetOrder(4);
     KrRegisterForm<TfmGevGiudizi>(QStringLiteral("TfmGevGiudizi"));
+    KrRegisterForm<TfmgevVerbale>(QStringLiteral("TfmgevVerbale"));
+    KrRegisterForm<TfmgevVerbaleFinale>(QStringLiteral("TfmgevVerbaleFinale"));
     xafWDir->SetImageIndex(9);
 
     ApplyWorkFolder();
