@@ -377,7 +377,7 @@ void TfmgevVerbale::addStudentColumns() {
     struct Column {
         const char* field;
         int width;
-    } const columns[] = {{"Alunno", 220}, {"Media", 60}, {"Condotta", 70}, {"U", 30},       {"M", 30}, {"F", 40},
+    } const columns[] = {{"Alunno", 220}, {"Media", 75}, {"Condotta", 70}, {"U", 30},       {"M", 30}, {"F", 40},
                          {"C", 40},       {"Rel.", 45},  {"Ed.F.", 45},    {"Insuff.", 55}, {"L", 30}, {"Gruppi", 55}};
     for (const Column& c : columns)
         grAlunni->AddColumn(QString::fromLatin1(c.field), QString::fromLatin1(c.field), c.width);
@@ -469,7 +469,7 @@ void TfmgevVerbaleFinale::addStudentColumns() {
     struct Column {
         const char* field;
         int width;
-    } const columns[] = {{"Alunno", 220}, {"Media", 60}, {"Condotta", 70}, {"C_FC", 45}, {"Esito", 150},
+    } const columns[] = {{"Alunno", 220}, {"Media", 75}, {"Condotta", 70}, {"C_FC", 45}, {"Esito", 150},
                          {"E_FC", 45},    {"Aiuti", 45}, {"A", 30},        {"S", 30},    {"N", 30},
                          {"Cr", 40},      {"L", 30},     {"G", 30}};
     for (const Column& c : columns)
