@@ -10,6 +10,7 @@
 #include "gev/remedial/fmGevEsitiRec.h"
 #include "gev/remedial/fmGevRec.h"
 #include "gev/remedial/fmGevSngRec.h"
+#include "gev/minutes/fmgevVerbale.h"
 
 #include "framework/commands/KrAttCommands.h"
 #include "framework/forms/KrFormRegistry.h"
@@ -176,6 +177,8 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
     KrRegisterForm<TfmGevRec>(QStringLiteral("TfmGevRec"));
     KrRegisterForm<TfmGevEsitiRec>(QStringLiteral("TfmGevEsitiRec"));
     KrRegisterForm<TfmGevSngRec>(QStringLiteral("TfmGevSngRec"));
+    KrRegisterForm<TfmgevVerbale>(QStringLiteral("TfmgevVerbale"));
+    KrRegisterForm<TfmgevVerbaleFinale>(QStringLiteral("TfmgevVerbaleFinale"));
     xafWDir->SetImageIndex(9);
 
     ApplyWorkFolder();

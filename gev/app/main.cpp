@@ -4,6 +4,7 @@
 #include "gev/app/fmgevMain.h"
 #include "gev/app/fmgevWDir.h"
 #include "gev/board/dmdunActivations.h"
+#include "gev/minutes/dmgevVrbDs.h"
 
 #include "framework/commands/KrAttControls.h"
 #include "framework/forms/KrApplication.h"
@@ -98,7 +99,10 @@ int main(int argc, char** argv) {
         TdmgevActivations activations;
         KrRegisterFormClass(QStringLiteral("TfmgevWDir"),
                             [&activations](QWidget* owner) -> QWidget* { return new TfmgevWDir(owner, &activations); });
+        // The minutes' modules around the main window, living until the program ends.
+        MakeMinutesModulesBeforeMain(&app);
         TfmgevMain main(&activations, parser.isSet(screenshot) ? 0 : 2);
+        MakeMinutesModulesAfterMain(&app);
         if (parser.isSet(screenshot)) {
             // A virtual display has no window manager to maximise the window.
             if (const QScreen* screen = QGuiApplication::primaryScreen())

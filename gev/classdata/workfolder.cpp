@@ -39,8 +39,8 @@ int defaultWidth(const QString& name) {
 }
 
 // One field from its name and an optional explicit kind: "i", "r", "d", "t" (date-time),
-// "m" (memo), "f" (0/1 flag), "sN" (string of width N). Without a kind the name's prefix
-// decides.
+// "m" (memo), "f" (0/1 flag), "l" (boolean), "sN" (string of width N). Without a kind the
+// name's prefix decides.
 FieldDef makeField(const QString& name, const QString& kind) {
     QChar k = kind.isEmpty() ? name.at(0).toLower() : kind.at(0);
     if (kind.isEmpty()) {
@@ -62,6 +62,7 @@ FieldDef makeField(const QString& name, const QString& kind) {
     case 'd': return dpk::dateField(name);
     case 't': return dpk::dateTimeField(name);
     case 'm': return dpk::memoField(name);
+    case 'l': return dpk::boolField(name);
     case 's': {
         const int width = kind.size() > 1 ? kind.mid(1).toInt() : defaultWidth(name);
         return dpk::stringField(name, width);
@@ -86,6 +87,12 @@ std::vector<FieldDef> fields(const char* list) {
     }
     return out;
 }
+
+} // namespace
+
+std::vector<FieldDef> FieldList(const char* list) { return fields(list); }
+
+namespace {
 
 const char* const kGradeFields = "iSitId, iPKId, iValId, sValSDesc, sValLDesc, bValSuff, iValDato, bValInMed, iClsId, "
                                  "iClsSesMatId, iCmpScaId, iClsSesId, dInsert, dStart, dEnd";

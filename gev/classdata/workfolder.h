@@ -19,6 +19,12 @@ struct WorkFile {
     std::vector<dpk::FieldDef> fields;
 };
 
+// Field declarations from a compact list: "iSitId, Nome Docente:s65, Media Voti:r". A kind
+// after ':' is "i" (integer), "r" (float), "d" (date), "t" (date-time), "m" (text memo),
+// "f" (0/1 flag), "l" (boolean) or "sN" (string of width N); without one the name's prefix
+// decides as in the export's files. Throws dpk::Error for a kind it does not know.
+std::vector<dpk::FieldDef> FieldList(const char* list);
+
 // Every data-packet table of the work folder, with its fields in declaration order.
 // "Info.ini" is a settings file, not a table, and is not listed; neither are the minutes'
 // own working files, which live in the sub-folders "out" and "outfin".

@@ -3,6 +3,7 @@
 #include "runtool.h"
 #include "tools/mkclass/democlass.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 
@@ -424,3 +425,104 @@ TEST(GevctlTool, UnknownStudentIsRefused) {
 }
 
 } // namespace
+
+// --- gevctl verbale --------------------------------------------------------------------------
+
+namespace {
+
+ToolResult dpkTool(const QStringList& args) { return runTool(QStringLiteral(DPK_PATH), args); }
+
+// Every file of the meeting's folder and the ordered teacher list, as `dpk mostra --csv` shows
+// them, one after the other. The date and times of the general data are today's: left out.
+QString minutesDump(const QString& folder, const QString& sub) {
+    QStringList names = QDir(folder + QLatin1Char('/') + sub).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    QString out;
+    auto dump = [&](const QString& path, const QString& title) {
+        const ToolResult r = dpkTool({QStringLiteral("mostra"), path, QStringLiteral("--csv")});
+        out += QStringLiteral("== %1\n").arg(title);
+        if (r.status != 0) {
+            out += QStringLiteral("(errore) ") + r.err;
+            return;
+        }
+        QStringList lines = r.out.split(QLatin1Char('\n'));
+        if (title == QLatin1String("datigen.cds"))
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                if (lines[i].isEmpty())
+                    continue;
+                QStringList cells = lines[i].split(QLatin1Char(';'));
+                for (int c : {0, 1, 2, 4, 9})
+                    if (c < cells.size())
+                        cells[c] = QStringLiteral("*");
+                lines[i] = cells.join(QLatin1Char(';'));
+            }
+        out += lines.join(QLatin1Char('\n'));
+    };
+    EXPECT_FALSE(names.isEmpty()) << folder.toStdString();
+    for (const QString& n : names)
+        dump(folder + QLatin1Char('/') + sub + QLatin1Char('/') + n, n);
+    dump(folder + QStringLiteral("/DocClsOrdinati.xml"), QStringLiteral("../DocClsOrdinati.xml"));
+    return out;
+}
+
+// Compares with the golden file; MS_UPDATE_GOLDEN=1 rewrites it.
+void expectGolden(const QString& text, const char* name) {
+    const QString path = QStringLiteral(TOOLS_TEST_DIR "/golden/%1.txt").arg(QLatin1String(name));
+    QFile f(path);
+    if (qEnvironmentVariableIntValue("MS_UPDATE_GOLDEN") == 1) {
+        QDir().mkpath(QStringLiteral(TOOLS_TEST_DIR "/golden"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "missing golden " << name;
+    const QStringList want = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    const QStringList got = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i)
+        ASSERT_EQ(got[i], want[i]) << name << " line " << i + 1;
+    EXPECT_EQ(got.size(), want.size()) << name;
+}
+
+struct MinutesCase {
+    mkclass::Session session;
+    int year;
+    const char* sub;
+    const char* golden;
+};
+
+class MinutesFiles : public ::testing::TestWithParam<MinutesCase> {};
+
+} // namespace
+
+// The files of the minutes on the demo class as gevctl writes them the first time, against
+// the golden dumps; a second run reopens the stored minutes and writes the same files.
+TEST_P(MinutesFiles, FirstSaveMatchesTheGoldenDumpAndASecondRunChangesNothing) {
+    const MinutesCase c = GetParam();
+    QTemporaryDir dir;
+    mkclass::Options o;
+    o.session = c.session;
+    o.courseYear = c.year;
+    mkclass::writeDemoClass(dir.path(), o);
+    ToolResult r = gevctl({QStringLiteral("verbale"), dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("Verbale salvato in %1\n").arg(QLatin1String(c.sub)));
+    const QString first = minutesDump(dir.path(), QLatin1String(c.sub));
+    expectGolden(first, c.golden);
+    r = gevctl({QStringLiteral("verbale"), dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(minutesDump(dir.path(), QLatin1String(c.sub)), first);
+    r = gevctl({QStringLiteral("verbale"), dir.path(), QStringLiteral("--ricarica")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(minutesDump(dir.path(), QLatin1String(c.sub)), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, MinutesFiles,
+                         ::testing::Values(MinutesCase{mkclass::Session::Intermedia, 5, "out", "verbale_intermedio_5"},
+                                           MinutesCase{mkclass::Session::Finale, 4, "outfin", "verbale_finale_4"},
+                                           MinutesCase{mkclass::Session::Finale, 5, "outfin", "verbale_finale_5"}));
+
+TEST(GevctlMinutes, AFolderThatIsNoWorkFolderIsRefused) {
+    QTemporaryDir dir;
+    const ToolResult r = gevctl({QStringLiteral("verbale"), dir.path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(QDir(dir.path() + QStringLiteral("/out")).exists());
+}

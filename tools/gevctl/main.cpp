@@ -4,6 +4,9 @@
 #include "gev/classdata/averages.h"
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
+#include "gev/minutes/minutesdocument.h"
+
+#include <QFileInfo>
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -27,7 +30,11 @@ const char* const kUsage =
     "  gevctl crediti CARTELLA [--salva]\n"
     "      calcola i crediti dell'anno come \"Calcola i crediti\": per ogni alunno numero di registro,\n"
     "      cognome e nome, media, crediti della banda, credito per media, \"+1\" o \"(1)\", credito\n"
-    "      attribuito; poi gli alunni senza esito, lasciati come erano. Con --salva scrive ClsCre.xml\n";
+    "      attribuito; poi gli alunni senza esito, lasciati come erano. Con --salva scrive ClsCre.xml\n"
+    "  gevctl verbale CARTELLA [--ricarica]\n"
+    "      scrive i file del verbale (out per lo scrutinio intermedio, outfin per il finale) come\n"
+    "      \"Salva\", con le decisioni salvate l'ultima volta (la prima volta: quelle predefinite);\n"
+    "      con --ricarica compone tutto da capo come \"Ricarica\"\n";
 
 const QString kInvalidFolder = QStringLiteral(
     "La cartella selezionata contiene dati non validi o esportati con una versione obsoleta del mirello.");
@@ -196,6 +203,32 @@ int credits(const QString& folder, bool save) {
     return 0;
 }
 
+int minutesFiles(const QString& folder, bool recompose) {
+    if (!checkFolder(folder))
+        return 1;
+    const std::optional<int> sfi = [&]() -> std::optional<int> {
+        dpk::Table s;
+        s.open(classdata::workFilePath(folder, QStringLiteral("ClsSes.xml")));
+        return s.isEmpty() ? std::nullopt : std::optional<int>(int(s.field(u"iSfiId").asInt()));
+    }();
+    std::unique_ptr<TdmgevVrbDs> data;
+    if (minutes::MeetingOf(sfi.value_or(1)) == minutes::Meeting::Term)
+        data = std::make_unique<TdmgevVrbDs>();
+    else
+        data = std::make_unique<TdmgevVrbFinDs>();
+    std::unique_ptr<minutes::MinutesDocument> doc = minutes::MakeMinutes(*data);
+    doc->Load(QFileInfo(folder).absoluteFilePath() + QLatin1Char('/'));
+    if (recompose)
+        doc->Recompose();
+    for (const QString& name : doc->ChangedStudents())
+        out() << "Dati cambiati dall'ultimo salvataggio: " << name << "\n";
+    for (const QString& line : doc->SaveWarnings())
+        out() << "Attenzione: " << line << "\n";
+    doc->Save();
+    out() << "Verbale salvato in " << minutes::OutputFolderName(doc->MeetingKind()) << "\n";
+    return 0;
+}
+
 int run(QStringList args) {
     if (args.isEmpty())
         return usage();
@@ -207,10 +240,13 @@ int run(QStringList args) {
     QString folder, student;
     bool proposals = false;
     bool save = false;
+    bool recompose = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--proposte") && command == QLatin1String("medie")) {
             proposals = true;
+        } else if (a == QLatin1String("--ricarica") && command == QLatin1String("verbale")) {
+            recompose = true;
         } else if (a == QLatin1String("--salva") && command == QLatin1String("crediti")) {
             save = true;
         } else if (a == QLatin1String("--alunno") && command == QLatin1String("copia-proposte")) {
@@ -226,7 +262,8 @@ int run(QStringList args) {
         }
     }
     if (command != QLatin1String("verifica") && command != QLatin1String("medie") &&
-        command != QLatin1String("copia-proposte") && command != QLatin1String("crediti"))
+        command != QLatin1String("copia-proposte") && command != QLatin1String("crediti") &&
+        command != QLatin1String("verbale"))
         return usage(QStringLiteral("comando sconosciuto \"%1\"").arg(command));
     if (folder.isEmpty())
         return usage(QStringLiteral("manca la cartella di lavoro"));
@@ -236,6 +273,8 @@ int run(QStringList args) {
         return averages(folder, proposals);
     if (command == QLatin1String("crediti"))
         return credits(folder, save);
+    if (command == QLatin1String("verbale"))
+        return minutesFiles(folder, recompose);
     return copyProposals(folder, student);
 }
 
