@@ -158,7 +158,8 @@ void TfrdunCarDeb::Carica() {
         subjectsOf = [this](const TRecAna& a) { return MaterieAlunno(a, true); };
     }
     m_foglio.SetPlace(Luogo());
-    m_foglio.Load(std::move(cells), subjectsOf, m_ds.DebAnsId);
+    // The class board always shows its own session's year.
+    m_foglio.Load(std::move(cells), subjectsOf, TipoCar() == tcAlunno ? m_ds.DebAnsId : m_ds.AnsId);
     MostraTutte();
     mostraMedie();
     if (grGrid->nRowIntest() < grGrid->RowCount())

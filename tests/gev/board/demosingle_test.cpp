@@ -257,6 +257,10 @@ TEST_F(DemoSingle, DebtsShowTheYearsSubjectsWithTheDebtAtColumnOneAndCopyOnlyThe
         EXPECT_TRUE(
             t.locate(QStringLiteral("iAnaId;iAnsId;bDebNota"), {anaX, previous, QStringLiteral("Anno scorso")}));
     }
+    // The board reloading meanwhile keeps to its own session's year.
+    classe.Ricarica();
+    EXPECT_EQ(classe.Anno(), ds.AnsId);
+    EXPECT_EQ(cg.ObjectAs<TRecDeb>(cx, rx)->sDocVer, QStringLiteral("Altro Docente"));
     ds.DebAnsId = ds.AnsId;
 }
 
