@@ -443,7 +443,11 @@ QString SingleStudentText(const TRecCre& rec, int col) {
     switch (col) {
     case colAnno: return rec.sAnnoScol;
     case colClasse: return rec.sClsSDesc;
-    case colMedia: return rec.fCreMediaVoti == 0 ? QString() : QString::number(rec.fCreMediaVoti, 'f', 2);
+    // Two decimals with a comma, as every average of the boards.
+    case colMedia:
+        return rec.fCreMediaVoti == 0
+                   ? QString()
+                   : QString::number(rec.fCreMediaVoti, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
     case colBanda: return rec.sBndMed;
     case colMinMax: return rec.sBndCre;
     case colEncomio: return rec.sEncSDesc;

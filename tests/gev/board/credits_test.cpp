@@ -341,7 +341,7 @@ TEST(CreditsSingleStudent, EachColumnShowsOneValueOfTheYearAndOnlyTheAmountsAreT
     const Case cases[] = {
         {cr::colAnno, QStringLiteral("2024/2025"), nullptr, std::nullopt},
         {cr::colClasse, QStringLiteral("5B"), nullptr, std::nullopt},
-        {cr::colMedia, QStringLiteral("7.46"), nullptr, std::nullopt},
+        {cr::colMedia, QStringLiteral("7,46"), nullptr, std::nullopt},
         {cr::colBanda, QStringLiteral("7-8"), nullptr, std::nullopt},
         {cr::colMinMax, QStringLiteral("9-10"), nullptr, std::nullopt},
         {cr::colCrPerMedia, QStringLiteral("9"), &rec.iCrePerMedia, std::nullopt},
