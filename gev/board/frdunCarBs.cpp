@@ -67,7 +67,7 @@ std::vector<board::SheetCell> TfrdunCarBs::RigheAlunni(int columns) {
 std::vector<board::SheetCell> TfrdunCarBs::RigheMaterie(const THeadingList<TRecMat>& subjects,
                                                         const std::vector<std::pair<QString, int>>& headings,
                                                         int colIntest) {
-    TrovaAlunno();
+    m_headings.clear();
     TvikStringGrid& g = *grGrid;
     g.SetnRowIntest(1);
     g.SetnColIntest(colIntest);
@@ -82,27 +82,18 @@ std::vector<board::SheetCell> TfrdunCarBs::RigheMaterie(const THeadingList<TRecM
         const TRecMat* m = Conserva(subjects.sharedRecord(r));
         g.SetObjects(0, r, m);
         g.SetCells(0, r, subjects.text(r));
-        cells.push_back({.col = 1, .row = r, .student = m_alunno, .subject = m});
+        cells.push_back({.col = 1, .row = r, .student = AlunnoScelto(), .subject = m});
     }
     return cells;
 }
 
-const TRecAna* TfrdunCarBs::TrovaAlunno() {
-    m_headings.clear();
-    m_alunno = nullptr;
-    if (const int i = m_ds.Students.find([this](const TRecAna& a) { return a.iSitId == m_ds.SitId; });
-        m_ds.SitId != 0 && i > 0)
-        m_alunno = Conserva(m_ds.Students.sharedRecord(i));
-    return m_alunno;
-}
-
 std::vector<board::SheetCell> TfrdunCarBs::CellaAlunno() {
-    TrovaAlunno();
+    m_headings.clear();
     grGrid->SetnRowIntest(1);
     grGrid->SetnColIntest(1);
     grGrid->SetColCount(2);
     grGrid->SetRowCount(2);
-    return {{.col = 1, .row = 1, .student = m_alunno}};
+    return {{.col = 1, .row = 1, .student = AlunnoScelto()}};
 }
 
 int TfrdunCarBs::RigaInClasse() const {
@@ -156,7 +147,8 @@ TfrdunCarBs::TfrdunCarBs(TdmdunDataSets& dataSets, TdmdunActivations& activation
     xoaCustom->addSeparator();
     xoaCustom->addAction(aParVis);
     xoaCustom->addAction(aStorico);
-    // The value picker and the single-student window open from these buttons once they exist.
+    // The value picker opens once the page has data; the single-student window from the class
+    // board, which enables its button.
     aFormSel->setEnabled(false);
     aSingolo->setEnabled(false);
 
@@ -260,6 +252,12 @@ void TfrdunCarBs::Inizializza(TdunTipoDati tipoDati) {
     m_sepSelSing->setVisible(aFormSel->isVisible() || aSingolo->isVisible());
     scdSitDati.setFileName(PercorsoFile(FileDelTipo(tipoDati)));
     paName->setVisible(true);
+    m_alunno.reset();
+    if (m_tipoCar == tcAlunno) {
+        const int i = m_ds.Students.find([this](const TRecAna& a) { return a.iSitId == m_ds.SitId; });
+        if (i > 0)
+            m_alunno = m_ds.Students.sharedRecord(i);
+    }
 }
 
 void TfrdunCarBs::SolaLettura(bool on) {
@@ -277,7 +275,7 @@ bool TfrdunCarBs::PuoModificare(int col, int row) const {
 }
 
 int TfrdunCarBs::RigaAlunno(int iSitId) const {
-    if (iSitId == 0)
+    if (iSitId == 0 || m_tipoCar != tcClasse)
         return -1;
     for (int r = grGrid->nRowIntest(); r < grGrid->RowCount(); ++r)
         if (const TRecAna* a = StudenteRiga(r); a && a->iSitId == iSitId)
@@ -388,39 +386,52 @@ const TRecAna* TfrdunCarBs::StudenteRiga(int row) const {
     if (row < grGrid->nRowIntest() || row >= grGrid->RowCount())
         return nullptr;
     if (m_tipoCar == tcAlunno)
-        return m_alunno;
+        return m_alunno.get();
     return grGrid->ObjectAs<const TRecAna>(0, row);
 }
 
+// On a single-student page the whole grid counts: its rows are the student's subjects.
 int TfrdunCarBs::ContaRiga(int row) {
+    const bool student = m_tipoCar == tcAlunno;
+    const int first = student ? grGrid->nRowIntest() : row;
+    const int last = student ? grGrid->RowCount() - 1 : row;
     int count = 0;
-    for (int c = grGrid->nColIntest(); c < grGrid->ColCount(); ++c) {
-        const TRecVot* v = grGrid->ObjectAs<TRecVot>(c, row);
-        const QString text = grGrid->Cells(c, row).trimmed();
-        switch (m_tipoDati) {
-        case tdVoti:
-        case tdVotiProposti:
-        case tdTassonomie: {
-            if (!v || v->readOnly || !v->bValInMed)
-                continue;
-            const TRecCmp* cmp = grGrid->ObjectAs<const TRecCmp>(c, 1);
-            const TRecMat* mat = grGrid->ObjectAs<const TRecMat>(c, 0);
-            const TRecAna* a = StudenteRiga(row);
-            if (cmp && cmp->inMedia && mat && a && m_ds.SubjectInAverage(mat->iMatRmaId, a->iPstId))
-                ++count;
-            break;
+    for (int r = first; r <= last; ++r)
+        for (int c = grGrid->nColIntest(); c < grGrid->ColCount(); ++c) {
+            const TRecVot* v = grGrid->ObjectAs<TRecVot>(c, r);
+            const QString text = grGrid->Cells(c, r).trimmed();
+            switch (m_tipoDati) {
+            case tdVoti:
+            case tdVotiProposti:
+            case tdTassonomie: {
+                if (!v || v->readOnly || !v->bValInMed)
+                    continue;
+                if (student) {
+                    // The subject's own flag decides here, as the single-student lists carry it.
+                    const TRecCmp* cmp = grGrid->ObjectAs<const TRecCmp>(c, 0);
+                    const TRecMat* mat = grGrid->ObjectAs<const TRecMat>(0, r);
+                    if (cmp && cmp->inMedia && mat && mat->inMedia)
+                        ++count;
+                    break;
+                }
+                const TRecCmp* cmp = grGrid->ObjectAs<const TRecCmp>(c, 1);
+                const TRecMat* mat = grGrid->ObjectAs<const TRecMat>(c, 0);
+                const TRecAna* a = StudenteRiga(r);
+                if (cmp && cmp->inMedia && mat && a && m_ds.SubjectInAverage(mat->iMatRmaId, a->iPstId))
+                    ++count;
+                break;
+            }
+            case tdAssenze:
+                if (!text.isEmpty())
+                    count += text.toInt();
+                break;
+            case tdAiuti:
+                if (!text.isEmpty())
+                    ++count;
+                break;
+            default: break;
+            }
         }
-        case tdAssenze:
-            if (!text.isEmpty())
-                count += text.toInt();
-            break;
-        case tdAiuti:
-            if (!text.isEmpty())
-                ++count;
-            break;
-        default: break;
-        }
-    }
     return count;
 }
 

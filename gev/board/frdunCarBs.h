@@ -100,7 +100,8 @@ public:
     // cells, on a read-only cell, and on a row without a student on the class board.
     bool PuoModificare(int col, int row) const;
     bool PuoModificareCorrente() const { return PuoModificare(grGrid->Col(), grGrid->Row()); }
-    // The grid row of a student (by iSitId) on a class-board page; -1 when it has none.
+    // The grid row of a student (by iSitId) on a class-board page; -1 when it has none and on a
+    // single-student page.
     int RigaAlunno(int iSitId) const;
 
     // --- Value picker ----------------------------------------------------------------------
@@ -129,8 +130,11 @@ public:
     void FocusGrid();
 
     // The student of a grid row (nullptr on heading rows and rows without one); on a
-    // single-student page the selected student for every data row.
+    // single-student page every data row is the selected student's.
     const TRecAna* StudenteRiga(int row) const;
+    // The student a single-student page shows: the selected student of the class data, taken
+    // at Inizializza; nullptr on class-board pages and when the class has no such student.
+    const TRecAna* AlunnoScelto() const { return m_alunno.get(); }
 
     // Called after the settings dialog applied its values (the window keeps its switches).
     std::function<void(const TfmdunParVis& dialog)> OnParametriApplicati;
@@ -173,9 +177,6 @@ protected:
     // heading row and column and one data cell (1, 1), returned with the selected student.
     // The page usually shows the record in a widget of its own and hides the grid.
     std::vector<board::SheetCell> CellaAlunno();
-    // The selected student's record among the class's students, kept for as long as the page
-    // shows it (the headings kept before go); nullptr when the class does not list the student.
-    const TRecAna* TrovaAlunno();
     // The class board's row of the selected student on its page of the same kind (found by
     // iSitId, never by that page's selection); -1 when there is no such page or row.
     int RigaInClasse() const;
@@ -205,8 +206,8 @@ private:
     QString avvisoDatoNonValido(const QString& message) const;
 
     QString m_cartella;
+    std::shared_ptr<const TRecAna> m_alunno;
     TfrdunCarBs* m_paginaClasse = nullptr;
-    const TRecAna* m_alunno = nullptr; // the selected student on a single-student page
     bool m_solaLettura = false;
     TdunTipoDati m_tipoDati = tdVoti;
     int m_tipoCar = tcClasse;

@@ -240,7 +240,7 @@ void TfrdunCarCre::Carica() {
     std::vector<board::SheetCell> cells;
     if (alunno) {
         // A row per year; the sheet keys the years by the cells' col, so year k is cell (k, 0).
-        const TRecAna* a = TrovaAlunno();
+        const TRecAna* a = AlunnoScelto();
         grGrid->SetnRowIntest(1);
         grGrid->SetnColIntest(cr::colCrPerMedia);
         grGrid->SetColCount(cr::kSingleStudentColumns);

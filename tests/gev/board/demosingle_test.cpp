@@ -1,445 +1,440 @@
-// The single-student layout of the notes, debts, credits, final outcome and judgement pages on
-// the demo class: what each shows for the selected student, the copy from and back into the
-// class board's row of that student (found by the student, whatever the board has selected),
-// the save that leaves every other student's rows as they were, and the value picker by column.
+// The single-student board on the demo class: opened from the class board (which stays
+// read-only and gets the student's saved values in the student's own row, wherever its
+// selection stands), opened from the side bar through the student dialog, stepping through
+// the class with the question about unsaved pages, and the closing order with the class board.
 #include "demoboard.h"
 
-#include "gev/board/credits.h"
-#include "gev/board/fmdunSelItem.h"
-#include "gev/board/frdunCarCre.h"
-#include "gev/board/frdunCarDeb.h"
-#include "gev/board/frdunCarFin.h"
-#include "gev/board/frdunCarGdz.h"
-#include "gev/board/frdunCarNot.h"
+#include "gev/board/fmDunSelCarClsAlu.h"
+#include "gev/board/fmdunCarSng.h"
+#include "gev/board/frdunCarVot.h"
+#include "gev/board/frdunEsMeCr.h"
 #include "gev/classdata/workfolder.h"
 #include "platform/datapacket/table.h"
 
+#include "framework/commands/KrAttCommands.h"
+#include "framework/dataforms/KrDBGrid.h"
+#include "framework/forms/KrPageControl.h"
+
+#include <QAction>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QPlainTextEdit>
+#include <QItemSelectionModel>
+#include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
 using boardtest::DemoBoard;
 using P = TfmdunCarCls;
 
-board::SceltaSelettore scelta(board::TipoSelettore tipo, int id, const QString& testo, const QString& breve = {}) {
-    board::SceltaSelettore s;
-    s.tipo = tipo;
-    s.id = id;
-    s.testo = testo;
-    s.breve = breve;
-    return s;
-}
+QString reg(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-QStringList headings(const TvikStringGrid& g) {
-    QStringList h;
-    for (int c = 0; c < g.ColCount(); ++c)
-        h << g.Cells(c, 0);
-    return h;
-}
-
-QStringList rowTexts(const TvikStringGrid& g, int row) {
-    QStringList t;
-    for (int c = 0; c < g.ColCount(); ++c)
-        t << g.Cells(c, row);
-    return t;
-}
-
-struct DemoSingle : DemoBoard {
-    ~DemoSingle() override {
-        TfmdunSelItem::Chiudi();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+// Every field of the rows of a work file that do not belong to a student, one text per row.
+QStringList rowsOfOthers(const QString& path, int iSitId) {
+    dpk::Table t;
+    t.open(path);
+    QStringList rows;
+    for (t.first(); !t.eof(); t.next()) {
+        if (t.field(u"iSitId").asInt() == iSitId)
+            continue;
+        QStringList f;
+        for (int i = 0; i < t.fieldCount(); ++i)
+            f << t.field(i).asString();
+        rows << f.join(QLatin1Char('|'));
     }
+    return rows;
+}
 
-    // A single-student page of the student, filled from the class board's page `classe` (or
-    // from its file when there is none).
-    template <typename Page> std::unique_ptr<Page> apri(TdunTipoDati kind, int iSitId, TfrdunCarBs* classe) {
-        const int i = ds.Students.find([&](const TRecAna& a) { return a.iSitId == iSitId; });
-        EXPECT_GT(i, 0);
-        ds.AnaId = ds.Students.record(i)->iAnaId;
-        ds.PstId = ds.Students.record(i)->iPstId;
-        ds.SelectStudent(iSitId);
-        auto page = std::make_unique<Page>(ds, act);
-        page->resize(1000, 500);
-        page->SetTipoCar(tcAlunno);
-        page->SetPaginaClasse(classe);
-        page->Inizializza(kind);
-        return page;
-    }
+// Types into the current cell of a grid as the keyboard does.
+void typeInto(TvikStringGrid& g, const QString& text) {
+    g.setFocus();
+    for (QChar ch : text)
+        QTest::keyClicks(g.EditorMode() ? static_cast<QWidget*>(g.InplaceEditor()) : &g, QString(ch));
+}
 
-    // Every field of the rows of a work file that do not belong to `id` (in `field`), in file
-    // order: what a single student's save must leave as it was.
-    QStringList altreRighe(const char* file, const char* field, qint64 id) const {
-        dpk::Table t;
-        t.open(classdata::workFilePath(folder, QString::fromUtf8(file)));
-        QStringList rows;
-        for (t.first(); !t.eof(); t.next()) {
-            if (t.field(QString::fromUtf8(field)).asInt() == id)
+// The class board's grades column of a single-student grades cell's subject and component.
+int boardColumn(const TfrdunCarVot& page, int col, int row) {
+    const TfrdunCarBs* board = page.PaginaClasse();
+    if (!board)
+        return -1;
+    const TRecMat* m = page.grGrid->ObjectAs<const TRecMat>(0, row);
+    const TRecCmp* k = page.grGrid->ObjectAs<const TRecCmp>(col, 0);
+    const TvikStringGrid& g = *board->grGrid;
+    for (int c = 1; c < g.ColCount(); ++c)
+        if (g.ObjectAs<const TRecMat>(c, 0)->id == m->id && g.ObjectAs<const TRecCmp>(c, 1)->iCmpScaId == k->iCmpScaId)
+            return c;
+    return -1;
+}
+
+// A grade cell of a single-student grades page that holds a value, and a level of its scale
+// other than the one it holds.
+struct GradeEdit {
+    int col = -1, row = -1;
+    QString before, after;
+    int boardCol = -1; // the class board's column of the same subject and component
+};
+GradeEdit someGradeToChange(TfrdunCarVot& page) {
+    TvikStringGrid& g = *page.grGrid;
+    for (int r = g.nRowIntest(); r < g.RowCount(); ++r)
+        for (int c = g.nColIntest(); c < g.ColCount(); ++c) {
+            const TRecVot* v = g.ObjectIf<TRecVot>(c, r);
+            const TRecCmp* k = g.ObjectIf<const TRecCmp>(c, 0);
+            if (!v || v->readOnly || v->iValId == 0 || !k)
                 continue;
-            QStringList f;
-            for (int k = 0; k < t.fieldCount(); ++k)
-                f << t.field(k).asString();
-            rows << f.join(QLatin1Char('|'));
+            for (const auto& level : page.Foglio().Levels(k->iCmpScaId))
+                if (level.iValDato != v->iValDato && level.iValDato >= 1)
+                    return {c, r, g.Cells(c, r), level.sValSDesc, boardColumn(page, c, r)};
         }
-        return rows;
+    return {};
+}
+
+// The class board with the single-student board's command installed and the save dialog
+// answered by a script.
+struct DemoSingle : DemoBoard {
+    std::deque<int> saveAnswers;
+    int saveQuestions = 0;
+    DemoSingle() {
+        dunInstallStudentBoard(act, ds);
+        TfmdunCarSave::SetResponder([this](TfmdunCarSave&) {
+            ++saveQuestions;
+            if (saveAnswers.empty())
+                return int(TfmdunCarSave::Annulla);
+            const int a = saveAnswers.front();
+            saveAnswers.pop_front();
+            return a;
+        });
+    }
+    ~DemoSingle() override {
+        if (TfmdunCarSng* w = dunStudentBoard()) {
+            saveAnswers = {TfmdunCarSave::NonSalvare};
+            delete w;
+        }
     }
 
-    // A row of a class page next to `row` (the student the board's selection is put on).
-    static int vicino(const TvikStringGrid& g, int row) { return row + 1 < g.RowCount() ? row + 1 : row - 1; }
-
-    static int rigaMateria(const TvikStringGrid& g, int id) {
+    int boardRow(int pagina, int registerNumber) const {
+        const TvikStringGrid& g = *board->Frame(pagina)->grGrid;
         for (int r = g.nRowIntest(); r < g.RowCount(); ++r)
-            if (const TRecMat* m = g.ObjectIf<const TRecMat>(0, r); m && m->id == id)
+            if (const TRecAna* a = board->Frame(pagina)->StudenteRiga(r); a && a->posReg == reg(registerNumber))
                 return r;
         return -1;
     }
+    // "Singolo alunno..." on a page of the class board with a student's row selected.
+    TfmdunCarSng* openFrom(int pagina, int registerNumber) {
+        board->pcMain->SelectPage(pagina);
+        TvikStringGrid& g = *board->Frame(pagina)->grGrid;
+        EXPECT_TRUE(g.MoveTo(g.nColIntest(), boardRow(pagina, registerNumber)));
+        board->SingoloAlunno(pagina);
+        return dunStudentBoard();
+    }
 };
 
-TEST_F(DemoSingle, NotesAreTheStudentsSubjectsAndGoBackIntoTheStudentsRowOfTheBoard) {
-    TfrdunCarNot& classe = *board->frdunCarClsNot;
-    TvikStringGrid& cg = *classe.grGrid;
-    board->pcMain->SelectPage(P::pgNot);
-    // A student with a stored note; the board's selection on another student.
-    int cx = -1, rx = -1;
-    for (int r = 1; r < cg.RowCount() && rx < 0; ++r)
-        for (int c = 1; c < cg.ColCount(); ++c)
-            if (cg.Cells(c, r) == QStringLiteral("Si")) {
-                cx = c;
-                rx = r;
-                break;
-            }
-    ASSERT_GT(rx, 0);
-    const int ry = vicino(cg, rx);
-    const int sitX = cg.ObjectAs<const TRecAna>(0, rx)->iSitId;
-    ASSERT_TRUE(cg.MoveTo(1, ry));
-    // An unsaved change on the board is what the single page must show.
-    cg.ObjectAs<TRecNot>(cx, rx)->sDocNome = QStringLiteral("Docente in prova");
+TEST_F(DemoSingle, OpenedFromTheNotesPageItShowsThatStudentFilledFromTheLockedBoard) {
+    // The grades page's selection stands on another student: only the notes page's row counts.
+    ASSERT_TRUE(grades().MoveTo(1, rowOf(mkclass::kRegInsufficient)));
+    TfmdunCarSng* w = openFrom(P::pgNot, mkclass::kRegWeak);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Classe(), board.data());
+    EXPECT_EQ(ds.SitId, mkclass::studentSitId(mkclass::kRegWeak));
+    EXPECT_EQ(w->windowTitle(), ds.StudentCaption);
+    EXPECT_EQ(w->pcMain->currentIndex(), TfmdunCarSng::tbNot);
+    EXPECT_TRUE(act.StudentBoardOpen);
 
-    auto page = apri<TfrdunCarNot>(tdNote, sitX, &classe);
-    TvikStringGrid& g = *page->grGrid;
-    EXPECT_EQ(headings(g),
-              (QStringList{QString(), QStringLiteral("Data"), QStringLiteral("Docente"), QStringLiteral("Nota")}));
-    EXPECT_EQ(g.nColIntest(), 1);
-    EXPECT_EQ(g.RowCount(), ds.StudentGradeSubjects.count());
-    for (int r = 1; r < g.RowCount(); ++r) {
-        EXPECT_NE(g.ObjectIf<const TRecMat>(0, r), nullptr) << r;
-        EXPECT_NE(g.ObjectIf<TRecNot>(1, r), nullptr) << r; // the row's note at column 1
-        EXPECT_TRUE(g.Objects(2, r).isNull() && g.Objects(3, r).isNull()) << r;
+    // Rows are the student's subjects, columns the components; every cell holds what the class
+    // board holds in the student's row for the same subject and component.
+    const TvikStringGrid& single = *w->frdunCarSngVot->grGrid;
+    ASSERT_EQ(single.RowCount(), ds.StudentGradeSubjects.count());
+    ASSERT_EQ(single.ColCount(), ds.StudentGradeComponents.count());
+    const int row = rowOf(mkclass::kRegWeak);
+    int compared = 0;
+    for (int r = 1; r < single.RowCount(); ++r) {
+        const TRecMat* m = single.ObjectAs<const TRecMat>(0, r);
+        for (int c = 1; c < single.ColCount(); ++c) {
+            const TRecCmp* k = single.ObjectAs<const TRecCmp>(c, 0);
+            for (int bc = 1; bc < grades().ColCount(); ++bc)
+                if (grades().ObjectAs<const TRecMat>(bc, 0)->id == m->id &&
+                    grades().ObjectAs<const TRecCmp>(bc, 1)->iCmpScaId == k->iCmpScaId) {
+                    EXPECT_EQ(single.Cells(c, r), grades().Cells(bc, row)) << m->sMatCodUser.toStdString();
+                    EXPECT_EQ(single.ObjectAs<TRecVot>(c, r)->readOnly, grades().ObjectAs<TRecVot>(bc, row)->readOnly);
+                    ++compared;
+                }
+        }
     }
-    const int r = rigaMateria(g, cg.ObjectAs<const TRecMat>(cx, 0)->id);
-    ASSERT_GT(r, 0);
-    EXPECT_EQ(g.Cells(2, r), QStringLiteral("Docente in prova"));
-    EXPECT_EQ(g.Cells(3, r), QStringLiteral("Si"));
-    EXPECT_EQ(g.Cells(1, r), board::NoteSheet::Text(*cg.ObjectAs<TRecNot>(cx, rx), board::NoteSheet::Data));
-    EXPECT_FALSE(g.Modificato());
+    EXPECT_GT(compared, 5);
 
-    // A new note's text in an empty row, then the save: the file and the board's row of the
-    // student take it; the selected neighbour and every other student stay as they were.
-    int empty = -1;
-    for (int k = 1; k < g.RowCount() && empty < 0; ++k)
-        if (board::NoteSheet::IsEmpty(*g.ObjectAs<TRecNot>(1, k)) && page->PuoModificare(3, k))
-            empty = k;
-    ASSERT_GT(empty, 0);
-    ASSERT_TRUE(g.MoveTo(3, empty));
-    EXPECT_FALSE(page->AssegnaScelta(scelta(board::selDataNota, 0, {}))); // the date is column 1's
-    ASSERT_TRUE(page->AssegnaScelta(scelta(board::selTestoNota, 0, QStringLiteral("Nota nuova"))));
-    EXPECT_EQ(g.Cells(3, empty), QStringLiteral("Si"));
-    const QStringList others = altreRighe("ClsNot.xml", "iSitId", sitX);
-    const QStringList neighbour = rowTexts(cg, ry);
-    page->Salva();
-    EXPECT_EQ(altreRighe("ClsNot.xml", "iSitId", sitX), others);
-    EXPECT_EQ(rowTexts(cg, ry), neighbour);
-    EXPECT_EQ(classe.RigaAlunno(sitX), rx);
-    int ce = -1;
-    for (int c = 1; c < cg.ColCount(); ++c)
-        if (cg.ObjectAs<const TRecMat>(c, 0)->id == g.ObjectAs<const TRecMat>(0, empty)->id)
-            ce = c;
-    ASSERT_GT(ce, 0);
-    EXPECT_EQ(cg.ObjectAs<TRecNot>(ce, rx)->bNotNota, QStringLiteral("Nota nuova"));
-    EXPECT_EQ(cg.Cells(ce, rx), QStringLiteral("Si"));
-    EXPECT_NE(cg.ObjectAs<TRecNot>(ce, rx)->iNotId, 0); // the id the save gave it
-    dpk::Table t;
-    t.open(classdata::workFilePath(folder, QStringLiteral("ClsNot.xml")));
-    EXPECT_TRUE(t.locate(QStringLiteral("iSitId;bNotNota"), {sitX, QStringLiteral("Nota nuova")}));
+    // Every page of the class board is read-only while the window is open.
+    for (int p = 0; p < P::NumeroPagine; ++p)
+        if (board->PaginaVisibile(p)) {
+            TfrdunCarBs* page = board->Frame(p);
+            EXPECT_TRUE(page->SolaLetturaAttiva()) << p;
+            EXPECT_FALSE(page->aSave->isEnabled()) << p;
+            EXPECT_FALSE(page->aFormSel->isEnabled()) << p;
+            EXPECT_FALSE(page->PuoModificare(page->grGrid->nColIntest(), page->grGrid->nRowIntest())) << p;
+        }
 }
 
-TEST_F(DemoSingle, DebtsShowTheYearsSubjectsWithTheDebtAtColumnOneAndCopyOnlyTheCurrentYear) {
-    TfrdunCarDeb& classe = *board->frdunCarClsDeb;
-    TvikStringGrid& cg = *classe.grGrid;
-    board->pcMain->SelectPage(P::pgDeb);
-    int cx = -1, rx = -1;
-    for (int r = 1; r < cg.RowCount() && rx < 0; ++r)
-        for (int c = 1; c < cg.ColCount(); ++c)
-            if (cg.ObjectAs<TRecDeb>(c, r)->iDebId != 0) {
-                cx = c;
-                rx = r;
-                break;
-            }
-    ASSERT_GT(rx, 0);
-    const int ry = vicino(cg, rx);
-    const int sitX = cg.ObjectAs<const TRecAna>(0, rx)->iSitId;
-    const int anaX = cg.ObjectAs<const TRecAna>(0, rx)->iAnaId;
-    ASSERT_TRUE(cg.MoveTo(1, ry));
-    cg.ObjectAs<TRecDeb>(cx, rx)->sDocVer = QStringLiteral("Verificatore");
+TEST_F(DemoSingle, ASavedGradeLandsInTheStudentsRowWhereverTheBoardsSelectionStands) {
+    TfmdunCarSng* w = openFrom(P::pgNot, mkclass::kRegWeak);
+    ASSERT_NE(w, nullptr);
+    const int x = mkclass::studentSitId(mkclass::kRegWeak);
+    const QString file = classdata::workFilePath(folder, QStringLiteral("ClsVot.xml"));
+    const QStringList othersBefore = rowsOfOthers(file, x);
+    const TRecAna* student = board->frdunCarClsVot->StudenteRiga(rowOf(mkclass::kRegWeak));
+    const std::optional<double> averageBefore = board->frdunCarClsVot->MediaAttuale(*student);
 
-    auto page = apri<TfrdunCarDeb>(tdDebiti, sitX, &classe);
-    TvikStringGrid& g = *page->grGrid;
-    EXPECT_EQ(
-        headings(g),
-        (QStringList{QString(), QStringLiteral("Voto prop."), QStringLiteral("Voto"), QStringLiteral("Data attr."),
-                     QStringLiteral("Debito"), QStringLiteral("Data Ver."), QStringLiteral("Esito"),
-                     QStringLiteral("Docente attr."), QStringLiteral("Docente ver."), QStringLiteral("Nota")}));
-    EXPECT_EQ(g.nColIntest(), 3);
-    const int widths[] = {50, 40, 50, 70, 50, 70, 80, 80, 30};
-    for (int c = 1; c <= 9; ++c)
-        EXPECT_EQ(g.ColWidths(c), widths[c - 1]) << c;
-    EXPECT_EQ(page->Anno(), ds.AnsId);
-    ASSERT_EQ(page->cbAnno->count(), 2); // the previous and the current year
-    EXPECT_EQ(page->cbAnno->itemData(1).toInt(), ds.AnsId);
-    EXPECT_EQ(page->cbAnno->currentIndex(), 1);
-    const int r = rigaMateria(g, cg.ObjectAs<const TRecMat>(cx, 0)->id);
-    ASSERT_GT(r, 0);
-    const TRecDeb& theirs = *cg.ObjectAs<TRecDeb>(cx, rx);
-    EXPECT_EQ(g.ObjectAs<TRecDeb>(1, r)->iDebId, theirs.iDebId);
-    EXPECT_EQ(g.Cells(4, r), theirs.sDtdLDesc);
-    EXPECT_EQ(g.Cells(8, r), QStringLiteral("Verificatore"));
+    TfrdunCarVot& page = *w->frdunCarSngVot;
+    w->pcMain->SelectPage(TfmdunCarSng::tbVot);
+    const GradeEdit edit = someGradeToChange(page);
+    ASSERT_GE(edit.col, 0);
+    ASSERT_TRUE(page.grGrid->MoveTo(edit.col, edit.row));
+    typeInto(*page.grGrid, edit.after);
+    ASSERT_TRUE(page.grGrid->MoveTo(edit.col, edit.row + (edit.row + 1 < page.grGrid->RowCount() ? 1 : -1)));
+    EXPECT_EQ(page.grGrid->Cells(edit.col, edit.row), edit.after);
+    EXPECT_TRUE(page.grGrid->Modificato());
 
-    // By column, each field of the row's debt: the picker's kinds and Backspace.
-    const std::pair<int, board::TipoSelettore> kinds[] = {
-        {3, board::selDataDebitoAttr}, {4, board::selTipoDebito},        {5, board::selDataDebitoVer},
-        {6, board::selEsitoDebito},    {7, board::selDocenteDebitoAttr}, {8, board::selDocenteDebitoVer},
-        {9, board::selNotaDebito}};
-    for (const auto& [col, kind] : kinds) {
-        ASSERT_TRUE(g.MoveTo(col, r)) << col;
-        EXPECT_EQ(page->SelezioneCorrente().tipo, kind) << col;
-    }
-    ASSERT_TRUE(g.MoveTo(8, r));
-    EXPECT_TRUE(page->AssegnaScelta(scelta(board::selDocenteDebitoVer, 5, QStringLiteral("Altro Docente"))));
-    EXPECT_FALSE(page->AssegnaScelta(scelta(board::selTipoDebito, 1, QStringLiteral("Tipo")))); // column 4's
-    EXPECT_EQ(g.Cells(8, r), QStringLiteral("Altro Docente"));
-
-    const QStringList others = altreRighe("ClsDeb.xml", "iAnaId", anaX);
-    const QStringList neighbour = rowTexts(cg, ry);
-    page->Salva();
-    EXPECT_EQ(altreRighe("ClsDeb.xml", "iAnaId", anaX), others);
-    EXPECT_EQ(rowTexts(cg, ry), neighbour);
-    EXPECT_EQ(cg.ObjectAs<TRecDeb>(cx, rx)->sDocVer, QStringLiteral("Altro Docente"));
-
-    // The previous year: its own subjects and debts, read from the file and never copied back.
-    const int previous = page->cbAnno->itemData(0).toInt();
-    ASSERT_TRUE(page->CambiaAnno(previous));
-    EXPECT_EQ(page->Anno(), previous);
-    EXPECT_EQ(page->cbAnno->currentIndex(), 0);
-    const QStringList board_ = rowTexts(cg, rx);
-    int free = -1;
-    for (int k = 1; k < g.RowCount() && free < 0; ++k)
-        if (board::DebtSheet::IsEmpty(*g.ObjectAs<TRecDeb>(1, k)))
-            free = k;
-    ASSERT_GT(free, 0);
-    {
-        ASSERT_TRUE(g.MoveTo(9, free));
-        ASSERT_TRUE(page->AssegnaScelta(scelta(board::selNotaDebito, 0, QStringLiteral("Anno scorso"))));
-        const QStringList othersBefore = altreRighe("ClsDeb.xml", "iAnaId", anaX);
-        page->Salva();
-        EXPECT_EQ(rowTexts(cg, rx), board_);
-        EXPECT_EQ(altreRighe("ClsDeb.xml", "iAnaId", anaX), othersBefore);
-        dpk::Table t;
-        t.open(classdata::workFilePath(folder, QStringLiteral("ClsDeb.xml")));
-        EXPECT_TRUE(
-            t.locate(QStringLiteral("iAnaId;iAnsId;bDebNota"), {anaX, previous, QStringLiteral("Anno scorso")}));
-    }
-    // The board reloading meanwhile keeps to its own session's year.
-    classe.Ricarica();
-    EXPECT_EQ(classe.Anno(), ds.AnsId);
-    EXPECT_EQ(cg.ObjectAs<TRecDeb>(cx, rx)->sDocVer, QStringLiteral("Altro Docente"));
-    ds.DebAnsId = ds.AnsId;
-}
-
-TEST_F(DemoSingle, CreditsShowAYearPerRowAndGoBackIntoTheStudentsRowOfTheBoard) {
-    TfrdunCarCre& classe = *board->frdunCarClsCre;
-    TvikStringGrid& cg = *classe.grGrid;
-    board->pcMain->SelectPage(P::pgCre);
-    const int last = cg.ColCount() - 1;
-    int rx = -1;
-    for (int r = 1; r < cg.RowCount() && rx < 0; ++r)
-        if (cg.ObjectAs<TRecCre>(last, r)->iSitId != 0)
-            rx = r;
-    ASSERT_GT(rx, 0);
-    const int ry = vicino(cg, rx);
-    const int sitX = cg.ObjectAs<const TRecAna>(0, rx)->iSitId;
-    const int anaX = cg.ObjectAs<const TRecAna>(0, rx)->iAnaId;
-    ASSERT_TRUE(cg.MoveTo(1, ry));
-    cg.ObjectAs<TRecCre>(last, rx)->iCreRecup = 3;
-
-    auto page = apri<TfrdunCarCre>(tdCrediti, sitX, &classe);
-    TvikStringGrid& g = *page->grGrid;
-    EXPECT_EQ(headings(g), board::credits::SingleStudentHeadings());
-    EXPECT_EQ(g.ColCount(), 13);
-    EXPECT_EQ(g.nColIntest(), 5);
-    EXPECT_EQ(g.RowCount(), cg.ColCount()); // a row per year of the board's columns
-    for (int r = 1; r < g.RowCount(); ++r) {
-        EXPECT_EQ(g.ObjectIf<TRecCre>(1, r), page->CreditoCella(1, r)) << r; // the year's record at column 1
-        EXPECT_EQ(page->CreditoCella(1, r)->iCreId, cg.ObjectAs<TRecCre>(r, rx)->iCreId) << r;
-    }
-    const int now = g.RowCount() - 1;
-    EXPECT_EQ(page->CreditoCella(1, now)->iSitId, sitX);
-    EXPECT_EQ(g.Cells(board::credits::colRecup, now), QStringLiteral("3"));
-    EXPECT_TRUE(page->paLegenda->isVisibleTo(page.get()));
-
-    // The picker serves only the commendation and the note.
-    for (int c = 5; c < 13; ++c) {
-        ASSERT_TRUE(g.MoveTo(c, now)) << c;
-        const board::TipoSelettore kind = page->SelezioneCorrente().tipo;
-        EXPECT_EQ(kind, c == 11 ? board::selEncomio : (c == 12 ? board::selNotaCredito : board::selNessuno)) << c;
-    }
-    ASSERT_TRUE(g.MoveTo(11, now));
-    EXPECT_FALSE(page->AssegnaScelta(scelta(board::selNotaCredito, 0, QStringLiteral("Nota")))); // column 12's
-    ASSERT_TRUE(
-        page->AssegnaScelta(scelta(board::selEncomio, 2, QStringLiteral("Encomio solenne"), QStringLiteral("ES"))));
-    EXPECT_EQ(g.Cells(11, now), QStringLiteral("ES"));
-
-    const QStringList others = altreRighe("ClsCre.xml", "iAnaId", anaX);
-    const QStringList neighbour = rowTexts(cg, ry);
-    page->Salva();
-    EXPECT_EQ(altreRighe("ClsCre.xml", "iAnaId", anaX), others);
-    EXPECT_EQ(rowTexts(cg, ry), neighbour);
-    EXPECT_EQ(cg.ObjectAs<TRecCre>(last, rx)->sEncSDesc, QStringLiteral("ES"));
-    EXPECT_EQ(cg.ObjectAs<TRecCre>(last, rx)->iCreRecup, 3);
-}
-
-TEST_F(DemoSingle, TheOutcomeAndTheJudgementAreTheStudentsOwnAndGoBackIntoItsRow) {
-    TfrdunCarFin& fin = *board->frdunCarClsFin;
-    TfrdunCarGdz& gdz = *board->frdunCarClsGdz;
-    TvikStringGrid& fg = *fin.grGrid;
-    int rx = -1;
-    for (int r = 1; r < fg.RowCount() && rx < 0; ++r)
-        if (fg.ObjectAs<TRecFin>(1, r)->iPosFinId != 0)
-            rx = r;
-    ASSERT_GT(rx, 0);
-    const int ry = vicino(fg, rx);
-    const int sitX = fg.ObjectAs<const TRecAna>(0, rx)->iSitId;
-    ASSERT_TRUE(fg.MoveTo(1, ry));
-    ASSERT_TRUE(gdz.grGrid->MoveTo(1, ry));
-    gdz.grGrid->ObjectAs<TRecGdz>(1, rx)->bGdzGiudizio = QStringLiteral("Giudizio sulla lavagna");
-
-    auto esito = apri<TfrdunCarFin>(tdEsitoFinale, sitX, &fin);
-    EXPECT_FALSE(esito->grGrid->isVisibleTo(esito.get()));
-    EXPECT_TRUE(esito->cbEsito->isVisibleTo(esito.get()));
-    EXPECT_FALSE(esito->aParVis->isVisible());
-    ASSERT_EQ(esito->cbEsito->count(), int(esito->Foglio().Choices().size()));
-    EXPECT_EQ(esito->cbEsito->currentData().toInt(), fg.ObjectAs<TRecFin>(1, rx)->iPosFinId);
-    const int other = esito->cbEsito->currentIndex() == 0 ? 1 : 0;
-    emit esito->cbEsito->activated(other);
-    EXPECT_TRUE(esito->grGrid->Modificato());
-    const int chosen = esito->cbEsito->itemData(other).toInt();
-
-    auto giudizio = apri<TfrdunCarGdz>(tdGiudizio, sitX, &gdz);
-    EXPECT_EQ(giudizio->meGiudizio->toPlainText(), QStringLiteral("Giudizio sulla lavagna"));
-    EXPECT_FALSE(giudizio->grGrid->Modificato());
-    giudizio->meGiudizio->setPlainText(QStringLiteral("Giudizio nuovo"));
-    EXPECT_TRUE(giudizio->grGrid->Modificato());
-
-    const QStringList otherOutcomes = altreRighe("ClsFin.xml", "iSitId", sitX);
-    const QStringList otherJudgements = altreRighe("ClsGdz.xml", "iSitId", sitX);
-    const QStringList finNeighbour = rowTexts(fg, ry);
-    const QStringList gdzNeighbour = rowTexts(*gdz.grGrid, ry);
-    esito->Salva();
-    giudizio->Salva();
-    EXPECT_EQ(altreRighe("ClsFin.xml", "iSitId", sitX), otherOutcomes);
-    EXPECT_EQ(altreRighe("ClsGdz.xml", "iSitId", sitX), otherJudgements);
-    EXPECT_EQ(rowTexts(fg, ry), finNeighbour);
-    EXPECT_EQ(rowTexts(*gdz.grGrid, ry), gdzNeighbour);
-    EXPECT_EQ(fg.ObjectAs<TRecFin>(1, rx)->iPosFinId, chosen);
-    EXPECT_EQ(fg.Cells(1, rx), fg.ObjectAs<TRecFin>(1, rx)->sStaFinDettSDesc);
-    EXPECT_EQ(gdz.grGrid->ObjectAs<TRecGdz>(1, rx)->bGdzGiudizio, QStringLiteral("Giudizio nuovo"));
-    EXPECT_EQ(gdz.grGrid->Cells(1, rx), QStringLiteral("Giudizio nuovo"));
-}
-
-// A student the class board does not list: nothing is taken from, or written into, its rows.
-TEST_F(DemoSingle, WithoutTheStudentsRowOnTheBoardNothingIsCopied) {
-    TfrdunCarGdz& gdz = *board->frdunCarClsGdz;
-    const int rx = 1;
-    const int sitX = gdz.grGrid->ObjectAs<const TRecAna>(0, rx)->iSitId;
-    gdz.grGrid->ObjectAs<TRecGdz>(1, rx)->bGdzGiudizio = QStringLiteral("Solo sulla lavagna");
-    const QList<QStringList> before = [&] {
-        QList<QStringList> rows;
-        for (int r = 1; r < gdz.grGrid->RowCount(); ++r)
-            rows << rowTexts(*gdz.grGrid, r);
-        return rows;
+    // The board's selection moves to the neighbours meanwhile: for the eye only.
+    const int neighbour = rowOf(mkclass::kRegWeak) + 1;
+    const QStringList neighbourBefore = [&] {
+        QStringList cells;
+        for (int c = 1; c < grades().ColCount(); ++c)
+            cells << grades().Cells(c, neighbour);
+        return cells;
     }();
-    auto giudizio = apri<TfrdunCarGdz>(tdGiudizio, sitX, &gdz);
-    ASSERT_EQ(giudizio->meGiudizio->toPlainText(), QStringLiteral("Solo sulla lavagna"));
-    // The class board loses the student (its rows are another class's now, say).
-    gdz.grGrid->SetObjects(0, rx, static_cast<const TRecAna*>(nullptr));
-    giudizio->CaricaDaClasse();
-    EXPECT_NE(giudizio->meGiudizio->toPlainText(), QStringLiteral("Solo sulla lavagna")); // the file's
-    giudizio->meGiudizio->setPlainText(QStringLiteral("Altro"));
-    giudizio->RiportaInClasse();
-    for (int r = 1; r < gdz.grGrid->RowCount(); ++r)
-        EXPECT_EQ(rowTexts(*gdz.grGrid, r), before[r - 1]) << r;
+    grades().MoveTo(1, neighbour);
+
+    saveAnswers = {TfmdunCarSave::Salva};
+    w->Sposta(+1);
+    EXPECT_EQ(saveQuestions, 1);
+    EXPECT_EQ(ds.SitId, mkclass::studentSitId(mkclass::kRegWeak + 1));
+
+    // The file: only the student's rows changed.
+    EXPECT_EQ(rowsOfOthers(file, x), othersBefore);
+    // The board: the student's row shows the grade, the neighbour's row is as it was, and the
+    // student's average follows.
+    const int row = rowOf(mkclass::kRegWeak);
+    ASSERT_GE(edit.boardCol, 1);
+    EXPECT_EQ(grades().Cells(edit.boardCol, row), edit.after);
+    QStringList neighbourAfter;
+    for (int c = 1; c < grades().ColCount(); ++c)
+        neighbourAfter << grades().Cells(c, neighbour);
+    EXPECT_EQ(neighbourAfter, neighbourBefore);
+    EXPECT_NE(board->frdunCarClsVot->MediaAttuale(*student), averageBefore);
+    // The board follows the student shown, by the student.
+    EXPECT_EQ(board->frdunCarClsVot->StudenteRiga(grades().Row())->iSitId, ds.SitId);
 }
 
-TEST_F(DemoSingle, ThePickerFollowsTheColumnOnASingleStudentsPages) {
-    const int sitX = board->frdunCarClsNot->grGrid->ObjectAs<const TRecAna>(0, 1)->iSitId;
-    auto notes = apri<TfrdunCarNot>(tdNote, sitX, board->frdunCarClsNot);
-    notes->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(notes.get()));
-    TvikStringGrid& g = *notes->grGrid;
-    const int last = g.RowCount() - 1;
-    ASSERT_GT(last, 1);
-    const std::pair<int, board::TipoSelettore> kinds[] = {
-        {1, board::selDataNota}, {2, board::selDocenteNota}, {3, board::selTestoNota}};
-    for (const auto& [col, kind] : kinds) {
-        ASSERT_TRUE(g.MoveTo(col, 1));
-        EXPECT_EQ(notes->SelezioneCorrente().tipo, kind) << col;
+TEST_F(DemoSingle, AnnullaKeepsTheStudentAndTheEditThenSalvaWritesIt) {
+    TfmdunCarSng* w = openFrom(P::pgVot, mkclass::kRegInsufficient);
+    ASSERT_NE(w, nullptr);
+    TfrdunCarVot& page = *w->frdunCarSngVot;
+    const GradeEdit edit = someGradeToChange(page);
+    ASSERT_GE(edit.col, 0);
+    ASSERT_TRUE(page.grGrid->MoveTo(edit.col, edit.row));
+    typeInto(*page.grGrid, edit.after);
+    ASSERT_TRUE(page.grGrid->MoveTo(edit.col, edit.row + (edit.row + 1 < page.grGrid->RowCount() ? 1 : -1)));
+
+    const int x = ds.SitId;
+    saveAnswers = {TfmdunCarSave::Annulla};
+    w->Sposta(+1);
+    EXPECT_EQ(saveQuestions, 1);
+    EXPECT_EQ(ds.SitId, x);
+    EXPECT_EQ(page.grGrid->Cells(edit.col, edit.row), edit.after);
+    EXPECT_TRUE(page.grGrid->Modificato());
+
+    // "Salva" in the question, with only "Voti" ticked.
+    TfmdunCarSave::SetResponder([&](TfmdunCarSave& d) {
+        for (int p = 0; p < P::NumeroPagine; ++p)
+            EXPECT_EQ(d.Caselle[p]->isChecked(), p == P::pgVot) << p;
+        return int(TfmdunCarSave::Salva);
+    });
+    w->Sposta(-1);
+    EXPECT_NE(ds.SitId, x);
+    dpk::Table t;
+    t.open(classdata::workFilePath(folder, QStringLiteral("ClsVot.xml")));
+    bool found = false;
+    for (t.first(); !t.eof(); t.next())
+        found = found || (t.field(u"iSitId").asInt() == x && t.field(u"sValSDesc").asString() == edit.after);
+    EXPECT_TRUE(found);
+}
+
+TEST_F(DemoSingle, TheStepsStopAtTheEndsOfTheClass) {
+    const int last = ds.Students.count() - 1;
+    TfmdunCarSng* w = openFrom(P::pgVot, last);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->aNextSit->isEnabled());
+    EXPECT_TRUE(w->aPrevSit->isEnabled());
+    const int sit = ds.SitId;
+    w->Sposta(+1); // nothing past the last
+    EXPECT_EQ(ds.SitId, sit);
+    w->aPrevSit->trigger();
+    EXPECT_NE(ds.SitId, sit);
+    EXPECT_TRUE(w->aNextSit->isEnabled());
+    w->aNextSit->trigger();
+    EXPECT_EQ(ds.SitId, sit);
+
+    // "Singolo alunno..." again on the first student brings the same window to it.
+    board->SingoloAlunno(P::pgVot); // the board's row still stands on the last student
+    board->Frame(P::pgVot)->grGrid->MoveTo(1, boardRow(P::pgVot, 1));
+    board->SingoloAlunno(P::pgVot);
+    EXPECT_EQ(dunStudentBoard(), w);
+    EXPECT_EQ(ds.SitId, mkclass::studentSitId(1));
+    EXPECT_FALSE(w->aPrevSit->isEnabled());
+}
+
+TEST_F(DemoSingle, ClosingTheBoardAsksTheWindowFirstAndAnnullaKeepsBoth) {
+    TfmdunCarSng* w = openFrom(P::pgVot, mkclass::kRegWeak);
+    ASSERT_NE(w, nullptr);
+    TfrdunCarVot& page = *w->frdunCarSngVot;
+    const GradeEdit edit = someGradeToChange(page);
+    ASSERT_GE(edit.col, 0);
+    ASSERT_TRUE(page.grGrid->MoveTo(edit.col, edit.row));
+    typeInto(*page.grGrid, edit.after);
+    ASSERT_TRUE(page.grGrid->MoveTo(edit.col, edit.row + (edit.row + 1 < page.grGrid->RowCount() ? 1 : -1)));
+    const QByteArray stored = boardtest::fileBytes(classdata::workFilePath(folder, QStringLiteral("ClsVot.xml")));
+
+    saveAnswers = {TfmdunCarSave::Annulla};
+    EXPECT_FALSE(board->close());
+    EXPECT_EQ(saveQuestions, 1); // the window's question, not the board's
+    EXPECT_EQ(dunStudentBoard(), w);
+    EXPECT_TRUE(act.StudentBoardOpen);
+    EXPECT_TRUE(board->frdunCarClsVot->SolaLetturaAttiva());
+
+    saveAnswers = {TfmdunCarSave::NonSalvare};
+    EXPECT_TRUE(board->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(dunStudentBoard(), nullptr);
+    EXPECT_FALSE(act.StudentBoardOpen);
+    EXPECT_EQ(boardtest::fileBytes(classdata::workFilePath(folder, QStringLiteral("ClsVot.xml"))), stored);
+}
+
+TEST_F(DemoSingle, ClosingTheWindowGivesTheBoardBackItsEditing) {
+    TfmdunCarSng* w = openFrom(P::pgAss, mkclass::kRegWeak);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->pcMain->currentIndex(), TfmdunCarSng::tbAss);
+    EXPECT_TRUE(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(saveQuestions, 0);
+    EXPECT_FALSE(act.StudentBoardOpen);
+    for (int p = 0; p < P::NumeroPagine; ++p)
+        if (board->PaginaVisibile(p)) {
+            EXPECT_FALSE(board->Frame(p)->SolaLetturaAttiva()) << p;
+            EXPECT_TRUE(board->Frame(p)->aSave->isEnabled()) << p;
+        }
+}
+
+// --- From the side bar ---------------------------------------------------------------------------
+
+struct DemoSideBar : ::testing::Test, WithKrApp, boardtest::DemoFolders {
+    ScriptedResponder responder;
+    TdmdunDataSets ds;
+    TdmdunActivations act;
+    int chosen = mkclass::kRegOnlyReligion;
+    DemoSideBar() {
+        ds.BindFiles(folder);
+        act.SetWorkFolder(folder);
+        dunInstallStudentBoard(act, ds);
+        TfmDunSelCarClsAlu::SetResponder([this](TfmDunSelCarClsAlu& d) {
+            if (d.SelezionaAlunno(mkclass::studentSitId(chosen)))
+                d.bbOk->click();
+        });
     }
-    ASSERT_TRUE(g.MoveTo(1, last));
-    TfmdunSelItem* picker = TfmdunSelItem::SelezioneDati(notes.get());
-    ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(picker->Tipo(), board::selDataNota);
-    EXPECT_TRUE(picker->mcData->isVisibleTo(picker));
-    picker->aSuccessiva->trigger(); // down the column, then the next column's first row
-    EXPECT_EQ(g.Col(), 2);
-    EXPECT_EQ(picker->Tipo(), board::selDocenteNota);
-    EXPECT_TRUE(picker->lvItems->isVisibleTo(picker));
-    EXPECT_FALSE(picker->cbTuttaColonna->isVisibleTo(picker));
+    ~DemoSideBar() override {
+        TfmDunSelCarClsAlu::SetResponder({});
+        TfmdunCarSave::SetResponder([](TfmdunCarSave&) { return int(TfmdunCarSave::NonSalvare); });
+        delete dunStudentBoard();
+        TfmdunCarSave::SetResponder({});
+        KrSetRegistryFile(dir.filePath(QStringLiteral("nessuno.ini")));
+    }
+};
 
-    // Credits: outside the commendation and the note a move goes on to the commendation, and
-    // the mouse released there hides the picker.
-    auto credits = apri<TfrdunCarCre>(tdCrediti, sitX, board->frdunCarClsCre);
-    credits->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(credits.get()));
-    TvikStringGrid& cg = *credits->grGrid;
-    const int now = cg.RowCount() - 1;
-    ASSERT_TRUE(cg.MoveTo(12, now));
-    TfmdunSelItem::SelezioneDati(credits.get());
-    EXPECT_EQ(picker->Tipo(), board::selNotaCredito);
-    picker->aSuccessiva->trigger(); // past the last cell: back to the first column
-    EXPECT_EQ(cg.Col(), 11);
-    EXPECT_EQ(picker->Tipo(), board::selEncomio);
-    ASSERT_TRUE(cg.MoveTo(7, now));
-    TfmdunSelItem::RilascioMouse(credits.get());
-    EXPECT_FALSE(picker->isVisible());
+TEST_F(DemoSideBar, TheChosenStudentsPagesComeFromTheFilesAndASaveTouchesOnlyThem) {
+    act.xafCarSng->Execute();
+    TfmdunCarSng* w = dunStudentBoard();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Classe(), nullptr);
+    EXPECT_EQ(ds.SitId, mkclass::studentSitId(chosen));
+    EXPECT_EQ(w->pcMain->currentIndex(), TfmdunCarSng::tbVtp);
 
-    // The outcome and judgement frames have their own list and box: entering them hides it.
-    TfmdunSelItem::SelezioneDati(notes.get());
-    ASSERT_TRUE(picker->isVisible());
-    auto esito = apri<TfrdunCarFin>(tdEsitoFinale, sitX, board->frdunCarClsFin);
-    TfmdunSelItem::PaginaEntrata(esito.get());
-    EXPECT_FALSE(picker->isVisible());
-    TfmdunSelItem::SelezioneDati(notes.get());
-    auto giudizio = apri<TfrdunCarGdz>(tdGiudizio, sitX, board->frdunCarClsGdz);
-    TfmdunSelItem::PaginaEntrata(giudizio.get());
-    EXPECT_FALSE(picker->isVisible());
+    TfrdunCarVot& page = *w->frdunCarSngVot;
+    w->pcMain->SelectPage(TfmdunCarSng::tbVot);
+    const GradeEdit edit = someGradeToChange(page);
+    ASSERT_GE(edit.col, 0);
+    ASSERT_TRUE(page.grGrid->MoveTo(edit.col, edit.row));
+    typeInto(*page.grGrid, edit.after);
+    ASSERT_TRUE(page.grGrid->MoveTo(edit.col, edit.row + (edit.row + 1 < page.grGrid->RowCount() ? 1 : -1)));
+    // The summary label averages the whole page.
+    EXPECT_TRUE(page.laMedia->text().startsWith(QStringLiteral("Media: ")));
+
+    const QString file = classdata::workFilePath(folder, QStringLiteral("ClsVot.xml"));
+    const QStringList others = rowsOfOthers(file, ds.SitId);
+    TfmdunCarSave::SetResponder([](TfmdunCarSave&) { return int(TfmdunCarSave::Salva); });
+    w->aNextSit->trigger();
+    EXPECT_EQ(ds.SitId, mkclass::studentSitId(chosen + 1));
+    EXPECT_EQ(rowsOfOthers(file, mkclass::studentSitId(chosen)), others);
+}
+
+TEST_F(DemoSideBar, WithTheClassBoardOpenTheCommandWarnsAndOpensNothing) {
+    act.ClassBoardOpen = true;
+    act.xafCarSng->Execute();
+    EXPECT_EQ(dunStudentBoard(), nullptr);
+    ASSERT_EQ(responder.messages.size(), 1);
+    EXPECT_TRUE(responder.messages[0].text.startsWith(
+        QStringLiteral("Impossibile attivare il caricamento per singolo.\r\rE' già stato attivato il caricamento per "
+                       "classe.")));
+    act.ClassBoardOpen = false;
+}
+
+TEST_F(DemoSideBar, TheStudentDialogListsTheSessionsClassAndNeedsARow) {
+    // A student of another class in the same file is not offered.
+    const QString students = classdata::workFilePath(folder, QStringLiteral("ClsAlu.xml"));
+    dpk::Table t;
+    t.open(students);
+    t.first();
+    const int classOfFile = int(t.field(u"iClsId").asInt());
+    const int count = t.recordCount();
+    std::vector<dpk::Value> row(std::size_t(t.fieldCount()));
+    for (int f = 0; f < t.fieldCount(); ++f)
+        row[std::size_t(f)] = t.currentValue(f);
+    t.append();
+    for (int f = 0; f < t.fieldCount(); ++f)
+        t.setCurrentValue(f, row[std::size_t(f)]);
+    t.field(u"iClsId").setInt(classOfFile + 1000);
+    t.field(u"iSitId").setInt(999999);
+    t.post();
+    t.mergeChangeLog();
+    t.saveToFile(students);
+
+    TfmDunSelCarClsAlu dialog(ds);
+    EXPECT_TRUE(dialog.SessioneTrovata());
+    EXPECT_EQ(dialog.frdunSelClsAlu->grFrame->model()->rowCount(), count);
+    EXPECT_FALSE(dialog.SelezionaAlunno(999999));
+    // The first student is chosen at the start; without a row chosen OK cannot be pressed.
+    EXPECT_EQ(dialog.AlunnoSelezionato(), mkclass::studentSitId(1));
+    EXPECT_TRUE(dialog.bbOk->isEnabled());
+    dialog.frdunSelClsAlu->grFrame->clearSelection();
+    EXPECT_EQ(dialog.AlunnoSelezionato(), 0);
+    EXPECT_FALSE(dialog.bbOk->isEnabled());
+    ASSERT_TRUE(dialog.SelezionaAlunno(mkclass::studentSitId(2)));
+    EXPECT_TRUE(dialog.bbOk->isEnabled());
+    QTest::keyClick(dialog.frdunSelClsAlu->grFrame, Qt::Key_Return); // Enter chooses the row
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(ds.SitId, mkclass::studentSitId(2));
+    EXPECT_EQ(ds.AnaId, mkclass::studentAnaId(2));
+    EXPECT_GT(ds.StudentGradeSubjects.count(), 1);
+}
+
+TEST_F(DemoSideBar, WithoutTheSessionsFileTheDialogSaysSoAndCannotBeConfirmed) {
+    QFile::remove(classdata::workFilePath(folder, QStringLiteral("ClsSes.xml")));
+    TfmDunSelCarClsAlu dialog(ds);
+    ASSERT_EQ(responder.messages.size(), 1);
+    EXPECT_EQ(responder.messages[0].text,
+              QStringLiteral("File non trovato: ClsSes.xml\r\rControllare che il percorso di lavoro sia corretto o "
+                             "eseguire l'import dei dati. \r\r"));
+    EXPECT_FALSE(dialog.SessioneTrovata());
+    EXPECT_FALSE(dialog.bbOk->isEnabled());
+    EXPECT_FALSE(dialog.SelezionaAlunno(mkclass::studentSitId(1)));
+    EXPECT_FALSE(dialog.bbOk->isEnabled());
 }
 
 } // namespace
