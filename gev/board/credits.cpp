@@ -413,4 +413,55 @@ void ActivityList::Save(const QVariant& start, const QVariant& end, int iClsId) 
     m_modified = false;
 }
 
+// --- Single-student layout ----------------------------------------------------------------------
+
+const QStringList& SingleStudentHeadings() {
+    static const QStringList headings{QStringLiteral("Anno"),      QStringLiteral("Classe"),
+                                      QStringLiteral("Media"),     QStringLiteral("Banda"),
+                                      QStringLiteral("Min-Max"),   QStringLiteral("Cr. media"),
+                                      QStringLiteral("Debiti"),    QStringLiteral("Scol + Form"),
+                                      QStringLiteral("Cr. Sosp."), QStringLiteral("Rec/Integrazione"),
+                                      QStringLiteral("Credito"),   QStringLiteral("Encomio"),
+                                      QStringLiteral("Nota")};
+    return headings;
+}
+
+int* SingleStudentAmount(TRecCre& rec, int col) {
+    switch (col) {
+    case colCrPerMedia: return &rec.iCrePerMedia;
+    case colFrmSco: return &rec.iCreFrmSco;
+    case colSosp: return &rec.iCreSosp;
+    case colRecup: return &rec.iCreRecup;
+    case colCredito: return &rec.iCreCredito;
+    default: return nullptr;
+    }
+}
+
+QString SingleStudentText(const TRecCre& rec, int col) {
+    if (int* amount = SingleStudentAmount(const_cast<TRecCre&>(rec), col))
+        return *amount == 0 ? QString() : QString::number(*amount);
+    switch (col) {
+    case colAnno: return rec.sAnnoScol;
+    case colClasse: return rec.sClsSDesc;
+    // Two decimals with a comma, as every average of the boards.
+    case colMedia:
+        return rec.fCreMediaVoti == 0
+                   ? QString()
+                   : QString::number(rec.fCreMediaVoti, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+    case colBanda: return rec.sBndMed;
+    case colMinMax: return rec.sBndCre;
+    case colEncomio: return rec.sEncSDesc;
+    case colNota: return rec.bCreNota.join(QString()).trimmed().isEmpty() ? QString() : QStringLiteral("Si");
+    default: return {};
+    }
+}
+
+std::optional<TipoSelettore> SingleStudentKind(int col) {
+    switch (col) {
+    case colEncomio: return selEncomio;
+    case colNota: return selNotaCredito;
+    default: return std::nullopt;
+    }
+}
+
 } // namespace board::credits

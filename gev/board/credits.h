@@ -10,6 +10,7 @@
 #include "gev/classdata/dunUSGConst.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <QString>
 #include <QVariant>
@@ -93,6 +94,37 @@ int NextCreditId(const QString& folder);
 TRecCre FromRow(const dpk::Table& row);
 // Writes a record's fields (and the school year's dates) on a credit row.
 void ToRow(const TRecCre& rec, int iAnaId, const QVariant& start, const QVariant& end, dpk::Table& row);
+
+// --- The single-student layout: a row per school year, the year's record at column 1 ------------
+
+// The columns of the single-student layout; the first five are headings.
+enum SingleStudentColumn {
+    colAnno = 0,
+    colClasse,
+    colMedia,
+    colBanda,
+    colMinMax,
+    colCrPerMedia,
+    colDebiti,
+    colFrmSco,
+    colSosp,
+    colRecup,
+    colCredito,
+    colEncomio,
+    colNota,
+    kSingleStudentColumns
+};
+// The headings of those columns.
+const QStringList& SingleStudentHeadings();
+// The text a column shows for a year's record (amounts of 0 and an average of 0 show nothing;
+// the debt state shows as a colour, without text).
+QString SingleStudentText(const TRecCre& rec, int col);
+// The amount a column takes typed (credit by average, extra point, suspended, recovered,
+// awarded); nullptr for the other columns.
+int* SingleStudentAmount(TRecCre& rec, int col);
+// What the value picker offers in a column: the commendation (11) and the note (12); nothing
+// elsewhere.
+std::optional<TipoSelettore> SingleStudentKind(int col);
 
 // The credits of a class, a record per cell: a cell is a student and a school year (a column of
 // the class board, a row of a single student's page). A year's record is the student's stored

@@ -3,6 +3,7 @@
 #include "framework/forms/KrFormRegistry.h"
 #include "framework/forms/KrMessages.h"
 #include "framework/forms/KrWaitCursor.h"
+#include "gev/board/credits.h"
 #include "gev/board/dmdunActivations.h"
 #include "gev/board/frdunCarBs.h"
 #include "gev/board/frdunEsMeCr.h"
@@ -177,14 +178,24 @@ void TfmdunSelItem::Chiudi() {
 }
 
 void TfmdunSelItem::RilascioMouse(TfrdunCarBs* page) {
-    if (g_aperto && page)
-        SelezioneDati(page, false);
+    if (!g_aperto || !page)
+        return;
+    // A single student's credits offer choices only in the commendation and note columns.
+    if (page->TipoCar() == tcAlunno && page->TipoDati() == tdCrediti &&
+        !board::credits::SingleStudentKind(page->grGrid->Col())) {
+        g_aperto->hide();
+        return;
+    }
+    SelezioneDati(page, false);
 }
 
 void TfmdunSelItem::PaginaEntrata(TfrdunCarBs* page) {
     if (!g_aperto || !page)
         return;
-    if (!DatiDelTipo(page->TipoDati()).selezione || page->grGrid->ColCount() <= 1) {
+    // A single student's judgement and outcome are written in the page's own box and list.
+    const bool proprio =
+        page->TipoCar() == tcAlunno && (page->TipoDati() == tdGiudizio || page->TipoDati() == tdEsitoFinale);
+    if (proprio || !DatiDelTipo(page->TipoDati()).selezione || page->grGrid->ColCount() <= 1) {
         g_aperto->hide();
         return;
     }
@@ -415,6 +426,7 @@ void TfmdunSelItem::Assegna() {
     if (!page->AssegnaScelta(scelta))
         return;
     page->grGrid->CellaSuccessiva();
+    page->SelezioneSpostata();
     if (m_pagina)
         mostraValore(m_pagina->SelezioneCorrente(), true);
 }
@@ -429,6 +441,7 @@ void TfmdunSelItem::Sposta(bool avanti) {
         page->grGrid->CellaSuccessiva();
     else
         page->grGrid->CellaPrecedente();
+    page->SelezioneSpostata();
     if (m_pagina)
         mostraValore(m_pagina->SelezioneCorrente(), true);
 }

@@ -64,6 +64,44 @@ std::vector<board::SheetCell> TfrdunCarBs::RigheAlunni(int columns) {
     return cells;
 }
 
+std::vector<board::SheetCell> TfrdunCarBs::RigheMaterie(const THeadingList<TRecMat>& subjects,
+                                                        const std::vector<std::pair<QString, int>>& headings,
+                                                        int colIntest) {
+    m_headings.clear();
+    TvikStringGrid& g = *grGrid;
+    g.SetnRowIntest(1);
+    g.SetnColIntest(colIntest);
+    g.SetColCount(1 + int(headings.size()));
+    g.SetRowCount(std::max(subjects.count(), 1));
+    for (std::size_t i = 0; i < headings.size(); ++i) {
+        g.SetCells(int(i) + 1, 0, headings[i].first);
+        g.SetColWidths(int(i) + 1, headings[i].second);
+    }
+    std::vector<board::SheetCell> cells;
+    for (int r = 1; r < subjects.count(); ++r) {
+        const TRecMat* m = Conserva(subjects.sharedRecord(r));
+        g.SetObjects(0, r, m);
+        g.SetCells(0, r, subjects.text(r));
+        cells.push_back({.col = 1, .row = r, .student = AlunnoScelto(), .subject = m});
+    }
+    return cells;
+}
+
+std::vector<board::SheetCell> TfrdunCarBs::CellaAlunno() {
+    m_headings.clear();
+    grGrid->SetnRowIntest(1);
+    grGrid->SetnColIntest(1);
+    grGrid->SetColCount(2);
+    grGrid->SetRowCount(2);
+    return {{.col = 1, .row = 1, .student = AlunnoScelto()}};
+}
+
+int TfrdunCarBs::RigaInClasse() const {
+    if (m_tipoCar != tcAlunno || !m_paginaClasse || m_paginaClasse->TipoCar() != tcClasse)
+        return -1;
+    return m_paginaClasse->RigaAlunno(m_ds.SitId);
+}
+
 board::SheetDates TfrdunCarBs::DateAnno() const {
     return {.start = m_ds.YearValue(m_ds.AnsId, QStringLiteral("dAnsCorvexInizio"), m_cartella),
             .end = m_ds.YearValue(m_ds.AnsId, QStringLiteral("dAnsCorvexFine"), m_cartella),
@@ -75,6 +113,12 @@ board::SheetPlace TfrdunCarBs::Luogo() const {
 }
 
 void TfrdunCarBs::AddBesideGrid(QWidget* w) { m_besideGrid->addWidget(w, 0); }
+
+void TfrdunCarBs::DockBelowGrid(bool below) {
+    m_besideGrid->setDirection(below ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    for (int i = 1; i < m_besideGrid->count(); ++i)
+        m_besideGrid->setStretch(i, below ? 1 : 0);
+}
 
 TfrdunCarBs::TfrdunCarBs(TdmdunDataSets& dataSets, TdmdunActivations& activations, QWidget* parent)
     : TfrKrBase(parent), grGrid(new TvikStringGrid), PanelHelp(new QLabel), paMedia(new QWidget(this)),

@@ -112,6 +112,8 @@ public:
     // changed, where the page cannot be written (PuoModificare) or the kind does not serve the
     // cell.
     virtual bool AssegnaScelta(const board::SceltaSelettore&) { return false; }
+    // The value picker moved the selection: a page may move it on to a cell that serves it.
+    virtual void SelezioneSpostata() {}
     // Recomputes the summary label of one grid row.
     void AggiornaMedia(int row);
     // Applies the page's visualisation settings to the grid.
@@ -164,12 +166,29 @@ protected:
     // per student (column 0 holds its record), `columns` data columns. The data cells, each with
     // its row's student.
     std::vector<board::SheetCell> RigheAlunni(int columns);
+    // Lays the grid out as a single-student page of the selected student's subjects: one heading
+    // row, a row per subject (column 0 holds its record), the columns `headings` with their
+    // widths after column 0, the first `colIntest` columns headings. The row's record sits at
+    // column 1: one data cell per row, with the selected student (none when the class does not
+    // list it) and the row's subject.
+    std::vector<board::SheetCell> RigheMaterie(const THeadingList<TRecMat>& subjects,
+                                               const std::vector<std::pair<QString, int>>& headings, int colIntest);
+    // Lays the grid out for a single-student page whose one record is the student's: one
+    // heading row and column and one data cell (1, 1), returned with the selected student.
+    // The page usually shows the record in a widget of its own and hides the grid.
+    std::vector<board::SheetCell> CellaAlunno();
+    // The class board's row of the selected student on its page of the same kind (found by
+    // iSitId, never by that page's selection); -1 when there is no such page or row.
+    int RigaInClasse() const;
     // The dates every row a page stores carries: the school year's first and last day, today.
     board::SheetDates DateAnno() const;
     // The work folder and class session of the page's file.
     board::SheetPlace Luogo() const;
     // Docks `w` at the right of the grid.
     void AddBesideGrid(QWidget* w);
+    // What AddBesideGrid docked goes below the grid (`below`), sharing the height with it, or
+    // back at its right.
+    void DockBelowGrid(bool below);
     // Keeps a heading record alive for as long as the page shows it.
     template <typename Rec> const Rec* Conserva(std::shared_ptr<Rec> record) {
         m_headings.push_back(record);

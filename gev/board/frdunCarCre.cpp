@@ -149,17 +149,49 @@ TfrdunCarCre::TfrdunCarCre(TdmdunDataSets& dataSets, TdmdunActivations& activati
             [this](const QPoint& pos) { m_menu->popup(grGrid->viewport()->mapToGlobal(pos)); });
     grGrid->OnKeyUp = [this](int key, Qt::KeyboardModifiers) { tastoRilasciato(key); };
     grGrid->OnCellLook = [this](int col, int row, board::CellLook& look) {
-        if (const TRecCre* rec = m_foglio.Record(col, row); rec && rec->iSitId == 0)
+        const TRecCre* rec = CreditoCella(col, row);
+        if (!rec)
+            return;
+        if (rec->iSitId == 0)
             look.background = Qt::black;
+        else if (TipoCar() == tcAlunno && col == cr::colDebiti)
+            look.background = rec->debtState == 0 ? QColor(0x00, 0x80, 0x00)
+                                                  : (rec->debtState == 1 ? QColor(Qt::red) : QColor(Qt::yellow));
     };
 
-    // The activity lists take the right half of the page, the school list above.
+    // The activity lists take the right half of the class board's page, the school list above;
+    // on a single student's page the lower half, the school list at the left, with the legend
+    // of the debt colours.
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("paCrediti"));
-    auto* lists = new QVBoxLayout(panel);
-    lists->setContentsMargins(0, 0, 0, 0);
-    lists->addWidget(frdunCreSco, 1);
-    lists->addWidget(frdunCreFrm, 1);
+    m_liste = new QBoxLayout(QBoxLayout::TopToBottom);
+    m_liste->setContentsMargins(0, 0, 0, 0);
+    m_liste->addWidget(frdunCreSco, 1);
+    m_liste->addWidget(frdunCreFrm, 1);
+    paLegenda = new QWidget;
+    paLegenda->setObjectName(QStringLiteral("paLegenda"));
+    auto* legend = new QVBoxLayout(paLegenda);
+    const std::pair<QColor, const char*> colours[] = {{QColor(0x00, 0x80, 0x00), "Nessun debito"},
+                                                      {QColor(Qt::yellow), "Debiti sanati"},
+                                                      {QColor(Qt::red), "Almeno un debito non sanato"}};
+    for (const auto& [colour, text] : colours) {
+        auto* swatch = new QLabel;
+        swatch->setFixedSize(16, 16);
+        swatch->setAutoFillBackground(true);
+        QPalette palette = swatch->palette();
+        palette.setColor(QPalette::Window, colour);
+        swatch->setPalette(palette);
+        auto* line = new QHBoxLayout;
+        line->addWidget(swatch);
+        line->addWidget(new QLabel(QString::fromUtf8(text)), 1);
+        legend->addLayout(line);
+    }
+    legend->addStretch(1);
+    paLegenda->hide();
+    auto* whole = new QHBoxLayout(panel);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addLayout(m_liste, 1);
+    whole->addWidget(paLegenda, 0);
     panel->setMinimumWidth(320);
     AddBesideGrid(panel);
     for (TfrdunCreLista* list :
@@ -190,6 +222,10 @@ void TfrdunCarCre::Inizializza(TdunTipoDati tipoDati) {
     m_bande = cr::LoadBands(Cartella());
     aCarica->setVisible(TipoCar() == tcClasse);
     frdunCreSco->Classe = frdunCreFrm->Classe = m_ds.ClsId;
+    const bool alunno = TipoCar() == tcAlunno;
+    m_liste->setDirection(alunno ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    paLegenda->setVisible(alunno);
+    DockBelowGrid(alunno);
     ApplicaParametri();
     Ricarica();
     AggiornaMedia(grGrid->nRowIntest());
@@ -200,14 +236,30 @@ void TfrdunCarCre::Carica() {
     const KrWaitCursor wait;
     grGrid->SetModificato(false);
     const int years = std::max(1, m_bande.empty() ? 1 : m_bande.front().iBndId / 1000);
-    std::vector<board::SheetCell> cells = RigheAlunni(years);
+    const bool alunno = TipoCar() == tcAlunno;
+    std::vector<board::SheetCell> cells;
+    if (alunno) {
+        // A row per year; the sheet keys the years by the cells' col, so year k is cell (k, 0).
+        const TRecAna* a = AlunnoScelto();
+        grGrid->SetnRowIntest(1);
+        grGrid->SetnColIntest(cr::colCrPerMedia);
+        grGrid->SetColCount(cr::kSingleStudentColumns);
+        grGrid->SetRowCount(1 + years);
+        for (int c = 0; c < cr::kSingleStudentColumns; ++c)
+            grGrid->SetCells(c, 0, cr::SingleStudentHeadings().at(c));
+        for (int k = 1; k <= years; ++k)
+            cells.push_back({.col = k, .row = 0, .student = a});
+    } else {
+        cells = RigheAlunni(years);
+    }
     QHash<int, cr::CreditSheet::Year> byColumn;
     dpk::Table session;
     session.open(classdata::workFilePath(Cartella(), QStringLiteral("ClsSes.xml")));
     session.first();
     for (int k = 0; k < years; ++k) {
         const int col = k + 1;
-        grGrid->SetCells(col, 0, QStringLiteral("%1 Anno").arg(m_ds.AcsAnnoCorso - years + 1 + k));
+        if (!alunno)
+            grGrid->SetCells(col, 0, QStringLiteral("%1 Anno").arg(m_ds.AcsAnnoCorso - years + 1 + k));
         cr::CreditSheet::Year y;
         y.iAcsId = m_ds.AcsId - years + 1 + k;
         y.current = k == years - 1;
@@ -228,8 +280,34 @@ void TfrdunCarCre::Carica() {
     entraCella(grGrid->Col(), grGrid->Row());
 }
 
+TRecCre* TfrdunCarCre::CreditoCella(int col, int row) {
+    if (TipoCar() == tcAlunno)
+        return row >= grGrid->nRowIntest() ? m_foglio.Record(row, 0) : nullptr;
+    return m_foglio.Record(col, row);
+}
+
+bool TfrdunCarCre::annoCorrente(int col, int row) const {
+    return TipoCar() == tcAlunno ? row == grGrid->RowCount() - 1 : col == colonnaCorrente();
+}
+
+void TfrdunCarCre::mostraRiga(int row) {
+    for (int c = TipoCar() == tcAlunno ? 0 : grGrid->nColIntest(); c < grGrid->ColCount(); ++c)
+        mostraCella(c, row);
+    grGrid->InvalidateRow(row);
+}
+
 void TfrdunCarCre::mostraCella(int col, int row) {
-    TRecCre* rec = m_foglio.Record(col, row);
+    TRecCre* rec = CreditoCella(col, row);
+    if (TipoCar() == tcAlunno) {
+        if (col == 1)
+            grGrid->SetObjects(col, row, rec);
+        // A year without situation shows its school year only.
+        QString text = rec && (rec->iSitId != 0 || col == cr::colAnno) ? cr::SingleStudentText(*rec, col) : QString();
+        if (col == cr::colAnno && text.isEmpty()) // a year never stored: its course year
+            text = QStringLiteral("%1 Anno").arg(m_ds.AcsAnnoCorso - (grGrid->RowCount() - 1) + row);
+        grGrid->SetCells(col, row, text);
+        return;
+    }
     grGrid->SetObjects(col, row, rec);
     QString text;
     if (rec && rec->iSitId != 0) {
@@ -246,8 +324,7 @@ void TfrdunCarCre::mostraCella(int col, int row) {
 
 void TfrdunCarCre::mostraTutte() {
     for (int r = grGrid->nRowIntest(); r < grGrid->RowCount(); ++r)
-        for (int c = grGrid->nColIntest(); c < grGrid->ColCount(); ++c)
-            mostraCella(c, r);
+        mostraRiga(r);
     grGrid->viewport()->update();
 }
 
@@ -271,8 +348,10 @@ TRecCre* TfrdunCarCre::CreditoAnno(int iSitId) {
 
 // A typed credit: a whole number of 0 or more; blank is 0; a negative number is ignored.
 bool TfrdunCarCre::accettaNumero(int col, int row, QString* motivo) {
-    TRecCre* rec = m_foglio.Record(col, row);
-    if (!rec || rec->iSitId == 0 || m_campo > Credito || !grGrid->Editing())
+    TRecCre* rec = CreditoCella(col, row);
+    const bool alunno = TipoCar() == tcAlunno;
+    if (!rec || rec->iSitId == 0 || !grGrid->Editing() ||
+        (alunno ? !cr::SingleStudentAmount(*rec, col) : m_campo > Credito))
         return true;
     const QString text = grGrid->Cells(col, row).trimmed();
     int value = 0;
@@ -285,10 +364,11 @@ bool TfrdunCarCre::accettaNumero(int col, int row, QString* motivo) {
         }
     }
     int* fields[] = {&rec->iCrePerMedia, &rec->iCreFrmSco, &rec->iCreSosp, &rec->iCreRecup, &rec->iCreCredito};
-    if (value >= 0 && *fields[m_campo] != value) {
-        *fields[m_campo] = value;
+    int* field = alunno ? cr::SingleStudentAmount(*rec, col) : fields[m_campo];
+    if (value >= 0 && *field != value) {
+        *field = value;
         grGrid->SetModificato(true);
-        if (col == colonnaCorrente())
+        if (annoCorrente(col, row))
             aggiornaRiepilogo(*rec, false);
     }
     mostraCella(col, row);
@@ -337,12 +417,19 @@ void TfrdunCarCre::SelezioneCella(int col, int row, bool& canSelect) {
 // The cell being entered decides what can be changed: the current year always, earlier years
 // only when the settings allow it; typing only for the amounts of a year with a situation.
 void TfrdunCarCre::entraCella(int col, int row) {
-    const TRecCre* rec = m_foglio.Record(col, row);
-    const bool current = col == colonnaCorrente();
+    const TRecCre* rec = creditoCella(col, row);
+    const bool current = annoCorrente(col, row);
     const bool changeable = !SolaLetturaAttiva() && rec && rec->iSitId != 0 && (current || m_ds.PreviousYearsCredits);
     aCalcCreMed->setEnabled(!SolaLetturaAttiva() && current && rec && rec->iSitId != 0);
     aCalcCreAttr->setEnabled(aCalcCreMed->isEnabled());
-    grGrid->SetEditing(changeable && m_campo <= Credito);
+    if (TipoCar() == tcAlunno) {
+        // Typing for the amounts only; the picker for the commendation and the note.
+        TRecCre probe;
+        grGrid->SetEditing(changeable && cr::SingleStudentAmount(probe, col));
+        aFormSel->setEnabled(!SolaLetturaAttiva() && cr::SingleStudentKind(col).has_value());
+    } else {
+        grGrid->SetEditing(changeable && m_campo <= Credito);
+    }
     for (TfrdunCreLista* list :
          {static_cast<TfrdunCreLista*>(frdunCreSco), static_cast<TfrdunCreLista*>(frdunCreFrm)}) {
         list->setEnabled(true); // a disabled list does not take its items' state
@@ -351,25 +438,28 @@ void TfrdunCarCre::entraCella(int col, int row) {
     }
 }
 
+// The student's years: the row's on the class board, every row of a single-student page.
 int TfrdunCarCre::ContaRiga(int row) {
     int total = 0;
-    for (int c = grGrid->nColIntest(); c < grGrid->ColCount(); ++c)
-        if (const TRecCre* rec = m_foglio.Record(c, row))
-            total += rec->iCreRecup + rec->iCreCredito;
+    for (std::size_t i = 0; i < m_foglio.Cells().size(); ++i)
+        if (TipoCar() == tcAlunno || m_foglio.Cells()[i].row == row)
+            total += m_foglio.RecordOf(i).iCreRecup + m_foglio.RecordOf(i).iCreCredito;
     return total;
 }
 
 void TfrdunCarCre::tastoRilasciato(int key) {
     const int col = grGrid->Col();
     const int row = grGrid->Row();
-    TRecCre* rec = m_foglio.Record(col, row);
+    TRecCre* rec = CreditoCella(col, row);
     if (key != Qt::Key_Backspace || grGrid->Editing() || !rec || rec->iSitId == 0 || !PuoModificare(col, row) ||
-        (col != colonnaCorrente() && !m_ds.PreviousYearsCredits))
+        (!annoCorrente(col, row) && !m_ds.PreviousYearsCredits))
         return;
-    if (m_campo == Encomio) {
+    const Valore campo =
+        TipoCar() == tcAlunno ? (col == cr::colEncomio ? Encomio : (col == cr::colNota ? Nota : CrePerMedia)) : m_campo;
+    if (campo == Encomio) {
         rec->iEncId = 0;
         rec->sEncSDesc.clear();
-    } else if (m_campo == Nota) {
+    } else if (campo == Nota) {
         rec->bCreNota.clear();
     } else {
         return;
@@ -413,15 +503,17 @@ void TfrdunCarCre::aggiornaRiepilogo(const TRecCre& rec, bool bandaCambiata) {
 void TfrdunCarCre::CalcolaCreditoPerMedia() {
     const int col = grGrid->Col();
     const int row = grGrid->Row();
-    TRecCre* rec = m_foglio.Record(col, row);
+    TRecCre* rec = CreditoCella(col, row);
     const TRecAna* a = StudenteRiga(row);
     if (!rec || !a || rec->iSitId == 0 || !PuoModificare(col, row))
         return;
     const bool changed = cr::CreditByAverage(*rec, cr::ApplyBand(*rec, mediaPerBanda(*a, *rec), m_bande));
     mostraCella(col, row);
+    if (TipoCar() == tcAlunno)
+        mostraRiga(row);
     grGrid->SetModificato(true);
     grGrid->ShowCurrentHelp();
-    if (col == colonnaCorrente())
+    if (annoCorrente(col, row))
         aggiornaRiepilogo(*rec, changed);
     AggiornaMedia(row);
 }
@@ -429,13 +521,15 @@ void TfrdunCarCre::CalcolaCreditoPerMedia() {
 void TfrdunCarCre::CalcolaCreditoAttribuito() {
     const int col = grGrid->Col();
     const int row = grGrid->Row();
-    TRecCre* rec = m_foglio.Record(col, row);
+    TRecCre* rec = CreditoCella(col, row);
     if (!rec || rec->iSitId == 0 || !PuoModificare(col, row))
         return;
     cr::Award(*rec);
     mostraCella(col, row);
+    if (TipoCar() == tcAlunno)
+        mostraRiga(row);
     grGrid->SetModificato(true);
-    if (col == colonnaCorrente())
+    if (annoCorrente(col, row))
         aggiornaRiepilogo(*rec, false);
     AggiornaMedia(row);
 }
@@ -489,18 +583,70 @@ void TfrdunCarCre::Entrata() {
             KrShowException(e);
         }
     }
+    if (TipoCar() == tcAlunno) {
+        // Every year's debt state again (debts may have changed on their page).
+        for (std::size_t i = 0; i < m_foglio.Cells().size(); ++i)
+            if (TRecCre& rec = m_foglio.RecordOf(i); rec.iSitId != 0)
+                rec.debtState = cr::DebtState(Cartella(), rec.iSitId);
+        grGrid->viewport()->update();
+        if (m_act.ClassBoardOpen && PaginaClasse())
+            RiportaInClasse();
+        grGrid->MoveTo(cr::colCrPerMedia, grGrid->RowCount() - 1);
+        return;
+    }
     grGrid->MoveTo(colonnaCorrente(), std::max(grGrid->Row(), grGrid->nRowIntest()));
+}
+
+void TfrdunCarCre::CaricaDaClasse() {
+    Carica();
+    auto* classe = qobject_cast<TfrdunCarCre*>(PaginaClasse());
+    const int classRow = RigaInClasse();
+    if (!classe || classRow < 0)
+        return;
+    for (int k = 1; k < grGrid->RowCount() && k < classe->grGrid->ColCount(); ++k)
+        if (TRecCre* mine = m_foglio.Record(k, 0); mine && classe->m_foglio.Record(k, classRow))
+            *mine = *classe->m_foglio.Record(k, classRow);
+    mostraTutte();
+    grGrid->SetModificato(false);
+    entraCella(grGrid->Col(), grGrid->Row());
+    AggiornaMedia(grGrid->Row());
+}
+
+void TfrdunCarCre::RiportaInClasse() {
+    auto* classe = qobject_cast<TfrdunCarCre*>(PaginaClasse());
+    const int classRow = RigaInClasse();
+    if (!classe || classRow < 0)
+        return;
+    for (int k = 1; k < grGrid->RowCount() && k < classe->grGrid->ColCount(); ++k)
+        if (TRecCre* theirs = classe->m_foglio.Record(k, classRow); theirs && m_foglio.Record(k, 0)) {
+            *theirs = *m_foglio.Record(k, 0);
+            classe->mostraCella(k, classRow);
+        }
+    classe->grGrid->InvalidateRow(classRow);
+    if (const TRecCre* current = classe->m_foglio.Record(classe->colonnaCorrente(), classRow))
+        classe->aggiornaRiepilogo(*current, false);
+    if (classe->grGrid->Row() == classRow)
+        classe->AggiornaMedia(classRow);
+}
+
+void TfrdunCarCre::SelezioneSpostata() {
+    if (TipoCar() == tcAlunno && !cr::SingleStudentKind(grGrid->Col()))
+        grGrid->MoveTo(cr::colEncomio, grGrid->Row());
 }
 
 // --- Value picker, saving, read-only -----------------------------------------------------------
 
 board::ValoreSelettore TfrdunCarCre::SelezioneCorrente() const {
-    const TRecCre* rec = m_foglio.Record(grGrid->Col(), grGrid->Row());
+    const TRecCre* rec = creditoCella(grGrid->Col(), grGrid->Row());
     board::ValoreSelettore v;
-    if (m_campo == Encomio) {
+    const std::optional<board::TipoSelettore> kind = TipoCar() == tcAlunno ? cr::SingleStudentKind(grGrid->Col())
+                                                     : m_campo == Encomio  ? std::optional(board::selEncomio)
+                                                     : m_campo == Nota     ? std::optional(board::selNotaCredito)
+                                                                           : std::nullopt;
+    if (kind == board::selEncomio) {
         v.tipo = board::selEncomio;
         v.id = rec ? rec->iEncId : 0;
-    } else if (m_campo == Nota) {
+    } else if (kind == board::selNotaCredito) {
         v.tipo = board::selNotaCredito;
         v.testo = rec ? rec->bCreNota.join(QStringLiteral("\r\n")) : QString();
     }
@@ -510,9 +656,9 @@ board::ValoreSelettore TfrdunCarCre::SelezioneCorrente() const {
 bool TfrdunCarCre::AssegnaScelta(const board::SceltaSelettore& scelta) {
     const int col = grGrid->Col();
     const int row = grGrid->Row();
-    TRecCre* rec = m_foglio.Record(col, row);
+    TRecCre* rec = CreditoCella(col, row);
     if (!rec || rec->iSitId == 0 || !PuoModificare(col, row) ||
-        (col != colonnaCorrente() && !m_ds.PreviousYearsCredits))
+        (!annoCorrente(col, row) && !m_ds.PreviousYearsCredits) || scelta.tipo != SelezioneCorrente().tipo)
         return false;
     if (scelta.tipo == board::selEncomio) {
         rec->iEncId = scelta.id;

@@ -12,6 +12,7 @@
 
 #include <QWidget>
 
+class QBoxLayout;
 class QListWidget;
 class QPushButton;
 class QMenu;
@@ -81,6 +82,7 @@ public:
     QList<QAction*> aValori; // "Credito per media" … "Nota", by Valore
     TfrdunCreSco* frdunCreSco;
     TfrdunCreFrm* frdunCreFrm;
+    QWidget* paLegenda; // the colours of "Debiti" (single-student page)
 
     board::credits::CreditSheet& Foglio() { return m_foglio; }
     Valore Campo() const { return m_campo; }
@@ -94,10 +96,19 @@ public:
 
     void Inizializza(TdunTipoDati tipoDati) override;
     void Carica() override;
+    // Single-student page: the student's credits of the class board's page (its row found by
+    // iSitId), year k from the board's column k, record by record, and back.
+    void CaricaDaClasse() override;
+    void RiportaInClasse() override;
     void SalvaFile() override;
     void SolaLettura(bool on) override;
     board::ValoreSelettore SelezioneCorrente() const override;
     bool AssegnaScelta(const board::SceltaSelettore& scelta) override;
+    // A single student's page takes the picker's moves on to the commendation.
+    void SelezioneSpostata() override;
+    // The credit a cell shows: the cell's own on the class board, the row's year on a
+    // single-student page.
+    TRecCre* CreditoCella(int col, int row);
 
     // The current year's credit of a student (by iSitId); nullptr when none.
     TRecCre* CreditoAnno(int iSitId);
@@ -132,10 +143,18 @@ private:
     std::pair<QVariant, QVariant> dateAnno(int iAnsId) const;
     double mediaPerBanda(const TRecAna& student, const TRecCre& rec) const;
     int colonnaCorrente() const { return grGrid->ColCount() - 1; }
+    // Whether a cell is of the current school year (the last column, or the last row of a
+    // single-student page).
+    bool annoCorrente(int col, int row) const;
+    const TRecCre* creditoCella(int col, int row) const {
+        return const_cast<TfrdunCarCre*>(this)->CreditoCella(col, row);
+    }
+    void mostraRiga(int row);
 
     Valore m_campo = Credito;
     QMenu* m_menu;
     board::StudentSummary* m_riepilogo = nullptr;
     std::vector<board::credits::Band> m_bande;
     bool m_idSalvati = false;
+    QBoxLayout* m_liste; // the two activity lists, one above the other or side by side
 };

@@ -8,10 +8,16 @@
 #include "gev/board/dmdunParVis.h"
 #include "gev/classdata/workfolder.h"
 
+#include "gev/classdata/averages.h"
+
 #include <QAction>
+#include <QComboBox>
 #include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 
 TfrdunCarDeb::TfrdunCarDeb(TdmdunDataSets& dataSets, TdmdunActivations& activations, QWidget* parent)
     : TfrdunCarBs(dataSets, activations, parent), m_menu(new QMenu(this)) {
@@ -54,6 +60,21 @@ TfrdunCarDeb::TfrdunCarDeb(TdmdunDataSets& dataSets, TdmdunActivations& activati
     xoaCustom->addSeparator();
     for (QAction* a : {aCarica, aDebDef, aDel})
         xoaCustom->addAction(a);
+    auto* anno = new QWidget;
+    auto* annoLayout = new QHBoxLayout(anno);
+    annoLayout->setContentsMargins(4, 0, 4, 0);
+    laAnno = new QLabel(QStringLiteral(" Anno "), anno);
+    laAnno->setObjectName(QStringLiteral("laAnno"));
+    cbAnno = new QComboBox(anno);
+    cbAnno->setObjectName(QStringLiteral("cbAnno"));
+    annoLayout->addWidget(laAnno);
+    annoLayout->addWidget(cbAnno);
+    m_anno = xoaCustom->addWidget(anno);
+    m_anno->setVisible(false);
+    connect(cbAnno, &QComboBox::activated, this, [this](int index) {
+        if (!CambiaAnno(cbAnno->itemData(index).toInt()))
+            cbAnno->setCurrentIndex(cbAnno->findData(Anno()));
+    });
     connect(aDebDef, &QAction::triggered, this, [this] {
         AssegnaDebito();
         FocusGrid();
@@ -76,6 +97,14 @@ void TfrdunCarDeb::Inizializza(TdunTipoDati tipoDati) {
     // Values never come from the keyboard: a typed text would be shown and never saved.
     grGrid->SetEditing(false);
     aCarica->setVisible(TipoCar() == tcClasse);
+    m_anno->setVisible(TipoCar() == tcAlunno);
+    if (TipoCar() == tcClasse || m_ds.DebAnsId == 0)
+        m_ds.DebAnsId = m_ds.AnsId;
+    if (TipoCar() == tcAlunno) {
+        if (m_ds.DebAnsId == m_ds.AnsId)
+            riempiAnni();
+        m_ds.StudentYearSubjects(m_ds.DebAnsId);
+    }
     m_campo = board::DebtSheet::Tipo;
     SetHint(QStringLiteral("Debito"));
     ApplicaParametri();
@@ -83,23 +112,56 @@ void TfrdunCarDeb::Inizializza(TdunTipoDati tipoDati) {
     AggiornaMedia(grGrid->nRowIntest());
 }
 
-// Rows are the students, columns the class's subjects by subject id.
+void TfrdunCarDeb::riempiAnni() {
+    const QSignalBlocker block(cbAnno);
+    cbAnno->clear();
+    for (const board::DebtSheet::SchoolYear& y : board::DebtSheet::Years(Cartella(), m_ds.AnsId))
+        cbAnno->addItem(y.sAnnoScol, y.iAnsId);
+    cbAnno->setCurrentIndex(cbAnno->findData(m_ds.AnsId));
+}
+
+// Class board: rows are the students, columns the class's subjects by subject id, in the
+// session's year. Single student: rows are the student's subjects of the year shown, the
+// columns the averages beside the debt and the fields of the row's debt.
 void TfrdunCarDeb::Carica() {
     const KrWaitCursor wait;
     grGrid->SetModificato(false);
-    const THeadingList<TRecMat>& subjects = m_ds.ClassSubjectsBySubject;
-    std::vector<board::SheetCell> cells = RigheAlunni(subjects.count() - 1);
-    for (int c = 1; c < subjects.count(); ++c) {
-        const TRecMat* m = Conserva(subjects.sharedRecord(c));
-        grGrid->SetObjects(c, 0, m);
-        grGrid->SetCells(c, 0, subjects.text(c));
+    std::vector<board::SheetCell> cells;
+    std::function<QSet<int>(const TRecAna&)> subjectsOf;
+    if (TipoCar() == tcAlunno) {
+        cells = RigheMaterie(m_ds.StudentYearSubjectList,
+                             {{QStringLiteral("Voto prop."), 50},
+                              {QStringLiteral("Voto"), 40},
+                              {QStringLiteral("Data attr."), 50},
+                              {QStringLiteral("Debito"), 70},
+                              {QStringLiteral("Data Ver."), 50},
+                              {QStringLiteral("Esito"), 70},
+                              {QStringLiteral("Docente attr."), 80},
+                              {QStringLiteral("Docente ver."), 80},
+                              {QStringLiteral("Nota"), 30}},
+                             3);
+        // The rows are the subjects the student takes in the year shown.
+        QSet<int> taken;
+        for (const board::SheetCell& cell : cells)
+            taken.insert(cell.subject->id);
+        subjectsOf = [taken](const TRecAna&) { return taken; };
+    } else {
+        const THeadingList<TRecMat>& subjects = m_ds.ClassSubjectsBySubject;
+        cells = RigheAlunni(subjects.count() - 1);
+        for (int c = 1; c < subjects.count(); ++c) {
+            const TRecMat* m = Conserva(subjects.sharedRecord(c));
+            grGrid->SetObjects(c, 0, m);
+            grGrid->SetCells(c, 0, subjects.text(c));
+        }
+        for (board::SheetCell& cell : cells)
+            cell.subject = grGrid->ObjectAs<const TRecMat>(cell.col, 0);
+        subjectsOf = [this](const TRecAna& a) { return MaterieAlunno(a, true); };
     }
-    for (board::SheetCell& cell : cells)
-        cell.subject = grGrid->ObjectAs<const TRecMat>(cell.col, 0);
     m_foglio.SetPlace(Luogo());
-    m_foglio.Load(
-        std::move(cells), [this](const TRecAna& a) { return MaterieAlunno(a, true); }, m_ds.AnsId);
-    mostraTutte();
+    // The class board always shows its own session's year.
+    m_foglio.Load(std::move(cells), subjectsOf, TipoCar() == tcAlunno ? m_ds.DebAnsId : m_ds.AnsId);
+    MostraTutte();
+    mostraMedie();
     if (grGrid->nRowIntest() < grGrid->RowCount())
         grGrid->SetFixedRows(grGrid->nRowIntest());
     grGrid->SetFixedCols(grGrid->nColIntest() < grGrid->ColCount() ? grGrid->nColIntest() : 0);
@@ -107,15 +169,144 @@ void TfrdunCarDeb::Carica() {
     grGrid->ShowCurrentHelp();
 }
 
-void TfrdunCarDeb::mostraCella(int col, int row) {
-    TRecDeb* d = m_foglio.Record(col, row);
-    grGrid->SetObjects(col, row, d);
-    grGrid->SetCells(col, row, d ? board::DebtSheet::Text(*d, m_campo) : QString());
+TRecDeb* TfrdunCarDeb::DebitoCella(int col, int row) { return m_foglio.Record(TipoCar() == tcAlunno ? 1 : col, row); }
+
+std::optional<board::DebtSheet::Campo> TfrdunCarDeb::campoCella(int col) const {
+    if (TipoCar() == tcAlunno)
+        return board::DebtSheet::FieldOfColumn(col);
+    return m_campo;
 }
 
-void TfrdunCarDeb::mostraTutte() {
+void TfrdunCarDeb::mostraCella(int col, int row) {
+    TRecDeb* d = DebitoCella(col, row);
+    const std::optional<board::DebtSheet::Campo> campo = campoCella(col);
+    if (TipoCar() == tcClasse || col == 1)
+        grGrid->SetObjects(col, row, d);
+    if (TipoCar() == tcClasse || campo)
+        grGrid->SetCells(col, row, d && campo ? board::DebtSheet::Text(*d, *campo) : QString());
+}
+
+void TfrdunCarDeb::SetGriglieVoti(const TvikStringGrid* voti, const TvikStringGrid* proposte) {
+    m_voti = voti;
+    m_proposte = proposte;
+}
+
+namespace {
+
+// The mean of the values that count for the average in the rows of a single-student grades
+// grid whose subject has the same short and long description as `subject`; empty when none.
+QString mediaDaGriglia(const TvikStringGrid& g, const TRecMat& subject) {
+    double sum = 0;
+    int count = 0;
+    for (int r = g.nRowIntest(); r < g.RowCount(); ++r) {
+        const TRecMat* m = g.ObjectIf<const TRecMat>(0, r);
+        if (!m || m->sMatSDesc.trimmed() != subject.sMatSDesc.trimmed() ||
+            m->sMatLDesc.trimmed() != subject.sMatLDesc.trimmed())
+            continue;
+        for (int c = g.nColIntest(); c < g.ColCount(); ++c)
+            if (const TRecVot* v = g.ObjectIf<TRecVot>(c, r); v && !v->readOnly && v->bValInMed && v->iValId != 0) {
+                sum += v->iValDato;
+                ++count;
+            }
+    }
+    return count == 0 ? QString() : classdata::AverageText(sum / count);
+}
+
+} // namespace
+
+void TfrdunCarDeb::mostraMedie() {
+    if (TipoCar() != tcAlunno)
+        return;
+    // A final session's current year: what the window's grids hold now; otherwise the stored
+    // values beside the debts.
+    const bool griglie = m_ds.SfiId == 2 && annoCorrente();
+    const QHash<int, double> proposte = board::DebtSheet::Averages(
+        Cartella(), QStringLiteral("MVtpDeb.xml"), QStringLiteral("fPrpScaLivValore"), m_ds.AnaId, Anno());
+    const QHash<int, double> voti = board::DebtSheet::Averages(Cartella(), QStringLiteral("MVotDeb.xml"),
+                                                               QStringLiteral("iScaLivValore"), m_ds.AnaId, Anno());
+    auto testo = [](const QHash<int, double>& means, int iMatId) {
+        return means.contains(iMatId) ? classdata::AverageText(means.value(iMatId)) : QString();
+    };
+    for (int r = grGrid->nRowIntest(); r < grGrid->RowCount(); ++r) {
+        const TRecMat* m = grGrid->ObjectIf<const TRecMat>(0, r);
+        if (!m)
+            continue;
+        grGrid->SetCells(1, r, griglie && m_proposte ? mediaDaGriglia(*m_proposte, *m) : testo(proposte, m->id));
+        grGrid->SetCells(2, r, griglie && m_voti ? mediaDaGriglia(*m_voti, *m) : testo(voti, m->id));
+    }
+    grGrid->viewport()->update();
+}
+
+void TfrdunCarDeb::FrameEntered() {
+    TfrdunCarBs::FrameEntered();
+    if (TipoCar() == tcAlunno && m_ds.SfiId == 2 && annoCorrente())
+        mostraMedie();
+}
+
+void TfrdunCarDeb::SolaLettura(bool on) {
+    TfrdunCarBs::SolaLettura(on);
+    grGrid->SetEditing(false);
+    cbAnno->setEnabled(!on);
+}
+
+bool TfrdunCarDeb::CambiaAnno(int iAnsId) {
+    if (TipoCar() != tcAlunno || iAnsId == Anno() || SolaLetturaAttiva())
+        return iAnsId == Anno();
+    if (grGrid->Modificato()) {
+        const int answer =
+            KrMsgDlg(QStringLiteral("Attenzione!\r\rI dati sono stati modificati.\rPer cambiare anno "
+                                    "scolastico di lavoro occorre salvarli.\r\rSalvare i dati modificati?"),
+                     kmConferma, mbYes | mbNo | mbCancel);
+        if (answer == mrCancel)
+            return false;
+        if (answer == mrYes)
+            Salva();
+    }
+    m_ds.DebAnsId = iAnsId;
+    Inizializza(tdDebiti);
+    cbAnno->setCurrentIndex(cbAnno->findData(Anno()));
+    return true;
+}
+
+void TfrdunCarDeb::CaricaDaClasse() {
+    Carica();
+    auto* classe = qobject_cast<TfrdunCarDeb*>(PaginaClasse());
+    const int classRow = RigaInClasse();
+    if (!annoCorrente() || !classe || classRow < 0)
+        return;
+    for (int r = grGrid->nRowIntest(); r < grGrid->RowCount(); ++r) {
+        const TRecMat* m = grGrid->ObjectIf<const TRecMat>(0, r);
+        if (const TRecDeb* theirs = m ? classe->Debito(m_ds.SitId, m->id) : nullptr; theirs && m_foglio.Record(1, r))
+            board::CopyAdmitted(*theirs, *m_foglio.Record(1, r));
+    }
+    MostraTutte();
+    grGrid->SetModificato(false);
+    AggiornaMedia(grGrid->Row());
+}
+
+void TfrdunCarDeb::RiportaInClasse() {
+    auto* classe = qobject_cast<TfrdunCarDeb*>(PaginaClasse());
+    const int classRow = RigaInClasse();
+    if (!annoCorrente() || !classe || classRow < 0)
+        return;
+    for (int r = grGrid->nRowIntest(); r < grGrid->RowCount(); ++r) {
+        const TRecMat* m = grGrid->ObjectIf<const TRecMat>(0, r);
+        const TRecDeb* mine = m_foglio.Record(1, r);
+        for (int c = classe->grGrid->nColIntest(); m && mine && c < classe->grGrid->ColCount(); ++c)
+            if (const TRecMat* cm = classe->grGrid->ObjectIf<const TRecMat>(c, 0); cm && cm->id == m->id)
+                if (TRecDeb* theirs = classe->m_foglio.Record(c, classRow);
+                    theirs && board::CopyAdmitted(*mine, *theirs))
+                    classe->mostraCella(c, classRow);
+    }
+    classe->grGrid->InvalidateRow(classRow);
+    if (classe->grGrid->Row() == classRow)
+        classe->AggiornaMedia(classRow);
+}
+
+// A single student's debt hangs on column 1, before the data columns.
+void TfrdunCarDeb::MostraTutte() {
     for (int r = grGrid->nRowIntest(); r < grGrid->RowCount(); ++r)
-        for (int c = grGrid->nColIntest(); c < grGrid->ColCount(); ++c)
+        for (int c = TipoCar() == tcAlunno ? 1 : grGrid->nColIntest(); c < grGrid->ColCount(); ++c)
             mostraCella(c, r);
     grGrid->viewport()->update();
 }
@@ -124,7 +315,7 @@ void TfrdunCarDeb::MostraCampo(board::DebtSheet::Campo campo) {
     m_campo = campo;
     const QAction* byField[] = {aDebNota, aDataAttr, aDataVer, aDebEsito, aDocAttr, aDebTipo, aDocVer};
     SetHint(byField[campo]->data().toString());
-    mostraTutte();
+    MostraTutte();
     // The columns take their width from the settings again (the texts changed).
     m_ds.dmdunParVis->ImpostaSezione(TipoDati(), TipoCar());
     grGrid->SetnColDim(m_ds.dmdunParVis->xpiCol->AsInteger());
@@ -147,10 +338,15 @@ void TfrdunCarDeb::SelezioneCella(int, int row, bool& canSelect) {
     AggiornaMedia(row);
 }
 
-int TfrdunCarDeb::ContaRiga(int row) { return m_foglio.Count(row); }
+// A single-student page counts the debts of its whole grid.
+int TfrdunCarDeb::ContaRiga(int row) { return m_foglio.Count(TipoCar() == tcAlunno ? -1 : row); }
 
 void TfrdunCarDeb::cambiato(int col, int row) {
-    mostraCella(col, row);
+    if (TipoCar() == tcAlunno)
+        for (int c = grGrid->nColIntest(); c < grGrid->ColCount(); ++c)
+            mostraCella(c, row);
+    else
+        mostraCella(col, row);
     grGrid->SetModificato(true);
     grGrid->InvalidateRow(row);
     grGrid->ShowCurrentHelp();
@@ -160,10 +356,11 @@ void TfrdunCarDeb::cambiato(int col, int row) {
 void TfrdunCarDeb::tastoRilasciato(int key) {
     const int col = grGrid->Col();
     const int row = grGrid->Row();
-    TRecDeb* d = m_foglio.Record(col, row);
-    if (key != Qt::Key_Backspace || !d || !PuoModificare(col, row))
+    TRecDeb* d = DebitoCella(col, row);
+    const std::optional<board::DebtSheet::Campo> campo = campoCella(col);
+    if (key != Qt::Key_Backspace || !d || !campo || !PuoModificare(col, row))
         return;
-    board::DebtSheet::ClearField(*d, m_campo);
+    board::DebtSheet::ClearField(*d, *campo);
     cambiato(col, row);
 }
 
@@ -176,14 +373,14 @@ void TfrdunCarDeb::AssegnaDebito() {
     info.SetFileName(classdata::workFilePath(Cartella(), QStringLiteral("Info.ini")));
     const int type = board::DebtSheet::DefaultType(
         info.ReadString(QStringLiteral("DebDef"), QStringLiteral("iDtpDtdId"), QString()));
-    if (m_foglio.AssignDefault(col, row, type, QDate::currentDate()))
+    if (m_foglio.AssignDefault(TipoCar() == tcAlunno ? 1 : col, row, type, QDate::currentDate()))
         cambiato(col, row);
 }
 
 void TfrdunCarDeb::CancellaDebito() {
     const int col = grGrid->Col();
     const int row = grGrid->Row();
-    TRecDeb* d = m_foglio.Record(col, row);
+    TRecDeb* d = DebitoCella(col, row);
     if (!d || !PuoModificare(col, row) ||
         KrMsgDlg(QStringLiteral("Confermi la cancellazione del debito?"), kmConferma, mbYes | mbNo) != mrYes)
         return;
@@ -193,9 +390,12 @@ void TfrdunCarDeb::CancellaDebito() {
 
 // The picker's kind follows the field the cells show.
 board::ValoreSelettore TfrdunCarDeb::SelezioneCorrente() const {
-    const TRecDeb* d = m_foglio.Record(grGrid->Col(), grGrid->Row());
+    const TRecDeb* d = debitoCella(grGrid->Col(), grGrid->Row());
+    const std::optional<board::DebtSheet::Campo> campo = campoCella(grGrid->Col());
     board::ValoreSelettore v;
-    switch (m_campo) {
+    if (!campo)
+        return v;
+    switch (*campo) {
     case board::DebtSheet::Nota:
         v.tipo = board::selNotaDebito;
         v.testo = d ? d->bDebNota.join(QStringLiteral("\r\n")) : QString();
@@ -231,8 +431,9 @@ board::ValoreSelettore TfrdunCarDeb::SelezioneCorrente() const {
 bool TfrdunCarDeb::AssegnaScelta(const board::SceltaSelettore& scelta) {
     const int col = grGrid->Col();
     const int row = grGrid->Row();
-    TRecDeb* d = m_foglio.Record(col, row);
-    if (!d || !PuoModificare(col, row))
+    TRecDeb* d = DebitoCella(col, row);
+    const std::optional<board::DebtSheet::Campo> campo = campoCella(col);
+    if (!d || !campo || !PuoModificare(col, row) || board::DebtSheet::FieldOfKind(scelta.tipo) != campo)
         return false;
     switch (scelta.tipo) {
     case board::selDataDebitoAttr: d->dDebAttr = scelta.data; break;
@@ -264,8 +465,18 @@ bool TfrdunCarDeb::AssegnaScelta(const board::SceltaSelettore& scelta) {
 
 void TfrdunCarDeb::SalvaFile() {
     const KrWaitCursor wait;
-    // The class board's own session year: its students' situations and its class.
+    // The session's year: the students' situations and the class; another year: the
+    // student's situation and class of that year.
     const int clsId = m_ds.ClsId;
-    m_foglio.Save(DateAnno(), [clsId](const TRecAna& a) { return board::DebtSheet::Situation{a.iSitId, clsId}; });
+    if (annoCorrente()) {
+        m_foglio.Save(DateAnno(), [clsId](const TRecAna& a) { return board::DebtSheet::Situation{a.iSitId, clsId}; });
+    } else {
+        const board::DebtSheet::Situation where =
+            board::DebtSheet::SituationOf(Cartella(), m_ds.AnaId, Anno()).value_or(board::DebtSheet::Situation{});
+        const board::SheetDates dates{.start = m_ds.YearValue(Anno(), QStringLiteral("dAnsCorvexInizio"), Cartella()),
+                                      .end = m_ds.YearValue(Anno(), QStringLiteral("dAnsCorvexFine"), Cartella()),
+                                      .today = QDate::currentDate()};
+        m_foglio.Save(dates, [where](const TRecAna&) { return where; });
+    }
     grGrid->SetModificato(false);
 }

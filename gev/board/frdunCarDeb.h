@@ -10,6 +10,10 @@
 #include "gev/board/frdunCarBs.h"
 #include "gev/board/pagesheets.h"
 
+#include <QPointer>
+
+class QComboBox;
+class QLabel;
 class QMenu;
 
 class TfrdunCarDeb : public TfrdunCarBs {
@@ -30,6 +34,8 @@ public:
     QAction* aCarica;   // "Carica": the menu of the seven
     QAction* aDebDef;   // "Assegna debito"
     QAction* aDel;      // "Cancella"
+    QLabel* laAnno;     // " Anno " (single-student page)
+    QComboBox* cbAnno;  // the school years offered (single-student page)
 
     board::DebtSheet& Foglio() { return m_foglio; }
     board::DebtSheet::Campo Campo() const { return m_campo; }
@@ -37,9 +43,29 @@ public:
     // The debt of a student (by iSitId) in a subject (by iMatId); nullptr when the page has none.
     const TRecDeb* Debito(int iSitId, int iMatId) const;
 
+    // Single-student page: the window's grades and proposals grids, whose averages stand beside
+    // each debt in a final session's current year (nullptr: none).
+    void SetGriglieVoti(const TvikStringGrid* voti, const TvikStringGrid* proposte);
+    // The school year shown.
+    int Anno() const { return m_foglio.Year(); }
+    // Single-student page: shows another school year, asking first to save a modified page;
+    // false when the user stays.
+    bool CambiaAnno(int iAnsId);
+
     void Inizializza(TdunTipoDati tipoDati) override;
     void Carica() override;
+    // Single-student page showing the current year: the student's debts of the class board's
+    // page (its row found by iSitId), subject by subject (by iMatId), and back. Another year
+    // is read from the file and never copied back.
+    void CaricaDaClasse() override;
+    void RiportaInClasse() override;
     void SalvaFile() override;
+    void SolaLettura(bool on) override;
+    void FrameEntered() override;
+    // The debt a cell shows: the cell's own on the class board, the row's (column 1) on a
+    // single-student page.
+    TRecDeb* DebitoCella(int col, int row);
+    void MostraTutte();
     board::ValoreSelettore SelezioneCorrente() const override;
     bool AssegnaScelta(const board::SceltaSelettore& scelta) override;
     // "Assegna debito": the current cell's debt with its defaults.
@@ -54,10 +80,20 @@ protected:
 
 private:
     void mostraCella(int col, int row);
-    void mostraTutte();
+    std::optional<board::DebtSheet::Campo> campoCella(int col) const;
+    const TRecDeb* debitoCella(int col, int row) const {
+        return const_cast<TfrdunCarDeb*>(this)->DebitoCella(col, row);
+    }
+    bool annoCorrente() const { return Anno() == m_ds.AnsId; }
+    // The grade and proposal averages beside each debt of a single-student page.
+    void mostraMedie();
+    void riempiAnni();
     void tastoRilasciato(int key);
     void cambiato(int col, int row);
 
     board::DebtSheet::Campo m_campo = board::DebtSheet::Tipo;
     QMenu* m_menu;
+    QAction* m_anno = nullptr; // the tool bar's place of the year's label and list
+    QPointer<const TvikStringGrid> m_voti;
+    QPointer<const TvikStringGrid> m_proposte;
 };

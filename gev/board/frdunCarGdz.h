@@ -6,6 +6,8 @@
 #include "gev/board/frdunCarBs.h"
 #include "gev/board/pagesheets.h"
 
+class QPlainTextEdit;
+
 class TfrdunCarGdz : public TfrdunCarBs {
     Q_OBJECT
     board::JudgementSheet m_foglio;
@@ -14,13 +16,19 @@ public:
     TfrdunCarGdz(TdmdunDataSets& dataSets, TdmdunActivations& activations, QWidget* parent = nullptr);
     ~TfrdunCarGdz() override;
 
-    QAction* tbCancella; // "Cancella Giudizio"
+    QAction* tbCancella;        // "Cancella Giudizio"
+    QPlainTextEdit* meGiudizio; // the single student's judgement
 
     board::JudgementSheet& Foglio() { return m_foglio; }
 
     void Inizializza(TdunTipoDati tipoDati) override;
     void Carica() override;
+    // Single-student page: the class board's judgement of the student (its row found by
+    // iSitId), and back into that record and its cell.
+    void CaricaDaClasse() override;
+    void RiportaInClasse() override;
     void SalvaFile() override;
+    void SolaLettura(bool on) override;
     board::ValoreSelettore SelezioneCorrente() const override;
     bool AssegnaScelta(const board::SceltaSelettore& scelta) override;
     // "Cancella Giudizio": after the question, the judgement of the current row is emptied (its
@@ -30,4 +38,6 @@ public:
 private:
     void mostraRiga(int row);
     void tastoRilasciato(int key);
+    void testoCambiato();
+    bool m_riempiendo = false;
 };

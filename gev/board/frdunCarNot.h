@@ -30,7 +30,16 @@ public:
 
     void Inizializza(TdunTipoDati tipoDati) override;
     void Carica() override;
+    // Single-student page: the student's notes of the class board's page (its row found by
+    // iSitId), subject by subject; nothing from a board that does not list the student.
+    void CaricaDaClasse() override;
+    void RiportaInClasse() override;
     void SalvaFile() override;
+    // The note a cell shows: the cell's own on the class board, the row's (column 1) on a
+    // single-student page.
+    TRecNot* NotaCella(int col, int row);
+    // Shows every cell's note again.
+    void MostraTutte();
     board::ValoreSelettore SelezioneCorrente() const override;
     bool AssegnaScelta(const board::SceltaSelettore& scelta) override;
     // "Cancella nota": after the question, the note of the current cell is emptied.
@@ -42,6 +51,10 @@ protected:
 
 private:
     void mostraCella(int col, int row);
+    // The field a cell shows: by column on a single-student page, the chosen one on the class
+    // board.
+    std::optional<board::NoteSheet::Campo> campoCella(int col) const;
+    const TRecNot* notaCella(int col, int row) const { return const_cast<TfrdunCarNot*>(this)->NotaCella(col, row); }
     void tastoRilasciato(int key);
     void cambiato(int row);
 

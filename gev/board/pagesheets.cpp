@@ -138,9 +138,28 @@ int NoteSheet::Count(int row) const {
     int count = 0;
     const std::vector<SheetCell>& cells = m_records.Cells();
     for (std::size_t i = 0; i < cells.size(); ++i)
-        if (cells[i].row == row && !m_records.RecordOf(i).readOnly && !IsEmpty(m_records.RecordOf(i)))
+        if ((row < 0 || cells[i].row == row) && !m_records.RecordOf(i).readOnly && !IsEmpty(m_records.RecordOf(i)))
             ++count;
     return count;
+}
+
+std::optional<NoteSheet::Campo> NoteSheet::FieldOfColumn(int col) {
+    switch (col) {
+    case 1: return Data;
+    case 2: return Docente;
+    case 3: return Testo;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<NoteSheet::Campo> NoteSheet::FieldOfKind(TipoSelettore kind) {
+    switch (kind) {
+    case selDataNota: return Data;
+    case selDocenteNota:
+    case selDocenteNotaIst: return Docente;
+    case selTestoNota: return Testo;
+    default: return std::nullopt;
+    }
 }
 
 void NoteSheet::Save(const SheetDates& dates) {
@@ -353,6 +372,51 @@ int DebtSheet::DefaultType(const QString& setting) {
     return ok && n > 0 ? n : 1;
 }
 
+std::vector<DebtSheet::SchoolYear> DebtSheet::Years(const QString& folder, int iAnsId) {
+    dpk::Table t;
+    if (!openIfExists(t, classdata::workFilePath(folder, QStringLiteral("Ans.xml"))))
+        return {{iAnsId, QString()}};
+    SchoolYear current{iAnsId, QString()};
+    QDate start;
+    for (t.first(); !t.eof(); t.next())
+        if (t.field(u"iAnsId").asInt() == iAnsId) {
+            current.sAnnoScol = t.field(u"sAnnoScol").asString();
+            start = t.field(u"dAnsCorvexInizio").asDate();
+        }
+    std::optional<SchoolYear> previous;
+    QDate previousStart;
+    for (t.first(); !t.eof() && start.isValid(); t.next()) {
+        const QDate d = t.field(u"dAnsCorvexInizio").asDate();
+        if (d.isValid() && d < start && (!previous || d > previousStart)) {
+            previous = SchoolYear{int(t.field(u"iAnsId").asInt()), t.field(u"sAnnoScol").asString()};
+            previousStart = d;
+        }
+    }
+    if (previous)
+        return {*previous, current};
+    return {current};
+}
+
+QHash<int, double> DebtSheet::Averages(const QString& folder, const QString& file, const QString& field, int iAnaId,
+                                       int iAnsId) {
+    QHash<int, QPair<double, int>> sums;
+    dpk::Table t;
+    if (openIfExists(t, classdata::workFilePath(folder, file))) {
+        const int value = t.requireField(field);
+        for (t.first(); !t.eof(); t.next()) {
+            if (t.field(u"iAnaId").asInt() != iAnaId || t.field(u"iAnsId").asInt() != iAnsId || t.field(value).isNull())
+                continue;
+            QPair<double, int>& sum = sums[int(t.field(u"iMatId").asInt())];
+            sum.first += t.field(value).asFloat();
+            ++sum.second;
+        }
+    }
+    QHash<int, double> means;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        means.insert(it.key(), it->first / it->second);
+    return means;
+}
+
 bool DebtSheet::Load(std::vector<SheetCell> cells, const std::function<QSet<int>(const TRecAna&)>& subjects,
                      int iAnsId) {
     m_year = iAnsId;
@@ -456,9 +520,31 @@ int DebtSheet::Count(int row) const {
     int count = 0;
     const std::vector<SheetCell>& cells = m_records.Cells();
     for (std::size_t i = 0; i < cells.size(); ++i)
-        if (cells[i].row == row && !m_records.RecordOf(i).readOnly && !IsEmpty(m_records.RecordOf(i)))
+        if ((row < 0 || cells[i].row == row) && !m_records.RecordOf(i).readOnly && !IsEmpty(m_records.RecordOf(i)))
             ++count;
     return count;
+}
+
+std::optional<DebtSheet::Campo> DebtSheet::FieldOfColumn(int col) {
+    static constexpr Campo byColumn[] = {DataAttr, Tipo, DataVer, Esito, DocAttr, DocVer, Nota};
+    if (col < 3 || col > 9)
+        return std::nullopt;
+    return byColumn[col - 3];
+}
+
+std::optional<DebtSheet::Campo> DebtSheet::FieldOfKind(TipoSelettore kind) {
+    switch (kind) {
+    case selDataDebitoAttr: return DataAttr;
+    case selDataDebitoVer: return DataVer;
+    case selTipoDebito: return Tipo;
+    case selEsitoDebito: return Esito;
+    case selDocenteDebitoAttr:
+    case selDocenteDebitoAttrIst: return DocAttr;
+    case selDocenteDebitoVer:
+    case selDocenteDebitoVerIst: return DocVer;
+    case selNotaDebito: return Nota;
+    default: return std::nullopt;
+    }
 }
 
 bool DebtSheet::AssignDefault(int col, int row, int iDtpDtdId, const QDate& today) {

@@ -12,6 +12,7 @@
 // student (and for notes which subject) each cell belongs to, so one sheet serves the class
 // board (a row per student) and a single student's page (a row per subject).
 
+#include "gev/board/pickervalue.h"
 #include "gev/classdata/dunUSGConst.h"
 
 #include <QDate>
@@ -76,6 +77,16 @@ private:
     QHash<QPair<int, int>, int> m_index;
 };
 
+// A record copied between a single-student page and the class board, field by field: only
+// between two cells both pages admit (the student takes the subject on both), and the target
+// keeps its own read-only flag. False, with nothing copied, otherwise.
+template <typename Rec> bool CopyAdmitted(const Rec& from, Rec& to) {
+    if (from.readOnly || to.readOnly)
+        return false;
+    to = from;
+    return true;
+}
+
 // --- Notes ("ClsNot.xml") --------------------------------------------------------------------
 
 class NoteSheet {
@@ -102,8 +113,13 @@ public:
     static QString Text(const TRecNot& note, Campo field);
     // Clears one field; false when it was clear already.
     static bool ClearField(TRecNot& note, Campo field);
-    // The notes present among the cells of a grid row.
+    // The notes present among the cells of a grid row (every row: -1).
     int Count(int row) const;
+    // The field a column of the single-student layout shows: 1 the date, 2 the teacher, 3 the
+    // text; nothing for other columns.
+    static std::optional<Campo> FieldOfColumn(int col);
+    // The field a kind of the value picker writes; nothing for the kinds of other pages.
+    static std::optional<Campo> FieldOfKind(TipoSelettore kind);
 
     // Writes the editable notes (see the header of this file).
     void Save(const SheetDates& dates);
@@ -202,6 +218,19 @@ public:
     // The default debt type of "Info.ini" ("DebDef", "iDtpDtdId"): a positive whole number,
     // otherwise 1.
     static int DefaultType(const QString& setting);
+    // A school year of "Ans.xml" with its text.
+    struct SchoolYear {
+        int iAnsId = 0;
+        QString sAnnoScol;
+    };
+    // The school years a single student's debts can be shown for: the year before `iAnsId`
+    // (the latest that starts earlier), when "Ans.xml" has one, then `iAnsId` itself.
+    static std::vector<SchoolYear> Years(const QString& folder, int iAnsId);
+    // The mean of the values of a person's subjects in a school year, by iMatId, from a file of
+    // values beside the debts ("MVotDeb.xml" with `field` "iScaLivValore", "MVtpDeb.xml" with
+    // "fPrpScaLivValore"); a subject without values is not listed.
+    static QHash<int, double> Averages(const QString& folder, const QString& file, const QString& field, int iAnaId,
+                                       int iAnsId);
 
     // One debt per cell for the school year `iAnsId`: a subject (by iMatId) the cell's student
     // takes gets the student's stored debt of that year or an empty editable record, any other
@@ -217,8 +246,14 @@ public:
     static bool ClearField(TRecDeb& debt, Campo field);
     // "Cancella": an empty editable record that keeps its id.
     static void Reset(TRecDeb& debt);
-    // The debts present among the cells of a grid row.
+    // The debts present among the cells of a grid row (every row: -1).
     int Count(int row) const;
+    // The field a column of the single-student layout shows: 3 the date of assignment, 4 the
+    // type, 5 the date of verification, 6 the outcome, 7 and 8 the teachers who assigned and
+    // verified, 9 the note; nothing for the heading columns.
+    static std::optional<Campo> FieldOfColumn(int col);
+    // The field a kind of the value picker writes; nothing for the kinds of other pages.
+    static std::optional<Campo> FieldOfKind(TipoSelettore kind);
 
     // "Assegna debito" on a cell: assigned today, the type `iDtpDtdId` (its description from
     // "DebTip.xml"), the outcome's description from "DebEsi.xml", the cell's subject, and as

@@ -314,3 +314,54 @@ TEST_F(CreditFilesTest, AnActivityListSavesItsLinksOnlyAndGivesEachNewLinkAnIdOf
 }
 
 } // namespace
+
+namespace {
+
+TEST(CreditsSingleStudent, EachColumnShowsOneValueOfTheYearAndOnlyTheAmountsAreTyped) {
+    namespace cr = board::credits;
+    TRecCre rec;
+    rec.sAnnoScol = QStringLiteral("2024/2025");
+    rec.sClsSDesc = QStringLiteral("5B");
+    rec.fCreMediaVoti = 7.456;
+    rec.sBndMed = QStringLiteral("7-8");
+    rec.sBndCre = QStringLiteral("9-10");
+    rec.iCrePerMedia = 9;
+    rec.iCreFrmSco = 1;
+    rec.iCreSosp = 0;
+    rec.iCreRecup = 2;
+    rec.iCreCredito = 10;
+    rec.sEncSDesc = QStringLiteral("ES");
+    rec.bCreNota = {QStringLiteral(" ")};
+    struct Case {
+        int col;
+        QString text;
+        int* amount;
+        std::optional<board::TipoSelettore> kind;
+    };
+    const Case cases[] = {
+        {cr::colAnno, QStringLiteral("2024/2025"), nullptr, std::nullopt},
+        {cr::colClasse, QStringLiteral("5B"), nullptr, std::nullopt},
+        {cr::colMedia, QStringLiteral("7,46"), nullptr, std::nullopt},
+        {cr::colBanda, QStringLiteral("7-8"), nullptr, std::nullopt},
+        {cr::colMinMax, QStringLiteral("9-10"), nullptr, std::nullopt},
+        {cr::colCrPerMedia, QStringLiteral("9"), &rec.iCrePerMedia, std::nullopt},
+        {cr::colDebiti, QString(), nullptr, std::nullopt},
+        {cr::colFrmSco, QStringLiteral("1"), &rec.iCreFrmSco, std::nullopt},
+        {cr::colSosp, QString(), &rec.iCreSosp, std::nullopt}, // 0 shows nothing
+        {cr::colRecup, QStringLiteral("2"), &rec.iCreRecup, std::nullopt},
+        {cr::colCredito, QStringLiteral("10"), &rec.iCreCredito, std::nullopt},
+        {cr::colEncomio, QStringLiteral("ES"), nullptr, board::selEncomio},
+        {cr::colNota, QString(), nullptr, board::selNotaCredito}, // a blank note is none
+    };
+    ASSERT_EQ(std::size(cases), std::size_t(cr::kSingleStudentColumns));
+    ASSERT_EQ(cr::SingleStudentHeadings().size(), cr::kSingleStudentColumns);
+    for (const Case& c : cases) {
+        EXPECT_EQ(cr::SingleStudentText(rec, c.col), c.text) << c.col;
+        EXPECT_EQ(cr::SingleStudentAmount(rec, c.col), c.amount) << c.col;
+        EXPECT_EQ(cr::SingleStudentKind(c.col), c.kind) << c.col;
+    }
+    rec.bCreNota = {QStringLiteral("Ottimo")};
+    EXPECT_EQ(cr::SingleStudentText(rec, cr::colNota), QStringLiteral("Si"));
+}
+
+} // namespace

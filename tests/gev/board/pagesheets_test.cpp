@@ -291,6 +291,105 @@ TEST_F(PageSheetsTest, ADebtOfAnotherYearTakesThatYearsSituation) {
     EXPECT_FALSE(board::DebtSheet::SituationOf(folder, 80, 2023));
 }
 
+// A single student's page: the note at column 1 of a subject's row, one save for that
+// student alone.
+TEST_F(PageSheetsTest, ASingleStudentsNotesSaveLeavesTheOtherStudentsRowsByteForByte) {
+    board::NoteSheet sheet(place());
+    // Rows are the subjects, each with its note at column 1.
+    ASSERT_TRUE(sheet.Load({{1, 1, &a8, &m11}, {1, 2, &a8, &m12}}, subjectsOf));
+    EXPECT_EQ(sheet.Record(1, 1)->bNotNota, QStringLiteral("Prima"));
+    EXPECT_EQ(sheet.Record(1, 2)->bNotNota, QString());
+    EXPECT_EQ(sheet.Count(-1), 1);
+    sheet.Record(1, 2)->bNotNota = QStringLiteral("Nuova");
+    const QStringList fields{QStringLiteral("iNotId"), QStringLiteral("iSitId"), QStringLiteral("iClsSesMatId"),
+                             QStringLiteral("iClsSesId"), QStringLiteral("bNotNota")};
+    const QStringList before = stored(path("ClsNot.xml"), fields);
+    sheet.Save(dates);
+    QStringList after = stored(path("ClsNot.xml"), fields);
+    QStringList others, othersBefore;
+    for (const QString& r : after)
+        if (r.section(QLatin1Char('|'), 1, 1) != QStringLiteral("8"))
+            others << r;
+    for (const QString& r : before)
+        if (r.section(QLatin1Char('|'), 1, 1) != QStringLiteral("8"))
+            othersBefore << r;
+    EXPECT_EQ(others, othersBefore);
+    EXPECT_TRUE(after.contains(QStringLiteral("10|8|12|100|Nuova")));
+}
+
+TEST(SingleStudentColumns, NotesAndDebtsShowOneFieldOfTheRowsRecordPerColumn) {
+    using N = board::NoteSheet;
+    using D = board::DebtSheet;
+    const std::pair<int, std::optional<N::Campo>> notes[] = {
+        {0, std::nullopt}, {1, N::Data}, {2, N::Docente}, {3, N::Testo}, {4, std::nullopt}};
+    for (const auto& [col, field] : notes)
+        EXPECT_EQ(N::FieldOfColumn(col), field) << col;
+    const std::pair<int, std::optional<D::Campo>> debts[] = {
+        {1, std::nullopt}, {2, std::nullopt}, {3, D::DataAttr}, {4, D::Tipo}, {5, D::DataVer},
+        {6, D::Esito},     {7, D::DocAttr},   {8, D::DocVer},   {9, D::Nota}, {10, std::nullopt}};
+    for (const auto& [col, field] : debts)
+        EXPECT_EQ(D::FieldOfColumn(col), field) << col;
+}
+
+TEST(SingleStudentColumns, APickerKindWritesOnlyItsOwnField) {
+    using N = board::NoteSheet;
+    using D = board::DebtSheet;
+    const std::pair<board::TipoSelettore, std::optional<N::Campo>> notes[] = {
+        {board::selDataNota, N::Data},   {board::selDocenteNota, N::Docente},  {board::selDocenteNotaIst, N::Docente},
+        {board::selTestoNota, N::Testo}, {board::selNotaDebito, std::nullopt}, {board::selEsito, std::nullopt}};
+    for (const auto& [kind, field] : notes)
+        EXPECT_EQ(N::FieldOfKind(kind), field) << kind;
+    const std::pair<board::TipoSelettore, std::optional<D::Campo>> debts[] = {
+        {board::selDataDebitoAttr, D::DataAttr},   {board::selDataDebitoVer, D::DataVer},
+        {board::selTipoDebito, D::Tipo},           {board::selEsitoDebito, D::Esito},
+        {board::selDocenteDebitoAttr, D::DocAttr}, {board::selDocenteDebitoAttrIst, D::DocAttr},
+        {board::selDocenteDebitoVer, D::DocVer},   {board::selDocenteDebitoVerIst, D::DocVer},
+        {board::selNotaDebito, D::Nota},           {board::selTestoNota, std::nullopt}};
+    for (const auto& [kind, field] : debts)
+        EXPECT_EQ(D::FieldOfKind(kind), field) << kind;
+}
+
+TEST(SingleStudentCopy, OnlyBetweenCellsBothPagesAdmit) {
+    struct Case {
+        bool fromReadOnly, toReadOnly, copied;
+    };
+    for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
+        TRecNot from;
+        from.bNotNota = QStringLiteral("Copiata");
+        from.readOnly = c.fromReadOnly;
+        TRecNot to;
+        to.bNotNota = QStringLiteral("Prima");
+        to.readOnly = c.toReadOnly;
+        EXPECT_EQ(board::CopyAdmitted(from, to), c.copied);
+        EXPECT_EQ(to.bNotNota, c.copied ? QStringLiteral("Copiata") : QStringLiteral("Prima"));
+        EXPECT_EQ(to.readOnly, c.toReadOnly);
+    }
+}
+
+TEST_F(PageSheetsTest, TheDebtYearsAreThePreviousAndTheCurrentAndTheAveragesBesideThemBySubject) {
+    fixture::writeTable(folder, QStringLiteral("Ans.xml"),
+                        {{{"iAnsId", 2024}, {"sAnnoScol", "2024/2025"}, {"dAnsCorvexInizio", QDate(2024, 9, 1)}},
+                         {{"iAnsId", 2022}, {"sAnnoScol", "2022/2023"}, {"dAnsCorvexInizio", QDate(2022, 9, 1)}},
+                         {{"iAnsId", 2023}, {"sAnnoScol", "2023/2024"}, {"dAnsCorvexInizio", QDate(2023, 9, 1)}}});
+    const auto years = board::DebtSheet::Years(folder, 2024);
+    ASSERT_EQ(years.size(), 2u);
+    EXPECT_EQ(years[0].iAnsId, 2023);
+    EXPECT_EQ(years[0].sAnnoScol, QStringLiteral("2023/2024"));
+    EXPECT_EQ(years[1].iAnsId, 2024);
+    EXPECT_EQ(board::DebtSheet::Years(folder, 2022).size(), 1u); // the first year has none before it
+
+    fixture::writeTable(folder, QStringLiteral("MVotDeb.xml"),
+                        {{{"iAnaId", 70}, {"iAnsId", 2024}, {"iMatId", 11}, {"iScaLivValore", 5}},
+                         {{"iAnaId", 70}, {"iAnsId", 2024}, {"iMatId", 11}, {"iScaLivValore", 6}},
+                         {{"iAnaId", 70}, {"iAnsId", 2023}, {"iMatId", 11}, {"iScaLivValore", 9}},
+                         {{"iAnaId", 80}, {"iAnsId", 2024}, {"iMatId", 11}, {"iScaLivValore", 9}},
+                         {{"iAnaId", 70}, {"iAnsId", 2024}, {"iMatId", 12}, {"iScaLivValore", QVariant()}}});
+    const QHash<int, double> means =
+        board::DebtSheet::Averages(folder, QStringLiteral("MVotDeb.xml"), QStringLiteral("iScaLivValore"), 70, 2024);
+    EXPECT_EQ(means.size(), 1);
+    EXPECT_DOUBLE_EQ(means.value(11), 5.5);
+}
+
 TEST(DebtSheetDefaultType, APositiveWholeNumberOrOne) {
     const struct {
         const char* setting;
