@@ -7,10 +7,10 @@
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
 #include "gev/judgements/fmGevGiudizi.h"
+#include "gev/minutes/fmgevVerbale.h"
 #include "gev/remedial/fmGevEsitiRec.h"
 #include "gev/remedial/fmGevRec.h"
 #include "gev/remedial/fmGevSngRec.h"
-#include "gev/minutes/fmgevVerbale.h"
 
 #include "framework/commands/KrAttCommands.h"
 #include "framework/forms/KrFormRegistry.h"

@@ -223,6 +223,9 @@ void TfmdunCarSng::Imposta() {
         initFrame(p, flags[p] != 0);
         pcMain->setTabVisible(kTabs[p], flags[p] != 0);
     }
+    // The debts show the student's averages of the window's own grades and proposals.
+    frdunCarSngDeb->SetGriglieVoti(FrameAttivo(Pg::pgVot) ? frdunCarSngVot->grGrid : nullptr,
+                                   FrameAttivo(Pg::pgVtp) ? frdunCarSngVtp->grGrid : nullptr);
     initFrame(Pg::pgDeb, f.Deb != 0);
     pcMain->setTabVisible(tbDeb, f.Deb != 0);
     frdunCarSngCre->MediaCorrente = [this](const TRecAna& a) -> std::optional<double> {
