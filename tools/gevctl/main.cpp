@@ -4,11 +4,15 @@
 #include "gev/classdata/averages.h"
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
+#include "gev/survey/survey.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLocale>
 #include <QStringList>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace {
 
@@ -193,6 +197,53 @@ int credits(const QString& folder, bool save) {
     return 0;
 }
 
+int surveyOf(const QString& folder, const QString& phaseArg) {
+    if (!checkFolder(folder))
+        return 1;
+    const survey::Session session = survey::ReadSession(folder);
+    const std::vector<survey::Phase> phases = survey::ReadPhases(folder);
+    std::optional<int> phase;
+    if (!phaseArg.isEmpty()) {
+        bool ok = false;
+        const int id = phaseArg.toInt(&ok);
+        if (!ok ||
+            std::none_of(phases.begin(), phases.end(), [id](const survey::Phase& p) { return p.iAnsFreDwgId == id; })) {
+            err() << "gevctl: la fase " << phaseArg << " non è tra le fasi di recupero di FasiRec.xml\n";
+            return 1;
+        }
+        phase = id;
+    } else if (!phases.empty()) {
+        const int at = survey::PreselectedPhase(phases, session.iAnsFreDwgId);
+        if (at < 0) {
+            err() << "gevctl: la fase della sessione non è tra le fasi di recupero: indicare --fase\n";
+            return 1;
+        }
+        phase = phases[std::size_t(at)].iAnsFreDwgId;
+    }
+    const survey::Result r = survey::Build(folder, phase);
+    const dpk::Table& t = r.survey;
+    QHash<int, QString> names;
+    for (int row = 0; row < t.recordCount(); ++row) {
+        QStringList cells{survey::CellText(t, row, QStringLiteral("iSitPosReg")),
+                          survey::CellText(t, row, QStringLiteral("sAnaCognomeNome"))};
+        cells << survey::StatusWords(t, row, session);
+        for (const char* field :
+             {"iNrInsuf", "iNrDeb", "iCreCredito", "iNrTotAss", "sVotoCond", "fMediaVoti", "sDiagnosi"})
+            cells << survey::CellText(t, row, QString::fromLatin1(field));
+        names.insert(int(t.variantAt(row, t.requireField(u"iSitId")).toInt()), cells[1]);
+        out() << cells.join(QLatin1Char('\t')) << "\n";
+    }
+    const dpk::Table& f = r.findings;
+    if (f.recordCount() > 0)
+        out() << "Altre segnalazioni:\n";
+    for (int row = 0; row < f.recordCount(); ++row)
+        out() << survey::CellText(f, row, QStringLiteral("iSitPosReg")) << '\t'
+              << names.value(int(f.variantAt(row, f.requireField(u"iSitId")).toInt())) << '\t'
+              << survey::GravityWord(int(f.variantAt(row, f.requireField(u"iGravita")).toInt())) << '\t'
+              << survey::CellText(f, row, QStringLiteral("sDescrizione")) << "\n";
+    return 0;
+}
+
 int run(QStringList args) {
     if (args.isEmpty())
         return usage();
@@ -201,7 +252,7 @@ int run(QStringList args) {
         out() << kUsage;
         return 0;
     }
-    QString folder, student;
+    QString folder, student, phase;
     bool proposals = false;
     bool save = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -214,6 +265,10 @@ int run(QStringList args) {
             if (i + 1 >= args.size())
                 return usage(QStringLiteral("manca il valore di --alunno"));
             student = args[++i];
+        } else if (a == QLatin1String("--fase") && command == QLatin1String("ricognizione")) {
+            if (i + 1 >= args.size())
+                return usage(QStringLiteral("manca il valore di --fase"));
+            phase = args[++i];
         } else if (a.startsWith(QLatin1String("--"))) {
             return usage(QStringLiteral("opzione sconosciuta %1").arg(a));
         } else if (folder.isEmpty()) {
@@ -223,7 +278,8 @@ int run(QStringList args) {
         }
     }
     if (command != QLatin1String("verifica") && command != QLatin1String("medie") &&
-        command != QLatin1String("copia-proposte") && command != QLatin1String("crediti"))
+        command != QLatin1String("copia-proposte") && command != QLatin1String("crediti") &&
+        command != QLatin1String("ricognizione"))
         return usage(QStringLiteral("comando sconosciuto \"%1\"").arg(command));
     if (folder.isEmpty())
         return usage(QStringLiteral("manca la cartella di lavoro"));
@@ -233,6 +289,8 @@ int run(QStringList args) {
         return averages(folder, proposals);
     if (command == QLatin1String("crediti"))
         return credits(folder, save);
+    if (command == QLatin1String("ricognizione"))
+        return surveyOf(folder, phase);
     return copyProposals(folder, student);
 }
 
