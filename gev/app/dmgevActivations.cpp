@@ -6,6 +6,7 @@
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
 #include "gev/judgements/fmGevGiudizi.h"
+#include "gev/survey/fmzorRicognizione.h"
 
 #include "framework/commands/KrAttCommands.h"
 #include "framework/forms/KrFormRegistry.h"
@@ -165,6 +166,7 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
     xafGiudizi->SetParentPage(xpgVal);
     xafGiudizi->SetOrder(4);
     KrRegisterForm<TfmGevGiudizi>(QStringLiteral("TfmGevGiudizi"));
+    KrRegisterForm<TfmzorRicognizione>(QStringLiteral("TfmzorRicognizione"));
     xafWDir->SetImageIndex(9);
 
     ApplyWorkFolder();
