@@ -3,6 +3,7 @@
 #include "gev/app/gevUGlobals.h"
 #include "gev/board/dmdunActivations.h"
 #include "gev/board/fmdunCarCls.h"
+#include "gev/board/fmdunCarSng.h"
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
 #include "gev/judgements/fmGevGiudizi.h"
@@ -151,6 +152,7 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
     m_dunActivations->SetMode(QStringLiteral("Scrutinio"));
     m_dunDataSets = std::make_unique<TdmdunDataSets>();
     dunInstallClassBoard(*m_dunActivations, *m_dunDataSets);
+    dunInstallStudentBoard(*m_dunActivations, *m_dunDataSets);
 
     // The board commands go first on "Valutazione"; "Giudizio" moves after them.
     TKrAttForm* carCls = m_dunActivations->xafCarCls;

@@ -11,6 +11,7 @@
 #include "gev/board/dmdunActivations.h"
 #include "gev/board/dmdunParVis.h"
 #include "gev/board/fmdunCarSave.h"
+#include "gev/board/fmdunCarSng.h"
 #include "gev/board/fmdunParVis.h"
 #include "gev/board/fmdunSelItem.h"
 #include "gev/board/frdunCarCre.h"
@@ -26,12 +27,16 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
+
+QPointer<TfmdunCarCls> g_classBoard;
 
 // What the closing and the page changes say about each grade-like page.
 struct PageText {
@@ -95,6 +100,7 @@ TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activati
       m_ds(dataSets), m_act(activations) {
     setObjectName(QStringLiteral("fmdunCarCls"));
     setWindowTitle(QStringLiteral("Caricamento per classe"));
+    g_classBoard = this;
     pcMain->setObjectName(QStringLiteral("pcMain"));
     auto* layout = new QVBoxLayout(paMain);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -124,6 +130,8 @@ TfmdunCarCls::TfmdunCarCls(TdmdunDataSets& dataSets, TdmdunActivations& activati
         sheetLayout->setContentsMargins(0, 0, 0, 0);
         sheetLayout->addWidget(frame);
         // Each switch comes only from the page whose settings offer it.
+        frame->aSingolo->setEnabled(true);
+        connect(frame->aSingolo, &QAction::triggered, this, [this, p] { SingoloAlunno(p); });
         frame->OnParametriApplicati = [this, p](const TfmdunParVis& dialog) {
             if (const std::optional<bool> on = dialog.Contrasto())
                 EvContr = *on;
@@ -482,6 +490,13 @@ void TfmdunCarCls::CalcolaCrediti() {
 // --- Closing -------------------------------------------------------------------------------
 
 bool TfmdunCarCls::CanClose() {
+    // The single-student board working on this board closes first, with its own question:
+    // nothing it copies back may outlive it.
+    if (TfmdunCarSng* single = dunStudentBoard(); single && single->Classe() == this) {
+        QWidget* window = single->SubWindow() ? static_cast<QWidget*>(single->SubWindow()) : single;
+        if (!window->close() || !single->isHidden())
+            return false;
+    }
     for (const PageText& page : kPages)
         if (page.validated && PaginaVisibile(page.pagina) &&
             !Frame(page.pagina)
@@ -530,6 +545,46 @@ bool TfmdunCarCls::CanClose() {
     TfmdunSelItem::Chiudi();
     return true;
 }
+
+// --- Single student ------------------------------------------------------------------------------
+
+void TfmdunCarCls::SingoloAlunno(int pagina) {
+    TfrdunCarBs* frame = Frame(pagina);
+    const TRecAna* a = frame ? frame->StudenteRiga(frame->grGrid->Row()) : nullptr;
+    if (!a)
+        return;
+    TfmdunSelItem::Chiudi();
+    const int iSitId = a->iSitId;
+    if (TfmdunCarSng* open = dunStudentBoard()) {
+        // The open window asks about its own unsaved pages before it changes student.
+        if (open->MostraAlunno(iSitId))
+            open->MostraPaginaDi(pagina);
+        open->ActivateWindow();
+        return;
+    }
+    const TdunTipoDati kind = frame->TipoDati();
+    const bool anyway = kind == tdNote || kind == tdDebiti || kind == tdGiudizio || kind == tdEsitoFinale;
+    if (!frame->Valida(QStringLiteral("Impossibile visualizzare la scheda dell'alunno.")) && !anyway)
+        return;
+    // The window starts from the saved grades and proposals.
+    if (auto* vot = qobject_cast<TfrdunCarVot*>(frame);
+        vot && (kind == tdVoti || kind == tdVotiProposti) && vot->grGrid->Modificato()) {
+        try {
+            vot->SalvaFile();
+        } catch (const std::exception& e) {
+            KrShowException(e);
+            return;
+        }
+    }
+    m_ds.AnaId = a->iAnaId;
+    m_ds.PstId = a->iPstId;
+    m_ds.SelectStudent(iSitId);
+    m_act.StudentBoardFromClassBoard = true;
+    const auto done = qScopeGuard([this] { m_act.StudentBoardFromClassBoard = false; });
+    m_act.xafCarSng->Execute();
+}
+
+TfmdunCarCls* dunClassBoard() { return g_classBoard.data(); }
 
 // --- Command -------------------------------------------------------------------------------
 

@@ -83,6 +83,9 @@ public:
     // student by the final outcome; in a final-year class then the closing checks and the save
     // dialog, without closing.
     void CalcolaCrediti();
+    // "Singolo alunno..." of a page: the single-student board for the student of the page's
+    // current row (an open one asks about its unsaved pages first).
+    void SingoloAlunno(int pagina);
 
 protected:
     void Creating() override;
@@ -110,6 +113,9 @@ private:
 // handlers: the check that no single-student board is open, the loading of the class session
 // and, once the window exists, the loading of its pages.
 void dunInstallClassBoard(TdmdunActivations& activations, TdmdunDataSets& dataSets);
+
+// The open class board, if any.
+TfmdunCarCls* dunClassBoard();
 
 // Loads the class session (0: the first of the work folder) as "Intera classe" does: when the
 // session has taxonomies, the user says whether to load them.

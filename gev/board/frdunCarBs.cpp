@@ -103,7 +103,8 @@ TfrdunCarBs::TfrdunCarBs(TdmdunDataSets& dataSets, TdmdunActivations& activation
     xoaCustom->addSeparator();
     xoaCustom->addAction(aParVis);
     xoaCustom->addAction(aStorico);
-    // The value picker and the single-student window open from these buttons once they exist.
+    // The value picker opens once the page has data; the single-student window from the class
+    // board, which enables its button.
     aFormSel->setEnabled(false);
     aSingolo->setEnabled(false);
 
@@ -207,6 +208,12 @@ void TfrdunCarBs::Inizializza(TdunTipoDati tipoDati) {
     m_sepSelSing->setVisible(aFormSel->isVisible() || aSingolo->isVisible());
     scdSitDati.setFileName(PercorsoFile(FileDelTipo(tipoDati)));
     paName->setVisible(true);
+    m_alunno.reset();
+    if (m_tipoCar == tcAlunno) {
+        const int i = m_ds.Students.find([this](const TRecAna& a) { return a.iSitId == m_ds.SitId; });
+        if (i > 0)
+            m_alunno = m_ds.Students.sharedRecord(i);
+    }
 }
 
 void TfrdunCarBs::SolaLettura(bool on) {
@@ -224,7 +231,7 @@ bool TfrdunCarBs::PuoModificare(int col, int row) const {
 }
 
 int TfrdunCarBs::RigaAlunno(int iSitId) const {
-    if (iSitId == 0)
+    if (iSitId == 0 || m_tipoCar != tcClasse)
         return -1;
     for (int r = grGrid->nRowIntest(); r < grGrid->RowCount(); ++r)
         if (const TRecAna* a = StudenteRiga(r); a && a->iSitId == iSitId)
@@ -334,38 +341,53 @@ void TfrdunCarBs::Ricarica() {
 const TRecAna* TfrdunCarBs::StudenteRiga(int row) const {
     if (row < grGrid->nRowIntest() || row >= grGrid->RowCount())
         return nullptr;
+    if (m_tipoCar == tcAlunno)
+        return m_alunno.get();
     return grGrid->ObjectAs<const TRecAna>(0, row);
 }
 
+// On a single-student page the whole grid counts: its rows are the student's subjects.
 int TfrdunCarBs::ContaRiga(int row) {
+    const bool student = m_tipoCar == tcAlunno;
+    const int first = student ? grGrid->nRowIntest() : row;
+    const int last = student ? grGrid->RowCount() - 1 : row;
     int count = 0;
-    for (int c = grGrid->nColIntest(); c < grGrid->ColCount(); ++c) {
-        const TRecVot* v = grGrid->ObjectAs<TRecVot>(c, row);
-        const QString text = grGrid->Cells(c, row).trimmed();
-        switch (m_tipoDati) {
-        case tdVoti:
-        case tdVotiProposti:
-        case tdTassonomie: {
-            if (!v || v->readOnly || !v->bValInMed)
-                continue;
-            const TRecCmp* cmp = grGrid->ObjectAs<const TRecCmp>(c, 1);
-            const TRecMat* mat = grGrid->ObjectAs<const TRecMat>(c, 0);
-            const TRecAna* a = StudenteRiga(row);
-            if (cmp && cmp->inMedia && mat && a && m_ds.SubjectInAverage(mat->iMatRmaId, a->iPstId))
-                ++count;
-            break;
+    for (int r = first; r <= last; ++r)
+        for (int c = grGrid->nColIntest(); c < grGrid->ColCount(); ++c) {
+            const TRecVot* v = grGrid->ObjectAs<TRecVot>(c, r);
+            const QString text = grGrid->Cells(c, r).trimmed();
+            switch (m_tipoDati) {
+            case tdVoti:
+            case tdVotiProposti:
+            case tdTassonomie: {
+                if (!v || v->readOnly || !v->bValInMed)
+                    continue;
+                if (student) {
+                    // The subject's own flag decides here, as the single-student lists carry it.
+                    const TRecCmp* cmp = grGrid->ObjectAs<const TRecCmp>(c, 0);
+                    const TRecMat* mat = grGrid->ObjectAs<const TRecMat>(0, r);
+                    if (cmp && cmp->inMedia && mat && mat->inMedia)
+                        ++count;
+                    break;
+                }
+                const TRecCmp* cmp = grGrid->ObjectAs<const TRecCmp>(c, 1);
+                const TRecMat* mat = grGrid->ObjectAs<const TRecMat>(c, 0);
+                const TRecAna* a = StudenteRiga(r);
+                if (cmp && cmp->inMedia && mat && a && m_ds.SubjectInAverage(mat->iMatRmaId, a->iPstId))
+                    ++count;
+                break;
+            }
+            case tdAssenze:
+                if (!text.isEmpty())
+                    count += text.toInt();
+                break;
+            case tdAiuti:
+                if (!text.isEmpty())
+                    ++count;
+                break;
+            default: break;
+            }
         }
-        case tdAssenze:
-            if (!text.isEmpty())
-                count += text.toInt();
-            break;
-        case tdAiuti:
-            if (!text.isEmpty())
-                ++count;
-            break;
-        default: break;
-        }
-    }
     return count;
 }
 

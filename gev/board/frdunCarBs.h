@@ -100,7 +100,8 @@ public:
     // cells, on a read-only cell, and on a row without a student on the class board.
     bool PuoModificare(int col, int row) const;
     bool PuoModificareCorrente() const { return PuoModificare(grGrid->Col(), grGrid->Row()); }
-    // The grid row of a student (by iSitId) on a class-board page; -1 when it has none.
+    // The grid row of a student (by iSitId) on a class-board page; -1 when it has none and on a
+    // single-student page.
     int RigaAlunno(int iSitId) const;
 
     // --- Value picker ----------------------------------------------------------------------
@@ -126,8 +127,12 @@ public:
     // The grid takes the keyboard back (after a tool-bar action and its dialogs).
     void FocusGrid();
 
-    // The student of a grid row (nullptr on heading rows and rows without one).
+    // The student of a grid row (nullptr on heading rows and rows without one); on a
+    // single-student page every data row is the selected student's.
     const TRecAna* StudenteRiga(int row) const;
+    // The student a single-student page shows: the selected student of the class data, taken
+    // at Inizializza; nullptr on class-board pages and when the class has no such student.
+    const TRecAna* AlunnoScelto() const { return m_alunno.get(); }
 
     // Called after the settings dialog applied its values (the window keeps its switches).
     std::function<void(const TfmdunParVis& dialog)> OnParametriApplicati;
@@ -182,6 +187,7 @@ private:
     QString avvisoDatoNonValido(const QString& message) const;
 
     QString m_cartella;
+    std::shared_ptr<const TRecAna> m_alunno;
     TfrdunCarBs* m_paginaClasse = nullptr;
     bool m_solaLettura = false;
     TdunTipoDati m_tipoDati = tdVoti;

@@ -71,6 +71,10 @@ void TfrdunCarVot::Inizializza(TdunTipoDati tipoDati) {
     // that still holds values a previous run of the program did not save (it was ended
     // before saving) can give them back; otherwise it is made again from the saved file.
     std::vector<board::GradeSheet::UnsavedValue> nonSalvati;
+    // A single student's page starts from the saved file: whatever an earlier student's page
+    // left in the copy unsaved was given up.
+    if (TipoCar() == tcAlunno && !FileCopia(tipoDati).isEmpty())
+        RinnovaCopiaDiLavoro();
     if (TipoCar() == tcClasse && !FileCopia(tipoDati).isEmpty()) {
         nonSalvati = foglio.UnsavedValues();
         if (!nonSalvati.empty() &&
@@ -95,7 +99,10 @@ void TfrdunCarVot::Inizializza(TdunTipoDati tipoDati) {
     aPass->setEnabled(!(TipoCar() == tcAlunno && m_act.ClassBoardOpen));
 
     foglio.LoadLevels();
-    impostaGriglia();
+    if (TipoCar() == tcAlunno)
+        impostaGrigliaAlunno();
+    else
+        impostaGriglia();
     ApplicaParametri();
     Ricarica();
     if (!nonSalvati.empty()) {
@@ -160,12 +167,66 @@ void TfrdunCarVot::impostaGriglia() {
     m_foglio->SetLayout(headingRows, 1, std::move(columns), std::move(students));
 }
 
+// Rows are the student's subjects, columns the components of the student's subjects (one
+// column headed "Assenze" or "Aiuti" for absences and aids).
+void TfrdunCarVot::impostaGrigliaAlunno() {
+    m_headings.clear();
+    const bool taxonomies = TipoDati() == tdTassonomie;
+    const THeadingList<TRecMat>& subjects = taxonomies ? m_ds.StudentTaxonomySubjects : m_ds.StudentGradeSubjects;
+    const THeadingList<TRecCmp>& components = taxonomies ? m_ds.StudentTaxonomyComponents : m_ds.StudentGradeComponents;
+    const bool levels = DatiDelTipo(TipoDati()).livelli;
+    const int columnCount = levels ? components.count() : 2;
+    TvikStringGrid& g = *grGrid;
+    g.SetnRowIntest(1);
+    g.SetnColIntest(1);
+    g.SetColCount(std::max(columnCount, 1));
+    g.SetRowCount(std::max(subjects.count(), 1));
+    std::vector<board::GradeSheet::Column> columns(std::size_t(std::max(columnCount, 1)));
+    if (levels) {
+        for (int c = 1; c < components.count(); ++c) {
+            columns[std::size_t(c)].component = Conserva(components.sharedRecord(c));
+            g.SetObjects(c, 0, columns[std::size_t(c)].component);
+            g.SetCells(c, 0, components.text(c));
+        }
+    } else {
+        g.SetCells(1, 0, TipoDati() == tdAssenze ? QStringLiteral("Assenze") : QStringLiteral("Aiuti"));
+    }
+    std::vector<const TRecAna*> students(std::size_t(std::max(subjects.count(), 1)), AlunnoScelto());
+    students[0] = nullptr;
+    std::vector<const TRecMat*> rowSubjects(students.size(), nullptr);
+    for (int r = 1; r < subjects.count(); ++r) {
+        rowSubjects[std::size_t(r)] = Conserva(subjects.sharedRecord(r));
+        g.SetObjects(0, r, rowSubjects[std::size_t(r)]);
+        g.SetCells(0, r, subjects.text(r));
+    }
+    m_foglio->SetLayout(1, 1, std::move(columns), std::move(students), std::move(rowSubjects));
+}
+
+board::GradeSheet::Admits TfrdunCarVot::ammessiAlunno() {
+    // Absences and aids of every subject of the student; a value with levels where the study
+    // plan has the subject together with the component.
+    if (!DatiDelTipo(TipoDati()).livelli)
+        return [](const TRecAna&, const TRecMat&, const TRecCmp*) { return true; };
+    QSet<QPair<int, int>> pairs;
+    if (const TRecAna* a = AlunnoScelto()) {
+        m_ds.StudentStudyPlan(a->iAnaId, m_ds.AnsId, false, m_pianoStudi,
+                              QStringLiteral("0|%1|%2|%3").arg(a->iAnaId).arg(m_ds.AnsId).arg(a->iPstId));
+        for (const auto& entry : std::as_const(m_pianoStudi))
+            pairs.insert({entry.first.toInt(), entry.second});
+    }
+    return [pairs](const TRecAna&, const TRecMat& m, const TRecCmp* k) {
+        return k && pairs.contains({m.id, k->iCmpScaId});
+    };
+}
+
 // --- Loading -------------------------------------------------------------------------------
 
 void TfrdunCarVot::Carica() {
     const KrWaitCursor wait;
     grGrid->SetModificato(false);
-    const bool found = m_foglio->Load([this](const TRecAna& a) { return MaterieAlunno(a, false); });
+    const bool found = TipoCar() == tcAlunno
+                           ? m_foglio->Load(ammessiAlunno())
+                           : m_foglio->Load([this](const TRecAna& a) { return MaterieAlunno(a, false); });
     mostraCelle();
     if (!found) {
         const QString file = m_foglio->FilePath();
@@ -175,6 +236,62 @@ void TfrdunCarVot::Carica() {
                           DatiDelTipo(TipoDati()).titolo.toString()),
                  kmAvviso, mbOK);
     }
+}
+
+void TfrdunCarVot::CaricaDaClasse() {
+    auto* classe = qobject_cast<TfrdunCarVot*>(PaginaClasse());
+    const TRecAna* alunno = AlunnoScelto();
+    const int row = classe && alunno ? classe->RigaAlunno(alunno->iSitId) : -1;
+    if (row < 0) {
+        Carica();
+        return;
+    }
+    const KrWaitCursor wait;
+    grGrid->SetModificato(false);
+    const board::GradeSheet& theirs = classe->Foglio();
+    m_foglio->LoadFrom(ammessiAlunno(),
+                       [&](const TRecAna& a, const TRecMat& m, const TRecCmp* k) -> std::optional<TRecVot> {
+                           const auto cell = theirs.CellOf(a.iSitId, m.id, k ? k->iCmpScaId : 0);
+                           const TRecVot* rec = cell ? theirs.Record(cell->first, cell->second) : nullptr;
+                           return rec ? std::optional<TRecVot>(*rec) : std::nullopt;
+                       });
+    mostraCelle();
+}
+
+void TfrdunCarVot::RiportaInClasse() {
+    auto* classe = qobject_cast<TfrdunCarVot*>(PaginaClasse());
+    const TRecAna* alunno = AlunnoScelto();
+    const int row = classe && alunno ? classe->RigaAlunno(alunno->iSitId) : -1;
+    if (row < 0)
+        return;
+    board::GradeSheet& theirs = classe->Foglio();
+    for (int r = grGrid->nRowIntest(); r < grGrid->RowCount(); ++r)
+        for (int c = grGrid->nColIntest(); c < grGrid->ColCount(); ++c) {
+            const TRecVot* rec = m_foglio->Record(c, r);
+            const TRecMat* m = m_foglio->SubjectAt(c, r);
+            const TRecCmp* k = m_foglio->ComponentAt(c);
+            if (!rec || rec->readOnly || !m)
+                continue;
+            if (const auto cell = theirs.CellOf(alunno->iSitId, m->id, k ? k->iCmpScaId : 0);
+                cell && cell->second == row)
+                theirs.Put(cell->first, cell->second, *rec);
+        }
+    classe->ValoriRiportati(row);
+}
+
+void TfrdunCarVot::ValoriRiportati(int row) {
+    for (int c = grGrid->nColIntest(); c < grGrid->ColCount(); ++c) {
+        const TRecVot* rec = m_foglio->Record(c, row);
+        grGrid->SetCells(c, row, rec ? rec->sValSDesc : QString());
+    }
+    if (cdsTmp.isActive())
+        RinnovaCopiaDiLavoro();
+    // The summary and the credit follow, whether or not the page is in view.
+    if (TipoDati() == tdVoti && TipoCar() == tcClasse)
+        votoCambiato(row);
+    if (row == grGrid->Row())
+        AggiornaMedia(row);
+    grGrid->InvalidateRow(row);
 }
 
 // The grid shows the sheet's records and their texts.

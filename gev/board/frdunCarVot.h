@@ -41,6 +41,14 @@ public:
 
     void Inizializza(TdunTipoDati tipoDati) override;
     void Carica() override;
+    // From and to the class board's page of the same kind: the student's row there is found by
+    // the student, never by where that page's selection stands.
+    void CaricaDaClasse() override;
+    void RiportaInClasse() override;
+    // Values of a student saved by a single-student page reached this class-board page's row:
+    // the grid shows them, the working copy is made again from the saved file and the
+    // student's average, summary and credit follow.
+    void ValoriRiportati(int row);
     // Writes the page to its file in one step: when anything fails the file stays as it was.
     // On the class board the working copy is then made again from the saved file.
     void SalvaFile() override;
@@ -74,6 +82,9 @@ protected:
 
 private:
     void impostaGriglia();
+    void impostaGrigliaAlunno();
+    // Whether the selected student may have a value in a cell of a single-student page.
+    board::GradeSheet::Admits ammessiAlunno();
     void mostraCelle();
     // Checks the text of a cell being left and, when it is valid, gives the cell its value;
     // on a refusal `motivo` tells why.

@@ -164,14 +164,29 @@ const GradeSheet::Level* GradeSheet::level(int iCmpScaId, const QString& text) c
 }
 
 void GradeSheet::SetLayout(int headingRows, int headingCols, std::vector<Column> columns,
-                           std::vector<const TRecAna*> students) {
+                           std::vector<const TRecAna*> students, std::vector<const TRecMat*> rowSubjects) {
     m_headingRows = headingRows;
     m_headingCols = headingCols;
     m_columns = std::move(columns);
     m_students = std::move(students);
+    m_rowSubjects = std::move(rowSubjects);
     m_records.clear();
     m_originalLevels.clear();
     m_before.reset();
+}
+
+const TRecMat* GradeSheet::SubjectAt(int col, int row) const {
+    if (!isDataCell(col, row))
+        return nullptr;
+    if (!m_rowSubjects.empty())
+        return std::size_t(row) < m_rowSubjects.size() ? m_rowSubjects[std::size_t(row)] : nullptr;
+    return m_columns[std::size_t(col)].subject;
+}
+
+const TRecCmp* GradeSheet::ComponentAt(int col) const {
+    if (col < m_headingCols || col >= ColCount() || !DatiDelTipo(m_kind).livelli)
+        return nullptr;
+    return m_columns[std::size_t(col)].component;
 }
 
 bool GradeSheet::isDataCell(int col, int row) const {
@@ -191,11 +206,23 @@ const TRecVot* GradeSheet::Record(int col, int row) const {
 // --- Loading -------------------------------------------------------------------------------
 
 bool GradeSheet::Load(const std::function<QSet<int>(const TRecAna&)>& subjects) {
+    // Each student's own list, asked once per student.
+    const TRecAna* asked = nullptr;
+    QSet<int> taken;
+    return Load(Admits([&](const TRecAna& a, const TRecMat& m, const TRecCmp*) {
+        if (&a != asked) {
+            asked = &a;
+            taken = subjects(a);
+        }
+        return taken.contains(m.id);
+    }));
+}
+
+bool GradeSheet::Load(const Admits& admits) {
     const bool grades = DatiDelTipo(m_kind).livelli;
     // The session's stored values by cell; the first stored row of a cell decides.
     QHash<CellKey, TRecVot> stored;
     const QString file = FilePath();
-    m_before.reset();
     const dpk::Table layout = classdata::emptyWorkTable(DatiDelTipo(m_kind).file.toString());
     m_width = layout.fields()[std::size_t(layout.requireField(u"sValSDesc"))].width;
     const bool exists = QFileInfo::exists(file);
@@ -206,25 +233,66 @@ bool GradeSheet::Load(const std::function<QSet<int>(const TRecAna&)>& subjects) 
             m_width = w;
         stored = StoredFields(t, grades).firstRecords(t, m_clsSesId);
     }
+    fill(admits, [&](const TRecAna& a, const TRecMat& m, const TRecCmp* k) -> std::optional<TRecVot> {
+        const auto it = stored.constFind(CellKey{a.iSitId, m.id, k ? k->iCmpScaId : 0});
+        return it == stored.constEnd() ? std::nullopt : std::optional<TRecVot>(*it);
+    });
+    return exists;
+}
+
+void GradeSheet::LoadFrom(const Admits& admits, const Value& value) {
+    const dpk::Table layout = classdata::emptyWorkTable(DatiDelTipo(m_kind).file.toString());
+    m_width = layout.fields()[std::size_t(layout.requireField(u"sValSDesc"))].width;
+    fill(admits, value);
+}
+
+// Admissible: the given value, or an empty editable record; otherwise a read-only one.
+void GradeSheet::fill(const Admits& admits, const Value& value) {
+    m_before.reset();
     std::deque<TRecVot> records;
     m_originalLevels.clear();
     for (int r = m_headingRows; r < RowCount(); ++r) {
         const TRecAna* a = m_students[std::size_t(r)];
-        // Each student's own list: two students of one study plan may still differ.
-        const QSet<int> admissible = a ? subjects(*a) : QSet<int>();
         for (int c = m_headingCols; c < ColCount(); ++c) {
-            const TRecMat* m = m_columns[std::size_t(c)].subject;
-            const TRecCmp* k = grades ? m_columns[std::size_t(c)].component : nullptr;
-            // Admissible: the stored value, or an empty editable record; otherwise a read-only one.
-            const bool admissibleCell = a && m && admissible.contains(m->id);
-            const TRecVot& rec = records.emplace_back(
-                admissibleCell ? stored.value(CellKey{a->iSitId, m->id, k ? k->iCmpScaId : 0}, TRecVot(false))
-                               : TRecVot(true));
+            const TRecMat* m = SubjectAt(c, r);
+            const TRecCmp* k = ComponentAt(c);
+            TRecVot rec(true);
+            if (a && m && admits(*a, *m, k)) {
+                rec = value(*a, *m, k).value_or(TRecVot(false));
+                rec.readOnly = false;
+            }
+            records.push_back(rec);
             m_originalLevels.insert({r, c}, rec.iValId);
         }
     }
     m_records.swap(records);
-    return exists;
+}
+
+bool GradeSheet::Put(int col, int row, const TRecVot& value) {
+    TRecVot* rec = Record(col, row);
+    if (!rec)
+        return false;
+    const bool readOnly = rec->readOnly;
+    *rec = value;
+    rec->readOnly = readOnly;
+    if (m_before && m_before->col == col && m_before->row == row)
+        m_before.reset();
+    return true;
+}
+
+std::optional<QPair<int, int>> GradeSheet::CellOf(int iSitId, int iClsSesMatId, int iCmpScaId) const {
+    for (int r = m_headingRows; r < RowCount(); ++r) {
+        const TRecAna* a = m_students[std::size_t(r)];
+        if (!a || a->iSitId != iSitId)
+            continue;
+        for (int c = m_headingCols; c < ColCount(); ++c) {
+            const TRecMat* m = SubjectAt(c, r);
+            const TRecCmp* k = ComponentAt(c);
+            if (m && m->id == iClsSesMatId && (k ? k->iCmpScaId : 0) == iCmpScaId)
+                return QPair<int, int>(c, r);
+        }
+    }
+    return std::nullopt;
 }
 
 // --- Editing -------------------------------------------------------------------------------
@@ -267,7 +335,7 @@ GradeSheet::Outcome GradeSheet::Accept(int col, int row, const QString& typed) {
         break;
     }
     default: {
-        const TRecCmp* cmp = m_columns[std::size_t(col)].component;
+        const TRecCmp* cmp = ComponentAt(col);
         const int component = cmp ? cmp->iCmpScaId : 0;
         const Level* l = level(component, text);
         if (!l) {
@@ -340,7 +408,7 @@ void GradeSheet::changed(int col, int row) {
     if (m_kind == tdVoti && m_layout == tcClasse && rec) {
         const int original = m_originalLevels.value({row, col});
         if (rec->iValId != original && !Modifiche.contains({row, col})) {
-            const TRecCmp* cmp = m_columns[std::size_t(col)].component;
+            const TRecCmp* cmp = ComponentAt(col);
             Modifiche.insert({row, col}, TdunModifica{row, col, 1, original, cmp ? cmp->iCmpScaId : 0});
         }
     }
@@ -395,13 +463,14 @@ bool GradeSheet::syncCopy(int col, int row) {
             copyChanged = true;
         }
     } else {
-        const Column& column = m_columns[std::size_t(col)];
+        const TRecCmp* component = ComponentAt(col);
+        const TRecMat* subject = SubjectAt(col, row);
         t.append();
         t.field(u"iPKId").setInt(key);
         t.field(u"iSitId").setInt(student->iSitId);
         writeLevel();
-        t.field(u"iCmpScaId").setInt(column.component ? column.component->iCmpScaId : 0);
-        t.field(u"iClsSesMatId").setInt(column.subject ? column.subject->id : 0);
+        t.field(u"iCmpScaId").setInt(component ? component->iCmpScaId : 0);
+        t.field(u"iClsSesMatId").setInt(subject ? subject->id : 0);
         t.field(u"iClsId").setInt(m_clsId);
         t.field(u"iClsSesId").setInt(m_clsSesId);
         t.post();
@@ -509,9 +578,10 @@ int GradeSheet::Recover(const std::vector<UnsavedValue>& values) {
     for (int r = m_headingRows; r < RowCount(); ++r) {
         const TRecAna* a = m_students[std::size_t(r)];
         for (int c = m_headingCols; c < ColCount(); ++c) {
-            const Column& column = m_columns[std::size_t(c)];
-            if (a && column.subject && column.component)
-                where.insert({a->iSitId, column.subject->id, column.component->iCmpScaId}, {c, r});
+            const TRecMat* subject = SubjectAt(c, r);
+            const TRecCmp* component = ComponentAt(c);
+            if (a && subject && component)
+                where.insert({a->iSitId, subject->id, component->iCmpScaId}, {c, r});
         }
     }
     int recovered = 0;
@@ -554,8 +624,8 @@ void GradeSheet::Save(const QVariant& start, const QVariant& end, const QDate& t
         const TRecAna* a = m_students[std::size_t(r)];
         for (int c = m_headingCols; c < ColCount(); ++c) {
             TRecVot* rec = Record(c, r);
-            const TRecMat* m = m_columns[std::size_t(c)].subject;
-            const TRecCmp* k = grades ? m_columns[std::size_t(c)].component : nullptr;
+            const TRecMat* m = SubjectAt(c, r);
+            const TRecCmp* k = ComponentAt(c);
             if (!a || !m || !rec || rec->readOnly)
                 continue;
             const CellKey key{a->iSitId, m->id, k ? k->iCmpScaId : 0};

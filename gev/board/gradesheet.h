@@ -84,8 +84,11 @@ public:
     QList<Level> Levels(int iCmpScaId) const { return m_levels.value(iCmpScaId); }
     // The grid the cells are shown in: heading rows and columns, the data columns (indexed by
     // grid column; the heading columns' entries are ignored) and the student of each row
-    // (indexed by grid row; nullptr on heading rows).
-    void SetLayout(int headingRows, int headingCols, std::vector<Column> columns, std::vector<const TRecAna*> students);
+    // (indexed by grid row; nullptr on heading rows). A single student's page has a subject
+    // per row instead (`rowSubjects`, indexed by grid row): a cell's subject is then its row's,
+    // and its columns carry only the components.
+    void SetLayout(int headingRows, int headingCols, std::vector<Column> columns, std::vector<const TRecAna*> students,
+                   std::vector<const TRecMat*> rowSubjects = {});
     int RowCount() const { return int(m_students.size()); }
     int ColCount() const { return int(m_columns.size()); }
     int HeadingRows() const { return m_headingRows; }
@@ -97,6 +100,23 @@ public:
     // an empty editable record, any other cell a read-only one. False when the file is
     // missing (every admissible cell is then empty).
     bool Load(const std::function<QSet<int>(const TRecAna&)>& subjects);
+    // The same with a rule per cell: whether the student may have a value of the subject and
+    // component (nullptr for the kinds without components).
+    using Admits = std::function<bool(const TRecAna&, const TRecMat&, const TRecCmp*)>;
+    bool Load(const Admits& admits);
+    // The same with the values given by cell instead of read from the file (a single student's
+    // page filled from the class board): an admissible cell takes `value` of its student,
+    // subject and component, an editable copy; without one it is empty and editable.
+    using Value = std::function<std::optional<TRecVot>(const TRecAna&, const TRecMat&, const TRecCmp*)>;
+    void LoadFrom(const Admits& admits, const Value& value);
+    // Puts a value into a cell as it is, stored key included, without counting it as an edit
+    // (a value saved by another page of the same data). False outside the data cells.
+    bool Put(int col, int row, const TRecVot& value);
+    // The data cell of a student, subject and component; nullopt when the sheet has none.
+    std::optional<QPair<int, int>> CellOf(int iSitId, int iClsSesMatId, int iCmpScaId) const;
+    // The subject and component of a data cell (nullptr when it has none).
+    const TRecMat* SubjectAt(int col, int row) const;
+    const TRecCmp* ComponentAt(int col) const;
     // The record of a data cell (nullptr outside the data cells).
     TRecVot* Record(int col, int row);
     const TRecVot* Record(int col, int row) const;
@@ -152,6 +172,7 @@ private:
         TRecVot rec;
     };
     bool isDataCell(int col, int row) const;
+    void fill(const Admits& admits, const Value& value);
     const Level* level(int iCmpScaId, const QString& text) const;
     void changed(int col, int row);
     bool syncCopy(int col, int row);
@@ -166,6 +187,7 @@ private:
     int m_headingCols = 0;
     std::vector<Column> m_columns;
     std::vector<const TRecAna*> m_students;
+    std::vector<const TRecMat*> m_rowSubjects;
     QHash<int, QList<Level>> m_levels;            // each component's levels, in the file's order
     std::deque<TRecVot> m_records;                // by row, then column, of the data cells
     QHash<QPair<int, int>, int> m_originalLevels; // level of each cell when loaded
