@@ -149,6 +149,25 @@ QImage updnrAlu() {
     });
 }
 
+// A checked list under a magnifying glass: the data looked over before the meeting closes.
+QImage preparazioneDati() {
+    return icon(QColor(0x00, 0x69, 0x5c), [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(6, 6, 15, 19));
+        pen(p, QColor(0x00, 0x69, 0x5c), 1.4);
+        for (double y : {11.0, 15.5, 20.0}) {
+            p.drawLine(QPointF(8.5, y), QPointF(10, y + 1.3));
+            p.drawLine(QPointF(10, y + 1.3), QPointF(12, y - 1.2));
+            p.drawLine(QPointF(13.5, y), QPointF(18.5, y));
+        }
+        pen(p, QColor(0xff, 0xca, 0x28), 2.2);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(20.5, 19.5), 4.2, 4.2);
+        p.drawLine(QPointF(23.5, 22.5), QPointF(27, 26));
+    });
+}
+
 // The mark of the suite: a rounded square with a stylised open register.
 void mark(QPainter& p, const QRectF& r) {
     QLinearGradient g(r.topLeft(), r.bottomRight());
@@ -256,6 +275,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("EXPORT"), exportIcon()},
         {QStringLiteral("PARAMETRI"), parametri()},
         {QStringLiteral("UPDNRALU"), updnrAlu()},
+        {QStringLiteral("PREPARAZIONE DATI"), preparazioneDati()},
         {QStringLiteral("KRMINILOGO"), miniLogo()},
         {QStringLiteral("KRSPLASH"), splash()},
         {QStringLiteral("KRABOUTLOGO_ALUNNI"),

@@ -85,8 +85,14 @@ int TKrTableModel::columnCount(const QModelIndex& parent) const {
 QVariant TKrTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !shown() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
+    if (CellRole) {
+        // The frame may show a cell its own way, its text included.
+        const QVariant own = CellRole(index.row(), index.column(), role);
+        if (own.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return own;
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return CellRole ? CellRole(index.row(), index.column(), role) : QVariant();
+        return {};
     const dpk::Table* t = m_source->DataSet();
     const int field = t->fieldIndex(ColumnField(index.column()));
     if (field < 0)

@@ -27,8 +27,8 @@ public:
     void ClearColumns();
     QString ColumnField(int column) const;
 
-    // Other roles of a cell (colours, fonts, tool tips), asked with the visible row and the
-    // column; the display and edit roles are the table's.
+    // Roles of a cell (colours, fonts, tool tips, its own text), asked with the visible row and
+    // the column; for the display and edit roles an invalid answer leaves the table's value.
     std::function<QVariant(int row, int column, int role)> CellRole;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

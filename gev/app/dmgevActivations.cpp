@@ -11,6 +11,7 @@
 #include "gev/remedial/fmGevEsitiRec.h"
 #include "gev/remedial/fmGevRec.h"
 #include "gev/remedial/fmGevSngRec.h"
+#include "gev/survey/fmzorRicognizione.h"
 
 #include "framework/commands/KrAttCommands.h"
 #include "framework/forms/KrFormRegistry.h"
@@ -179,6 +180,7 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
     KrRegisterForm<TfmGevSngRec>(QStringLiteral("TfmGevSngRec"));
     KrRegisterForm<TfmgevVerbale>(QStringLiteral("TfmgevVerbale"));
     KrRegisterForm<TfmgevVerbaleFinale>(QStringLiteral("TfmgevVerbaleFinale"));
+    KrRegisterForm<TfmzorRicognizione>(QStringLiteral("TfmzorRicognizione"));
     xafWDir->SetImageIndex(9);
 
     ApplyWorkFolder();

@@ -181,6 +181,7 @@ std::vector<WorkFile> buildCatalog() {
         {"Ricog.xml", "iSitId, iSitPosReg, sAnaCognomeNome:s120, sDiagnosi:s2, iVtpStatus, iNrInsuf, "
                       "iVotStatus, iNrDeb, iEsiStatus, iCreCredito, iCreStatus, iNrTotAss, sVotoCond:s50, "
                       "fMediaVoti"},
+        {"RicogAltri.xml", "iSitId, iSitPosReg, sCodice:s20, sMateria:s100, sDescrizione:s250, iGravita"},
         {"DocClsOrdinati.xml", "Nome Docente:s65, Materia:s100"},
     };
     std::vector<WorkFile> out;

@@ -5,13 +5,17 @@
 #include "gev/classdata/dmdunDataSets.h"
 #include "gev/classdata/workfolder.h"
 #include "gev/minutes/minutesdocument.h"
+#include "gev/survey/survey.h"
 
 #include <QFileInfo>
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLocale>
 #include <QStringList>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,7 +38,11 @@ const char* const kUsage =
     "  gevctl verbale CARTELLA [--ricarica]\n"
     "      scrive i file del verbale (out per lo scrutinio intermedio, outfin per il finale) come\n"
     "      \"Salva\", con le decisioni salvate l'ultima volta (la prima volta: quelle predefinite);\n"
-    "      con --ricarica compone tutto da capo come \"Ricarica\"\n";
+    "      con --ricarica compone tutto da capo come \"Ricarica\"\n"
+    "  gevctl ricognizione CARTELLA [--fase ID]\n"
+    "      la ricognizione come la mostra la finestra, senza scrivere nulla: per ogni alunno numero di\n"
+    "      registro, cognome e nome, stato di proposte, voti, esito, recuperi e credito, i valori e\n"
+    "      \"OK\"; poi le altre segnalazioni. Senza --fase usa la fase della sessione\n";
 
 const QString kInvalidFolder = QStringLiteral(
     "La cartella selezionata contiene dati non validi o esportati con una versione obsoleta del mirello.");
@@ -229,6 +237,53 @@ int minutesFiles(const QString& folder, bool recompose) {
     return 0;
 }
 
+int surveyOf(const QString& folder, const QString& phaseArg) {
+    if (!checkFolder(folder))
+        return 1;
+    const survey::Session session = survey::ReadSession(folder);
+    const std::vector<survey::Phase> phases = survey::ReadPhases(folder);
+    std::optional<int> phase;
+    if (!phaseArg.isEmpty()) {
+        bool ok = false;
+        const int id = phaseArg.toInt(&ok);
+        if (!ok ||
+            std::none_of(phases.begin(), phases.end(), [id](const survey::Phase& p) { return p.iAnsFreDwgId == id; })) {
+            err() << "gevctl: la fase " << phaseArg << " non è tra le fasi di recupero di FasiRec.xml\n";
+            return 1;
+        }
+        phase = id;
+    } else if (!phases.empty()) {
+        const int at = survey::PreselectedPhase(phases, session.iAnsFreDwgId);
+        if (at < 0) {
+            err() << "gevctl: la fase della sessione non è tra le fasi di recupero: indicare --fase\n";
+            return 1;
+        }
+        phase = phases[std::size_t(at)].iAnsFreDwgId;
+    }
+    const survey::Result r = survey::Build(folder, phase);
+    const dpk::Table& t = r.survey;
+    QHash<int, QString> names;
+    for (int row = 0; row < t.recordCount(); ++row) {
+        QStringList cells{survey::CellText(t, row, QStringLiteral("iSitPosReg")),
+                          survey::CellText(t, row, QStringLiteral("sAnaCognomeNome"))};
+        cells << survey::StatusWords(t, row, session);
+        for (const char* field :
+             {"iNrInsuf", "iNrDeb", "iCreCredito", "iNrTotAss", "sVotoCond", "fMediaVoti", "sDiagnosi"})
+            cells << survey::CellText(t, row, QString::fromLatin1(field));
+        names.insert(int(t.variantAt(row, t.requireField(u"iSitId")).toInt()), cells[1]);
+        out() << cells.join(QLatin1Char('\t')) << "\n";
+    }
+    const dpk::Table& f = r.findings;
+    if (f.recordCount() > 0)
+        out() << "Altre segnalazioni:\n";
+    for (int row = 0; row < f.recordCount(); ++row)
+        out() << survey::CellText(f, row, QStringLiteral("iSitPosReg")) << '\t'
+              << names.value(int(f.variantAt(row, f.requireField(u"iSitId")).toInt())) << '\t'
+              << survey::GravityWord(int(f.variantAt(row, f.requireField(u"iGravita")).toInt())) << '\t'
+              << survey::CellText(f, row, QStringLiteral("sDescrizione")) << "\n";
+    return 0;
+}
+
 int run(QStringList args) {
     if (args.isEmpty())
         return usage();
@@ -237,7 +292,7 @@ int run(QStringList args) {
         out() << kSummary << "\n" << kUsage;
         return 0;
     }
-    QString folder, student;
+    QString folder, student, phase;
     bool proposals = false;
     bool save = false;
     bool recompose = false;
@@ -253,6 +308,10 @@ int run(QStringList args) {
             if (i + 1 >= args.size())
                 return usage(QStringLiteral("manca il valore di --alunno"));
             student = args[++i];
+        } else if (a == QLatin1String("--fase") && command == QLatin1String("ricognizione")) {
+            if (i + 1 >= args.size())
+                return usage(QStringLiteral("manca il valore di --fase"));
+            phase = args[++i];
         } else if (a.startsWith(QLatin1String("--"))) {
             return usage(QStringLiteral("opzione sconosciuta %1").arg(a));
         } else if (folder.isEmpty()) {
@@ -263,7 +322,7 @@ int run(QStringList args) {
     }
     if (command != QLatin1String("verifica") && command != QLatin1String("medie") &&
         command != QLatin1String("copia-proposte") && command != QLatin1String("crediti") &&
-        command != QLatin1String("verbale"))
+        command != QLatin1String("verbale") && command != QLatin1String("ricognizione"))
         return usage(QStringLiteral("comando sconosciuto \"%1\"").arg(command));
     if (folder.isEmpty())
         return usage(QStringLiteral("manca la cartella di lavoro"));
@@ -275,6 +334,8 @@ int run(QStringList args) {
         return credits(folder, save);
     if (command == QLatin1String("verbale"))
         return minutesFiles(folder, recompose);
+    if (command == QLatin1String("ricognizione"))
+        return surveyOf(folder, phase);
     return copyProposals(folder, student);
 }
 

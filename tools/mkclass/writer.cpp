@@ -59,7 +59,7 @@ public:
         writeTeachers();
         writeRemedial();
         writeSchool();
-        writeEmpty({"Ricog.xml", "DocClsOrdinati.xml"});
+        writeEmpty({"Ricog.xml", "RicogAltri.xml", "DocClsOrdinati.xml"});
         writeInfoIni();
         writeHistories();
     }

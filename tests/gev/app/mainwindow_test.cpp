@@ -276,13 +276,9 @@ TEST_F(MainWindow, ChoosingTheClassOrSurveyingIsRefusedWhileWindowsAreOpen) {
     responder.messages.clear();
     dm.xafWDir->Execute();
     EXPECT_EQ(*dialogs, 1);
-    try {
-        dm.xafRicognizione->Execute();
-        ADD_FAILURE() << "eseguito";
-    } catch (const EKrInternalError& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Form non registrata"));
-    }
-    EXPECT_TRUE(responder.messages.isEmpty());
+    dm.xafRicognizione->Execute();
+    ASSERT_EQ(main.ChildWindows().size(), 1);
+    EXPECT_EQ(main.ChildWindows().first()->objectName(), QStringLiteral("fmzorRicognizione"));
 }
 
 TEST_F(MainWindow, WholeClassOpensTheClassBoardOnce) {
