@@ -132,7 +132,10 @@ TfmdunCarSng::TfmdunCarSng(TdmdunDataSets& dataSets, TdmdunActivations& activati
         TfrdunCarBs* frame = Frame(p);
         frame->setObjectName(QLatin1String(frameNames[p]));
         frame->SetTipoCar(tcAlunno);
-        frame->SetHint(pcMain->tabText(kTabs[p]));
+        // "Finale" holds two frames: each is titled as its page on the class board.
+        frame->SetHint(p == Pg::pgFin   ? QStringLiteral("Esito finale")
+                       : p == Pg::pgGdz ? QStringLiteral("Giudizio")
+                                        : pcMain->tabText(kTabs[p]));
         QWidget* tab = tabs[kTabs[p]];
         frame->setParent(tab);
         tab->layout()->addWidget(frame);
@@ -142,8 +145,8 @@ TfmdunCarSng::TfmdunCarSng(TdmdunDataSets& dataSets, TdmdunActivations& activati
             frdunCarSngVot->grGrid->viewport()->update();
         };
     }
-    // The final outcome stands above the judgement.
-    frdunCarSngFin->setFixedHeight(72);
+    // The final outcome stands above the judgement, as high as its title, tool bar and list.
+    frdunCarSngFin->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     static_cast<QVBoxLayout*>(tsGdzFin->layout())->setStretchFactor(frdunCarSngGdz, 1);
     // Every page waits for the set-up; "Voti proposti" comes first.
     for (int t = 0; t < NumeroSchede; ++t)
