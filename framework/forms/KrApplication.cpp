@@ -2,15 +2,59 @@
 
 #include "framework/forms/KrMessages.h"
 
+#include <QClipboard>
 #include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QTextStream>
 #include <QTranslator>
 
 #include <cstdlib>
 
-TKrApplication::TKrApplication(int& argc, char** argv) : QApplication(argc, argv) { KrInstallQtTranslations(); }
+namespace {
+
+// Qt 6.4's text boxes read the clipboard's content without checking it is there: Ctrl+V (or
+// Shift+Insert) with an empty clipboard crashes inside Qt. With nothing to paste, the key is
+// taken away before it reaches a text box.
+class PasteGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool paste = key->matches(QKeySequence::Paste) ||
+                           (key->key() == Qt::Key_Insert && key->modifiers() == Qt::ShiftModifier);
+        if (!paste)
+            return false;
+        if (!qobject_cast<QPlainTextEdit*>(watched) && !qobject_cast<QTextEdit*>(watched))
+            return false;
+        const QMimeData* content = QGuiApplication::clipboard()->mimeData();
+        return !content || content->formats().isEmpty();
+    }
+};
+
+} // namespace
+
+void KrInstallPasteGuard(QCoreApplication& app) {
+    static QPointer<PasteGuard> installed;
+    if (installed)
+        return;
+    installed = new PasteGuard(&app);
+    app.installEventFilter(installed);
+}
+
+TKrApplication::TKrApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    KrInstallQtTranslations();
+    KrInstallPasteGuard(*this);
+}
 
 bool TKrApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -24,3 +24,7 @@ class QCommandLineParser;
 // program, then the options and parameters), the description, the options and the parameters,
 // and ends the program with status 0. Other errors are Qt's (message and status 1).
 void KrProcessCommandLine(QCommandLineParser& parser, const QCoreApplication& app);
+
+// Keeps Ctrl+V and Shift+Insert away from the text boxes while the clipboard is empty (Qt 6.4
+// would crash pasting nothing). Installed once per application; TKrApplication does it.
+void KrInstallPasteGuard(QCoreApplication& app);

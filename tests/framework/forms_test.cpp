@@ -1,5 +1,6 @@
 #include "KrTestSupport.h"
 
+#include "framework/forms/KrApplication.h"
 #include "framework/forms/KrExceptions.h"
 #include "framework/forms/KrHelp.h"
 #include "framework/forms/KrImageLibrary.h"
@@ -20,16 +21,20 @@
 
 #include "platform/widgets/imagelist.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -456,6 +461,41 @@ TEST(Wait, RangeResetsAndStepAdvances) {
     wait.Step(4);
     wait.Step(20);
     EXPECT_EQ(wait.pbProgress->value(), 10);
+}
+
+// Pasting into a text box: with something on the clipboard the text arrives; with the clipboard
+// emptied the paste keys never reach the box (Qt 6.4 would read the missing content), while
+// other keys still do.
+TEST(KrPasteGuard, PasteKeysReachATextBoxOnlyWhenTheClipboardHoldsSomething) {
+    krTestApp();
+    KrInstallPasteGuard(*QCoreApplication::instance());
+    QPlainTextEdit box;
+    struct Counter : QObject {
+        int keys = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            // The paste keys and the letters; not the modifier keys pressed on their own.
+            if (e->type() == QEvent::KeyPress) {
+                const int key = static_cast<QKeyEvent*>(e)->key();
+                keys += key == Qt::Key_Control || key == Qt::Key_Shift ? 0 : 1;
+            }
+            return false;
+        }
+    } counter;
+    box.installEventFilter(&counter);
+    box.show();
+    box.setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("giudizio"));
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("giudizio"));
+    EXPECT_EQ(counter.keys, 1);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&box, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(counter.keys, 1);
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("giudizio"));
+    QTest::keyClick(&box, Qt::Key_A);
+    EXPECT_EQ(counter.keys, 2);
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("giudizioa"));
 }
 
 } // namespace
