@@ -36,6 +36,11 @@ QString joinLines(const QStringList& lines) { return lines.join(QLatin1Char('\r'
 
 } // namespace
 
+TfmgevMinutesWindow::~TfmgevMinutesWindow() {
+    for (TKrDataSource* source : findChildren<TKrDataSource*>())
+        source->SetDataSet(nullptr);
+}
+
 TfmgevMinutesWindow::TfmgevMinutesWindow(QWidget* owner, TdmgevVrbDs* shared, std::unique_ptr<TdmgevVrbDs> own,
                                          const QString& workFolder, const QString& caption)
     : TfmKrChildDoc(owner), m_ownData(std::move(own)), m_doc(minutes::MakeMinutes(shared ? *shared : *m_ownData)),

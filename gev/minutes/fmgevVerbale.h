@@ -66,6 +66,8 @@ public:
 protected:
     // The program's working module of the meeting (`shared`), or without one a module of the
     // window's own.
+    // The grids let go of the minutes' tables before those go with the window's members.
+    ~TfmgevMinutesWindow() override;
     TfmgevMinutesWindow(QWidget* owner, TdmgevVrbDs* shared, std::unique_ptr<TdmgevVrbDs> own,
                         const QString& workFolder, const QString& caption);
     void Creating() override;
