@@ -92,6 +92,13 @@ int TfmDunSelCarClsAlu::intero(int row, QStringView field) const {
     return m_alunni.variantAt(row, m_alunni.fieldIndex(field)).toInt();
 }
 
+int TfmDunSelCarClsAlu::rigaDi(int iSitId) const {
+    for (int r = 0; r < m_alunni.recordCount(); ++r)
+        if (intero(r, u"iSitId") == iSitId)
+            return r;
+    return -1;
+}
+
 int TfmDunSelCarClsAlu::AlunnoSelezionato() const {
     const QModelIndexList rows = frdunSelClsAlu->grFrame->selectionModel()->selectedRows();
     if (!m_sessione || rows.isEmpty())
@@ -102,12 +109,10 @@ int TfmDunSelCarClsAlu::AlunnoSelezionato() const {
 bool TfmDunSelCarClsAlu::SelezionaAlunno(int iSitId) {
     if (!m_sessione)
         return false;
-    for (int r = 0; r < m_alunni.recordCount(); ++r)
-        if (intero(r, u"iSitId") == iSitId) {
-            frdunSelClsAlu->grFrame->selectRow(r);
-            return true;
-        }
-    return false;
+    const int r = rigaDi(iSitId);
+    if (r >= 0)
+        frdunSelClsAlu->grFrame->selectRow(r);
+    return r >= 0;
 }
 
 void TfmDunSelCarClsAlu::aggiornaOk() { bbOk->setEnabled(AlunnoSelezionato() != 0); }
@@ -116,10 +121,7 @@ void TfmDunSelCarClsAlu::conferma() {
     const int iSitId = AlunnoSelezionato();
     if (iSitId == 0)
         return;
-    int row = -1;
-    for (int r = 0; r < m_alunni.recordCount() && row < 0; ++r)
-        if (intero(r, u"iSitId") == iSitId)
-            row = r;
+    const int row = rigaDi(iSitId);
     const int iAnaId = intero(row, u"iAnaId");
     const int iPstId = intero(row, u"iPstId");
     try {

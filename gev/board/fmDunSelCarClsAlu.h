@@ -47,6 +47,8 @@ public:
 private:
     void aggiornaOk();
     int intero(int row, QStringView field) const;
+    // The list row of a student (by iSitId); -1 when the list has none.
+    int rigaDi(int iSitId) const;
     void conferma();
 
     TdmdunDataSets& m_ds;

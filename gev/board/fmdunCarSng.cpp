@@ -76,6 +76,7 @@ TfmdunCarSng::TfmdunCarSng(TdmdunDataSets& dataSets, TdmdunActivations& activati
       m_ds(dataSets), m_act(activations) {
     setObjectName(QStringLiteral("fmdunCarSng"));
     setWindowTitle(QStringLiteral("Caricamento per singolo"));
+    static_assert(sizeof(m_attivi) / sizeof(m_attivi[0]) == TfmdunCarCls::NumeroPagine);
     g_studentBoard = this;
     m_act.StudentBoardOpen = true;
     m_ds.FinalYear = m_ds.AcsId == 5;
@@ -296,9 +297,14 @@ void TfmdunCarSng::MostraPaginaDi(int paginaClasse) {
         pcMain->setCurrentIndex(tab);
 }
 
+// A student's entry in the class data's list; -1 when the class has none.
+int TfmdunCarSng::indiceAlunno(int iSitId) const {
+    return m_ds.Students.find([iSitId](const TRecAna& a) { return a.iSitId == iSitId; });
+}
+
 // The buttons say whether there is a student before and after this one.
 void TfmdunCarSng::aggiornaPulsanti() {
-    const int i = m_ds.Students.find([this](const TRecAna& a) { return a.iSitId == m_ds.SitId; });
+    const int i = indiceAlunno(m_ds.SitId);
     aPrevSit->setEnabled(i > 1);
     aNextSit->setEnabled(i > 0 && i + 1 < m_ds.Students.count());
 }
@@ -385,7 +391,7 @@ bool TfmdunCarSng::Lascia() {
 }
 
 bool TfmdunCarSng::MostraAlunno(int iSitId) {
-    const int i = m_ds.Students.find([iSitId](const TRecAna& a) { return a.iSitId == iSitId; });
+    const int i = indiceAlunno(iSitId);
     if (i <= 0 || !Lascia())
         return false;
     const TRecAna& a = *m_ds.Students.record(i);
@@ -397,7 +403,7 @@ bool TfmdunCarSng::MostraAlunno(int iSitId) {
 }
 
 void TfmdunCarSng::Sposta(int step) {
-    const int i = m_ds.Students.find([this](const TRecAna& a) { return a.iSitId == m_ds.SitId; });
+    const int i = indiceAlunno(m_ds.SitId);
     const int next = i + step;
     if (i > 0 && next >= 1 && next < m_ds.Students.count()) {
         const int iSitId = m_ds.Students.record(next)->iSitId;

@@ -103,13 +103,14 @@ private:
     void cambioPagina(bool& allow);
     void paginaCambiata();
     void aggiornaPulsanti();
+    int indiceAlunno(int iSitId) const;
     void classeInSolaLettura(bool on);
     void disegnaVoti(int col, int row, board::CellLook& look) const;
 
     TdmdunDataSets& m_ds;
     TdmdunActivations& m_act;
     QPointer<TfmdunCarCls> m_classe;
-    bool m_attivi[10] = {};
+    bool m_attivi[10] = {}; // by the class board's page
     bool m_impostato = false;
 };
 
