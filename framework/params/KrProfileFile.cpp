@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QHash>
+
 #include <climits>
 
 namespace {
@@ -47,7 +49,21 @@ QString oneLine(QString value) {
     return value;
 }
 
+// The lines read while a KrProfileReadScope is alive, by resolved path.
+int g_readScopes = 0;
+QHash<QString, QStringList>& scopedLines() {
+    static QHash<QString, QStringList> lines;
+    return lines;
+}
+
 } // namespace
+
+KrProfileReadScope::KrProfileReadScope() { ++g_readScopes; }
+
+KrProfileReadScope::~KrProfileReadScope() {
+    if (--g_readScopes == 0)
+        scopedLines().clear();
+}
 
 KrProfileFile::KrProfileFile(QString path) : m_path(std::move(path)) {}
 
@@ -82,19 +98,27 @@ QByteArray KrProfileFile::EncodeText(const QString& text) {
     return out;
 }
 
-QStringList KrProfileFile::loadLines() const {
+QStringList KrProfileFile::loadLines(Purpose purpose) const {
+    // A write always starts from the file itself, so an edit made meanwhile is kept.
+    if (g_readScopes > 0 && purpose == ForReading)
+        if (const auto it = scopedLines().constFind(m_path + QLatin1Char('\n') + m_fallback);
+            it != scopedLines().constEnd())
+            return *it;
     QString path = files::resolvePath(m_path);
     if (!m_fallback.isEmpty() && !QFileInfo::exists(path))
         path = files::resolvePath(m_fallback);
+    QStringList lines;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text = DecodeText(file.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    if (file.open(QIODevice::ReadOnly)) {
+        QString text = DecodeText(file.readAll());
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        lines = text.split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+    }
+    if (g_readScopes > 0)
+        scopedLines().insert(m_path + QLatin1Char('\n') + m_fallback, lines);
     return lines;
 }
 
@@ -110,6 +134,17 @@ void KrProfileFile::storeLines(const QStringList& lines) const {
         files::writeFileAtomically(path, EncodeText(text));
     } catch (const files::WriteError& e) {
         throw EKrError(e.message());
+    }
+    // Every reader of this file inside a scope sees the write (a fallback is never written,
+    // so the file itself is read from now on).
+    if (g_readScopes > 0) {
+        for (auto it = scopedLines().begin(); it != scopedLines().end();) {
+            if (it.key().startsWith(m_path + QLatin1Char('\n')))
+                it = scopedLines().erase(it);
+            else
+                ++it;
+        }
+        scopedLines().insert(m_path + QLatin1Char('\n') + m_fallback, lines);
     }
 }
 
@@ -201,7 +236,7 @@ bool KrProfileFile::ReadBool(const QString& section, const QString& key, bool de
 }
 
 void KrProfileFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    QStringList lines = loadLines();
+    QStringList lines = loadLines(ForWriting);
     const QString sectionKey = oneLine(section).trimmed();
     const QString keyName = oneLine(key).trimmed();
     const QString newLine = keyName + QLatin1Char('=') + oneLine(value);
@@ -239,7 +274,7 @@ void KrProfileFile::WriteBool(const QString& section, const QString& key, bool v
 }
 
 void KrProfileFile::EraseSection(const QString& section) {
-    QStringList lines = loadLines();
+    QStringList lines = loadLines(ForWriting);
     const int header = findSection(lines, section);
     if (header < 0)
         return;
@@ -249,7 +284,7 @@ void KrProfileFile::EraseSection(const QString& section) {
 }
 
 void KrProfileFile::DeleteKey(const QString& section, const QString& key) {
-    QStringList lines = loadLines();
+    QStringList lines = loadLines(ForWriting);
     const int header = findSection(lines, section);
     if (header < 0)
         return;

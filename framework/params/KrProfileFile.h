@@ -3,8 +3,9 @@
 // Our reader and writer of profile (INI) files, with the on-disk result of the Windows
 // profile functions: "[section]" lines, "key=value" lines without quoting or escaping, CRLF
 // line ends. Sections and keys are matched without regard to letter case and the first
-// match wins. Every call goes to the file itself (nothing is cached), and every write
-// replaces the file atomically, so another process sees a write as soon as the call returns.
+// match wins. Every call goes to the file itself (nothing is cached, except inside a
+// KrProfileReadScope), and every write replaces the file atomically, so another process sees
+// a write as soon as the call returns.
 //
 // Text is read as UTF-8 when the bytes are valid UTF-8, else as windows-1252; it is written
 // as windows-1252 when every character fits, else as UTF-8.
@@ -13,6 +14,18 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+// While one is alive, each profile file is read from disk once: later reads of the same file
+// reuse its lines, and a write through KrProfileFile replaces them. For work that reads many
+// keys in one go (a window applying its settings), which sees the files as they were when
+// it started. Scopes nest; the outermost one ends the reuse.
+class KrProfileReadScope {
+public:
+    KrProfileReadScope();
+    ~KrProfileReadScope();
+    KrProfileReadScope(const KrProfileReadScope&) = delete;
+    KrProfileReadScope& operator=(const KrProfileReadScope&) = delete;
+};
 
 class KrProfileFile {
 public:
@@ -57,7 +70,8 @@ private:
         QString key;   // trimmed; empty for lines that are not key=value
         QString value; // as read: trimmed and unquoted
     };
-    QStringList loadLines() const;
+    enum Purpose { ForReading, ForWriting };
+    QStringList loadLines(Purpose purpose = ForReading) const;
     void storeLines(const QStringList& lines) const;
     // Index of the first line of `section` ("[...]" line), or -1.
     static int findSection(const QStringList& lines, const QString& section);

@@ -1,5 +1,7 @@
 #include "gev/board/fmdunCarCls.h"
 
+#include "framework/params/KrProfileFile.h"
+
 #include "framework/commands/KrAttCommands.h"
 #include "framework/forms/KrExceptions.h"
 #include "framework/forms/KrFormRegistry.h"
@@ -305,6 +307,8 @@ void TfmdunCarCls::caricaPagine() {
     if (QWidget* sub = SubWindow())
         sub->setWindowTitle(m_ds.ClassCaption);
 
+    // Every page applies its settings: the settings files are read once for all of them.
+    const KrProfileReadScope settings;
     for (const PageText& page : kPages) {
         if (!PaginaVisibile(page.pagina))
             continue;

@@ -7,6 +7,7 @@
 #include "framework/forms/KrPageControl.h"
 #include "framework/forms/KrWaitCursor.h"
 #include "framework/params/KrColor.h"
+#include "framework/params/KrProfileFile.h"
 #include "gev/board/dmdunActivations.h"
 #include "gev/board/dmdunParVis.h"
 #include "gev/board/fmDunSelCarClsAlu.h"
@@ -221,6 +222,8 @@ void TfmdunCarSng::initFrame(int pagina, bool shown) {
 
 void TfmdunCarSng::Imposta() {
     const KrWaitCursor wait;
+    // Every page applies its settings: the settings files are read once for all of them.
+    const KrProfileReadScope settings;
     const TdmdunDataSets::SessionFlags& f = m_ds.Flags;
     const int flags[] = {f.Vot, f.Vtp, f.Tas, f.Ass, f.Aiu, f.Not};
     for (int p = Pg::pgVot; p <= Pg::pgNot; ++p) {

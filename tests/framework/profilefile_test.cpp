@@ -115,3 +115,29 @@ TEST_F(ProfileFileTest, UnwritableFolderRaisesEKrError) {
 }
 
 } // namespace
+
+namespace {
+
+// Inside a read scope the file is read once: a hand edit made meanwhile is seen only after
+// the scope, while a write through the profile file is seen at once by every reader.
+TEST_F(ProfileFileTest, AReadScopeReadsTheFileOnceAndSeesItsOwnWrites) {
+    writeBytes(path(), "[A]\r\nx=1\r\n");
+    const KrProfileFile reader(path());
+    KrProfileFile writer(path());
+    const QString a = QStringLiteral("A");
+    {
+        const KrProfileReadScope scope;
+        EXPECT_EQ(reader.ReadInteger(a, QStringLiteral("x"), 0), 1);
+        writeBytes(path(), "[A]\r\nx=2\r\n");
+        EXPECT_EQ(reader.ReadInteger(a, QStringLiteral("x"), 0), 1);
+        { const KrProfileReadScope inner; }
+        EXPECT_EQ(reader.ReadInteger(a, QStringLiteral("x"), 0), 1) << "an inner scope ended the outer one";
+        writer.WriteInteger(a, QStringLiteral("y"), 5);
+        EXPECT_EQ(reader.ReadInteger(a, QStringLiteral("y"), 0), 5);
+        EXPECT_EQ(reader.ReadInteger(a, QStringLiteral("x"), 0), 2) << "the write started from the file";
+    }
+    writeBytes(path(), "[A]\r\nx=3\r\n");
+    EXPECT_EQ(reader.ReadInteger(a, QStringLiteral("x"), 0), 3);
+}
+
+} // namespace
