@@ -92,6 +92,13 @@ void TdmdunDataSets::OpenOrdered(dpk::Table& table) {
     }
 }
 
+// "AluMat.xml" is read once per class session (LoadClassSession closes it): each change of
+// student only filters the rows in memory.
+void TdmdunDataSets::OpenStudyPlans() {
+    if (!scdAluMat.isActive())
+        OpenOrdered(scdAluMat);
+}
+
 void TdmdunDataSets::OpenSession(int iClsSesId) {
     scdClsSes.open();
     scdClsSes.first();
@@ -240,7 +247,7 @@ void TdmdunDataSets::SelectStudent(int iSitId) {
     dpk::Table& am = scdAluMat;
     setFilter(am, QStringLiteral("iClsSesId = %1 AND iAnaId = %2 AND iAnsId = %3").arg(ClsSesId).arg(AnaId).arg(AnsId));
     am.setIndexFieldNames(QString());
-    OpenOrdered(am);
+    OpenStudyPlans();
     if (am.indexNames().contains(kOrderIndex, Qt::CaseInsensitive))
         am.setIndexName(kOrderIndex);
     else
@@ -258,7 +265,6 @@ void TdmdunDataSets::SelectStudent(int iSitId) {
             components.add(taxonomy ? component->sCmpSDesc : component->sCmpLDesc, component);
     }
     am.setIndexFieldNames(QString());
-    am.close();
     StudentYearSubjects(AnsId);
 }
 
@@ -266,7 +272,7 @@ void TdmdunDataSets::StudentYearSubjects(int iAnsId) {
     dpk::Table& am = scdAluMat;
     setFilter(am, QStringLiteral("iAnaId = %1 AND iAnsId = %2").arg(AnaId).arg(iAnsId));
     StudentYearSubjectList.reset();
-    OpenOrdered(am);
+    OpenStudyPlans();
     for (am.first(); !am.eof(); am.next()) {
         if (asInt(am, u"iCmpScaTass") != 0)
             continue;
@@ -280,7 +286,6 @@ void TdmdunDataSets::StudentYearSubjects(int iAnsId) {
         subject->sMatCodUser = asText(am, u"sMatCodUser");
         StudentYearSubjectList.add(subject->sMatLDesc, subject);
     }
-    am.close();
 }
 
 QVariant TdmdunDataSets::YearValue(int iAnsId, const QString& field, const QString& folder) {
@@ -312,8 +317,7 @@ void TdmdunDataSets::StudentStudyPlan(int iAnaId, int iAnsId, bool bySubject, St
     else
         setFilter(
             am, QStringLiteral("iClsSesId = %1 AND iAnaId = %2 AND iAnsId = %3").arg(ClsSesId).arg(iAnaId).arg(iAnsId));
-    if (!am.isActive())
-        OpenOrdered(am);
+    OpenStudyPlans();
     for (am.first(); !am.eof(); am.next()) {
         if (bySubject) {
             const QString id = QString::number(asInt(am, u"iMatId"));

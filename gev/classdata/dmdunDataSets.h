@@ -126,6 +126,7 @@ public:
 
 private:
     void OpenOrdered(dpk::Table& table);
+    void OpenStudyPlans();
     // Opens "ClsSes.xml" on the session's row (0 or an unknown id: the first row).
     void OpenSession(int iClsSesId);
     QString FilePath(const QString& name) const;
