@@ -360,17 +360,26 @@ private:
         const dpk::Table& m = sessionSubjects();
         t->emptyTable();
         t->mergeChangeLog();
+        // Subjects in the order they first appear, each with its distinct components.
+        QList<int> subjects;
+        QHash<int, QList<int>> rowsOf;
         QSet<QPair<int, int>> seen;
-        const int n = m.recordCount();
-        for (int r = 0; r < n; ++r) {
+        for (int r = 0; r < m.recordCount(); ++r) {
             const int subject = at(m, r, "iClsSesMatId").toInt();
-            if (!seen.contains({subject, at(m, r, "iCmpScaId").toInt()})) {
-                seen.insert({subject, at(m, r, "iCmpScaId").toInt()});
+            const QPair<int, int> key{subject, at(m, r, "iCmpScaId").toInt()};
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            if (!rowsOf.contains(subject))
+                subjects << subject;
+            rowsOf[subject] << r;
+        }
+        for (int subject : subjects) {
+            const QList<int>& rows = rowsOf[subject];
+            for (int r : rows)
                 copyRow(m, r, *t);
-            }
-            const bool lastOfSubject = r + 1 == n || at(m, r + 1, "iClsSesMatId").toInt() != subject;
-            if (lastOfSubject && m_absenceColumns && !isConduct(m, r))
-                copyRow(m, r, *t, [](dpk::Table& a) {
+            if (m_absenceColumns && !isConduct(m, rows.last()))
+                copyRow(m, rows.last(), *t, [](dpk::Table& a) {
                     a.field(u"iCmpScaId").setInt(0);
                     a.field(u"sCmpLDesc").setString(QStringLiteral("Assenze"));
                     a.field(u"sCmpSDesc").setString(QStringLiteral("A"));
@@ -401,6 +410,8 @@ private:
     // cdsAluMaterie: one row per student subject; cdsAluCmp: one row per component, the
     // component 6 last.
     void buildStudentSets() {
+        if (!table("cdsAluMaterie") && !table("cdsAluCmp"))
+            return;
         const dpk::Table& a = studentSubjects();
         if (dpk::Table* t = table("cdsAluMaterie")) {
             t->clearValueFilter();
