@@ -758,11 +758,21 @@ void Filler::runGrid(const Section& s) {
         std::vector<Cell> l, b, t;
         for (const GridColumn& c : g.lead)
             l.push_back(cell(c));
+        // A cell reads the column row it was listed with; with walk-columns the column set
+        // also moves along, row by row, for the host's linked detail sets.
+        std::optional<Walk> cellWalk;
+        if (g.walkColumns) {
+            cellWalk.emplace(*this, g.columnSet, colSet);
+            moveFirst(g.columnSet, colSet, nullptr, g.line);
+        }
         for (const Column& c : cols) {
             m_overrides.push_back(&c.row);
             const auto pop = qScopeGuard([this] { m_overrides.pop_back(); });
             b.push_back(cell(g.column));
+            if (cellWalk && !colSet.eof())
+                moveNext(g.columnSet, colSet, nullptr, g.line);
         }
+        cellWalk.reset();
         for (const GridColumn& c : g.trail)
             t.push_back(cell(c));
         lead.push_back(std::move(l));

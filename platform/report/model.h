@@ -140,6 +140,9 @@ struct Grid {
     double rowHeight = 5;
     double headerHeight = 10;
     double groupHeight = 5;
+    // The column set is walked again along every row, so that the host's row-move hook
+    // restricts its linked detail sets to the row and the column of each cell.
+    bool walkColumns = false;
     int line = 0;
 };
 
