@@ -432,12 +432,14 @@ TEST(Grid, WalkColumnsLetsTheHostRestrictADetailSetForEveryCell) {
     data.add(QStringLiteral("studenti"), &rows);
     data.add(QStringLiteral("voci"), &columns);
     data.add(QStringLiteral("voti"), &details);
+    // Past the last column the host has no column, hence no grade.
     data.onRowMoved = [&](const QString& name, DataSet& set) {
-        if (name != QLatin1String("voci") || set.eof() || rows.eof())
+        if (name != QLatin1String("voci") || rows.eof())
             return;
-        voti->setFilter(
-            QStringLiteral("iSitId = %1 AND iVoce = %2")
-                .arg(rows.value(QStringLiteral("iSitId")).toText(), set.value(QStringLiteral("iVoce")).toText()));
+        voti->setFilter(set.eof() ? QStringLiteral("iSitId = 0")
+                                  : QStringLiteral("iSitId = %1 AND iVoce = %2")
+                                        .arg(rows.value(QStringLiteral("iSitId")).toText(),
+                                             set.value(QStringLiteral("iVoce")).toText()));
         voti->setFiltered(true);
         voti->first();
     };
@@ -448,6 +450,7 @@ TEST(Grid, WalkColumnsLetsTheHostRestrictADetailSetForEveryCell) {
             <grid rows="studenti" columns="voci" %1>
               <lead width="30" title="Alunno">[studenti.sNome]</lead>
               <column width="15" title="[voci.sVoce]">[voti.iVoto]</column>
+              <trail width="15" title="Ultima">[voti.iVoto]</trail>
             </grid>
           </report>)")
                                    .arg(QLatin1String(attribute))
@@ -460,10 +463,11 @@ TEST(Grid, WalkColumnsLetsTheHostRestrictADetailSetForEveryCell) {
                 texts << b.lines.join(QString());
         return texts.join(QLatin1Char(' ')).toStdString();
     };
-    EXPECT_EQ(cells(R"(walk-columns="true")"), "Bianchi 110 120 130 Colombo 210 220 230");
+    // The trailing column still sees the last column's grade.
+    EXPECT_EQ(cells(R"(walk-columns="true")"), "Bianchi 110 120 130 130 Colombo 210 220 230 230");
     // Without it the columns are read from the list made once: the detail set stays as the
     // listing left it.
-    EXPECT_NE(cells(""), "Bianchi 110 120 130 Colombo 210 220 230");
+    EXPECT_NE(cells(""), "Bianchi 110 120 130 130 Colombo 210 220 230 230");
 }
 
 TEST_F(Layout, ItemsPrintWhenStretchAndShrink) {
