@@ -116,7 +116,7 @@ namespace {
 // master, each detail keeps the rows of the master's student.
 struct Link {
     const char* master;
-    std::initializer_list<const char*> details;
+    std::vector<const char*> details;
     const char* key = "iSitId"; // the student field of both
 };
 
