@@ -37,7 +37,7 @@ done
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $6 ($7 ? " " $7 " " $8 : "") }')
 expect=(
   "./etc/corvexlumbra/registry.ini"
-  ".$root/ETC/" ".$root/USR/GEV/" ".$root/USR/GEV/esempio.frf" ".$root/LIB/KrLCommon.rcc"
+  ".$root/ETC/" ".$root/USR/GEV/" ".$root/USR/GEV/GevStampe.zip" ".$root/LIB/KrLCommon.rcc"
   ".$root/DOC/MAN/MirelloS.PDF" ".$root/HELP/gev.html"
   "./usr/share/applications/mirello-scrutinio-gev.desktop" "./usr/share/applications/mirello-scrutinio-tav.desktop"
   "./usr/share/doc/mirello-scrutinio/copyright" "./usr/share/doc/mirello-scrutinio/changelog.gz"

@@ -758,13 +758,24 @@ void Filler::runGrid(const Section& s) {
         std::vector<Cell> l, b, t;
         for (const GridColumn& c : g.lead)
             l.push_back(cell(c));
-        for (const Column& c : cols) {
-            m_overrides.push_back(&c.row);
+        // A cell reads the column row it was listed with; with walk-columns the column set
+        // also moves along, row by row, for the host's linked detail sets, and stays on the
+        // last column while the trailing columns are read.
+        std::optional<Walk> cellWalk;
+        if (g.walkColumns) {
+            cellWalk.emplace(*this, g.columnSet, colSet);
+            moveFirst(g.columnSet, colSet, nullptr, g.line);
+        }
+        for (size_t j = 0; j < cols.size(); ++j) {
+            m_overrides.push_back(&cols[j].row);
             const auto pop = qScopeGuard([this] { m_overrides.pop_back(); });
             b.push_back(cell(g.column));
+            if (cellWalk && j + 1 < cols.size() && !colSet.eof())
+                moveNext(g.columnSet, colSet, nullptr, g.line);
         }
         for (const GridColumn& c : g.trail)
             t.push_back(cell(c));
+        cellWalk.reset();
         lead.push_back(std::move(l));
         body.push_back(std::move(b));
         trail.push_back(std::move(t));

@@ -438,7 +438,8 @@ private:
 
     std::unique_ptr<Grid> readGrid() {
         checkAttributes({"name", "rows", "columns", "group", "group-title", "row-height", "header-height",
-                         "group-height", "family", "size", "bold", "italic", "underline", "align", "color"});
+                         "group-height", "walk-columns", "family", "size", "bold", "italic", "underline", "align",
+                         "color"});
         auto g = std::make_unique<Grid>();
         g->line = line();
         g->rowSet = dataSetAttr("rows");
@@ -450,6 +451,7 @@ private:
         g->rowHeight = number("row-height", g->rowHeight, 2, 200);
         g->headerHeight = number("header-height", g->headerHeight, 2, 200);
         g->groupHeight = number("group-height", g->groupHeight, 2, 200);
+        g->walkColumns = flag("walk-columns", false);
         TextStyle style = m_t->font;
         style.size = 8;
         readStyle(style);

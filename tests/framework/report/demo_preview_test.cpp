@@ -36,7 +36,7 @@ TEST(DemoPreview, ExampleTemplateOnTheDemoClass) {
     options.students = 22;
     mkclass::writeDemoClass(folder.path(), options);
 
-    auto t = rpt::loadTemplate(QStringLiteral(MS_SOURCE_DIR "/data/prints/esempio.frf"));
+    auto t = rpt::loadTemplate(QStringLiteral(MS_SOURCE_DIR "/tests/platform/report/data/esempio.frf"));
     rpt::DataBinding data;
     bindFolder(*t, folder.path(), data);
     rpt::RenderOptions when;

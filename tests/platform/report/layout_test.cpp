@@ -413,6 +413,63 @@ TEST(Grid, StudentsBySubjectComponentsSlicedOverPages) {
     }
 }
 
+TEST(Grid, WalkColumnsLetsTheHostRestrictADetailSetForEveryCell) {
+    ensureApp();
+    // The grades are a detail set the host restricts to the current student and column, as
+    // gev's board does; each cell shows its own grade only when the columns walk along.
+    auto studenti = makeTable({QStringLiteral("iSitId:i4"), QStringLiteral("sNome:string")},
+                              {{1, QStringLiteral("Bianchi")}, {2, QStringLiteral("Colombo")}});
+    auto voci = makeTable({QStringLiteral("iVoce:i4"), QStringLiteral("sVoce:string")},
+                          {{10, QStringLiteral("Ita")}, {20, QStringLiteral("Mat")}, {30, QStringLiteral("Ing")}});
+    QList<QVariantList> grades;
+    for (int s = 1; s <= 2; ++s)
+        for (int v = 10; v <= 30; v += 10)
+            grades << QVariantList{s, v, s * 100 + v};
+    auto voti =
+        makeTable({QStringLiteral("iSitId:i4"), QStringLiteral("iVoce:i4"), QStringLiteral("iVoto:i4")}, grades);
+    DataBinding data;
+    TableDataSet rows(studenti.get()), columns(voci.get()), details(voti.get());
+    data.add(QStringLiteral("studenti"), &rows);
+    data.add(QStringLiteral("voci"), &columns);
+    data.add(QStringLiteral("voti"), &details);
+    // Past the last column the host has no column, hence no grade.
+    data.onRowMoved = [&](const QString& name, DataSet& set) {
+        if (name != QLatin1String("voci") || rows.eof())
+            return;
+        voti->setFilter(set.eof() ? QStringLiteral("iSitId = 0")
+                                  : QStringLiteral("iSitId = %1 AND iVoce = %2")
+                                        .arg(rows.value(QStringLiteral("iSitId")).toText(),
+                                             set.value(QStringLiteral("iVoce")).toText()));
+        voti->setFiltered(true);
+        voti->first();
+    };
+    const auto cells = [&](const char* attribute) {
+        auto t = parseTemplate(QStringLiteral(R"(<report>
+            <page width="120" height="80" left="10" right="10" top="5" bottom="5"/>
+            <dataset name="studenti"/><dataset name="voci"/><dataset name="voti"/>
+            <grid rows="studenti" columns="voci" %1>
+              <lead width="30" title="Alunno">[studenti.sNome]</lead>
+              <column width="15" title="[voci.sVoce]">[voti.iVoto]</column>
+              <trail width="15" title="Ultima">[voti.iVoto]</trail>
+            </grid>
+          </report>)")
+                                   .arg(QLatin1String(attribute))
+                                   .toUtf8(),
+                               QStringLiteral("griglia.frf"));
+        const Document doc = render(*t, data, fixedTime());
+        QStringList texts;
+        for (const Box& b : doc.pages[0].boxes)
+            if (b.bandKind == BandKind::GridRow)
+                texts << b.lines.join(QString());
+        return texts.join(QLatin1Char(' ')).toStdString();
+    };
+    // The trailing column still sees the last column's grade.
+    EXPECT_EQ(cells(R"(walk-columns="true")"), "Bianchi 110 120 130 130 Colombo 210 220 230 230");
+    // Without it the columns are read from the list made once: the detail set stays as the
+    // listing left it.
+    EXPECT_NE(cells(""), "Bianchi 110 120 130 130 Colombo 210 220 230 230");
+}
+
 TEST_F(Layout, ItemsPrintWhenStretchAndShrink) {
     // A note that is empty shrinks away and the line below moves up; the frame beside the
     // growing text stretches to the band's height; the "insufficiente" mark shows only

@@ -72,7 +72,7 @@ Document exampleDocument() {
         makeTable({QStringLiteral("iSitId:i4"), QStringLiteral("iClsSesMatId:i4"), QStringLiteral("iCmpScaId:i4"),
                    QStringLiteral("sValSDesc:string"), QStringLiteral("iValDato:i4")},
                   vot);
-    auto t = loadTemplate(QStringLiteral(MS_SOURCE_DIR "/data/prints/esempio.frf"));
+    auto t = loadTemplate(QStringLiteral(MS_SOURCE_DIR "/tests/platform/report/data/esempio.frf"));
     DataBinding data;
     data.addOwned(QStringLiteral("ClsAlu"), std::make_unique<TableDataSet>(std::move(alunni)));
     data.addOwned(QStringLiteral("ClsMat"), std::make_unique<TableDataSet>(std::move(clsMat)));
