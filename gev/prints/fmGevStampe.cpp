@@ -5,7 +5,11 @@
 #include "framework/report/fmKrAnteprima.h"
 #include "gev/minutes/minutesfiles.h"
 #include "gev/minutes/minutesrules.h"
+#include "gev/prints/dmgevReport.h"
+#include "gev/prints/fmHlpImpExp.h"
 #include "gev/prints/fmHlpReportCopy.h"
+#include "gev/prints/fmHlpSetFolderFile.h"
+#include "gev/prints/gevtemplateeditor.h"
 #include "gev/remedial/remedialdata.h"
 
 #include "platform/datapacket/error.h"
@@ -42,22 +46,11 @@ int meetingKind() {
     }
 }
 
-// Renders through the report engine with no class data bound.
-// TODO(prints): hand the template to the program's report module once it is in the program.
-rpt::Document renderWithoutReportModule(const rpt::Template& t, const QString&) {
-    rpt::DataBinding data;
-    return rpt::render(t, data);
-}
-
-// The template editor is not part of the program yet.
-bool editTemplateWithoutEditor(QWidget*, const QString&) {
-    KrMsgDlg(QStringLiteral("La modifica delle stampe non è ancora disponibile."), kmInformazione);
-    return false;
-}
-
-// The import and export dialog and the maintenance dialog are not part of the program yet.
-void catalogueDialogWithoutDialog() {
-    KrMsgDlg(QStringLiteral("La gestione del catalogo delle stampe non è ancora disponibile."), kmInformazione);
+// The program's report module prints the template over the work folder.
+rpt::Document renderWithReportModule(const rpt::Template& t, const QString& workFolder) {
+    if (!dmgevReport())
+        throw rpt::Error(QStringLiteral("Il modulo delle stampe non è stato creato."));
+    return dmgevReport()->Render({&t}, workFolder);
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) {
@@ -80,7 +73,7 @@ void addNodes(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<prin
 } // namespace
 
 TfmGevStampe::TfmGevStampe(QWidget* owner)
-    : TfmKrChildGen(owner), Renderer(renderWithoutReportModule), Editor(editTemplateWithoutEditor) {
+    : TfmKrChildGen(owner), Renderer(renderWithReportModule), Editor(GevEditTemplate) {
     setObjectName(QStringLiteral("fmGevStampe"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Stampe Mirello Scrutinio"));
@@ -276,7 +269,7 @@ void TfmGevStampe::openPrint() {
     std::optional<rpt::Document> doc;
     try {
         const KrWaitCursor wait;
-        const std::unique_ptr<rpt::Template> t = rpt::loadTemplate(line->path);
+        const std::unique_ptr<rpt::Template> t = rpt::loadTemplate(line->path, &TdmgevReport::TemplateFunctions());
         doc = Renderer(*t, GevWorkFolder());
     } catch (const rpt::TemplateError& e) {
         KrMsgDlg(QStringLiteral("Impossibile stampare \"%1\".\r\r%2").arg(line->title, e.message()), kmErrore);
@@ -325,11 +318,11 @@ void TfmGevStampe::deletePrint() {
 }
 
 void TfmGevStampe::importExport() {
-    catalogueDialogWithoutDialog();
+    GevImportExport(this, m_folder);
     Rebuild();
 }
 
 void TfmGevStampe::maintenance() {
-    catalogueDialogWithoutDialog();
+    GevCatalogueMaintenance(this, m_folder, m_folderListFile, m_printListFile);
     Rebuild();
 }

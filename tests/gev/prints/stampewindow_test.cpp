@@ -5,7 +5,9 @@
 #include "framework/report/fmKrAnteprima.h"
 #include "gev/app/gevUGlobals.h"
 #include "gev/prints/fmGevStampe.h"
+#include "gev/prints/fmHlpImpExp.h"
 #include "gev/prints/fmHlpReportCopy.h"
+#include "gev/prints/fmHlpSetFolderFile.h"
 #include "platform/report/error.h"
 #include "platform/report/preview/reportpreview.h"
 #include "tools/mkclass/democlass.h"
@@ -448,6 +450,52 @@ TEST_F(StampeWindow, TheCaptionCarriesTheCatalogueVersion) {
     ver.saveToFile(catalogue + QStringLiteral("ver.cds"));
     open();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Stampe Mirello Scrutinio - Ver: 3.2"));
+}
+
+TEST_F(StampeWindow, ModificaEditsTheCustomPrintAndTheListFollows) {
+    open();
+    QString edited;
+    window->Editor = [&](QWidget* parent, const QString& path) {
+        EXPECT_EQ(parent, window);
+        edited = path;
+        return true;
+    };
+    clickFolderId(9999);
+    clickLine(QStringLiteral("mia.frf"));
+    QTest::mouseClick(window->sbModifica, Qt::LeftButton);
+    EXPECT_EQ(edited, catalogue + QStringLiteral("mia.frf"));
+    EXPECT_EQ(buttons(), QStringLiteral("1011")); // the same line stays selected
+}
+
+TEST_F(StampeWindow, TheCatalogueDialogsOpenAndTheTreeIsBuiltAgainAfterThem) {
+    open();
+    clickFolderId(2);
+    // A new folder written while the maintenance dialog is open shows once it closes.
+    std::vector<FolderRow> more = kFolders;
+    more.push_back({6, "Nuova", 0});
+    bool maintenance = false;
+    QTimer::singleShot(0, window, [&] {
+        auto* dialog = qobject_cast<TfmHlpSetFolderFile*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        maintenance = true;
+        writeIndex(catalogue, more, kPrints);
+        dialog->bbCancel->click();
+    });
+    QTest::keyClick(window->tvCartelle, Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(maintenance);
+    EXPECT_EQ(tree(), QStringLiteral("0:Indice(3:Lettere 6:Nuova 1:Verbali 2:Verbali) 9999:Personalizzate"));
+    EXPECT_EQ(window->tvCartelle->currentItem()->data(0, Qt::UserRole).toInt(), 2); // the folder stays chosen
+    EXPECT_EQ(list(), QStringList{QStringLiteral("Verbale B")});
+
+    bool impExp = false;
+    QTimer::singleShot(0, window, [&] {
+        auto* dialog = qobject_cast<TfmHlpImpExp*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        impExp = true;
+        dialog->bbCancel->click();
+    });
+    QTest::mouseClick(window->sbImpExp, Qt::LeftButton);
+    EXPECT_TRUE(impExp);
 }
 
 } // namespace
