@@ -1,5 +1,6 @@
 #include "gev/app/printpackage.h"
 
+#include "gev/prints/printinstall.h"
 #include "platform/files/paths.h"
 
 #include <QFile>
@@ -29,14 +30,13 @@ TgevPackageResult GevUnpackPrintPackage(const QString& folder, const archive::Pr
     // Back under its own name when nothing was installed, for the next start.
     auto putBack = [&] { QFile::rename(installing, package); };
     try {
-        result.extracted = archive::extractAll(installing, folder, progress);
-    } catch (const archive::Error& e) {
+        const prints::InstallResult installed = prints::InstallPackage(installing, folder, progress);
+        result.extracted = static_cast<int>(installed.installed.size());
+        for (const prints::TemplateProblem& p : installed.brokenTemplates)
+            result.brokenTemplates.append(p.reason);
+    } catch (const prints::InstallError& e) {
         putBack();
         result.error = e.message();
-        return result;
-    }
-    if (result.extracted == 0) {
-        putBack();
         return result;
     }
     result.removed = QFile::remove(installing);

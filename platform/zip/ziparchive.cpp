@@ -260,6 +260,50 @@ int extractAll(const QString& archivePath, const QString& folder, const Progress
     return written;
 }
 
+std::vector<FileData> readAll(const QString& archivePath, const Limits& limits, const EntryCheck& check,
+                              const Progress& progress) {
+    ZipPtr z = openArchive(archivePath, ZIP_RDONLY);
+    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    if (count >= 0 && static_cast<std::uint64_t>(count) > limits.maxEntries)
+        throw Error(QStringLiteral("L'archivio %1 contiene %2 voci, più delle %3 ammesse.")
+                        .arg(archivePath)
+                        .arg(count)
+                        .arg(limits.maxEntries));
+    const std::vector<Entry> entries = readEntries(z.get(), archivePath);
+    auto refuse = [&](const Entry& e, const QString& why) {
+        return Error(
+            QStringLiteral("L'archivio %1 è stato rifiutato: la voce \"%2\" %3.").arg(archivePath, e.name, why));
+    };
+    std::uint64_t total = 0;
+    for (const Entry& e : entries) {
+        if (e.encrypted)
+            throw refuse(e, QStringLiteral("è cifrata"));
+        if (check) {
+            const QString why = check(e);
+            if (!why.isEmpty())
+                throw refuse(e, why);
+        }
+        if (e.size > limits.maxEntrySize)
+            throw refuse(
+                e, QStringLiteral("è troppo grande (%1 byte, al massimo %2)").arg(e.size).arg(limits.maxEntrySize));
+        total += e.size;
+        if (total > limits.maxTotalSize)
+            throw refuse(e, QStringLiteral("porta il contenuto oltre i %1 byte ammessi").arg(limits.maxTotalSize));
+    }
+    std::vector<FileData> files;
+    files.reserve(entries.size());
+    const int n = static_cast<int>(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        FileData f{entries[i], {}};
+        if (f.entry.kind == EntryKind::File)
+            f.data = readEntry(z.get(), i, f.entry.size, f.entry.name, archivePath);
+        files.push_back(std::move(f));
+        if (progress)
+            progress(static_cast<int>(i) + 1, n);
+    }
+    return files;
+}
+
 int addFiles(const QString& archivePath, const QString& folder, const QStringList& masks) {
     const QDir dir(files::resolvePath(folder));
     const QStringList names = dir.entryList(masks, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);

@@ -49,6 +49,28 @@ using Progress = std::function<void(int done, int total)>;
 // and when a file cannot be written (the files written before it stay).
 int extractAll(const QString& archivePath, const QString& folder, const Progress& progress = {});
 
+// What readAll accepts at most.
+struct Limits {
+    std::size_t maxEntries = 0;
+    std::uint64_t maxEntrySize = 0; // each file, declared and read
+    std::uint64_t maxTotalSize = 0; // every file together
+};
+
+struct FileData {
+    Entry entry;
+    QByteArray data; // empty for anything but a file
+};
+
+// Why an entry is refused; an empty text accepts it.
+using EntryCheck = std::function<QString(const Entry&)>;
+
+// Reads every entry of `archivePath` into memory and writes nothing. Before any content is
+// read, the number of entries, each entry (through `check`) and the declared sizes are
+// checked; then each file is read, with no more bytes than it declares, and its CRC checked.
+// Throws Error naming the archive, the entry and the reason for the first fault.
+std::vector<FileData> readAll(const QString& archivePath, const Limits& limits, const EntryCheck& check = {},
+                              const Progress& progress = {});
+
 // Adds to `archivePath` (created when missing) the files directly inside `folder` whose
 // names match one of `masks` ("*.frf"; without regard to case), under their bare names,
 // replacing entries of the same name. Returns the number of files added. Throws Error.

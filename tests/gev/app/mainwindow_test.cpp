@@ -3,6 +3,7 @@
 // catalogue hand-over, the closing question and the print package found at start-up.
 
 #include "appfixture.h"
+#include "indexpackets.h"
 #include "makezip.h"
 
 #include "gev/app/dmgevActivations.h"
@@ -455,6 +456,12 @@ TEST_F(MainWindow, ClosingAsksAndClosesTheWindowsFirst) {
 // ---------------------------------------------------------------------------------------
 // The print package found at start-up
 
+// A print index the install routine accepts.
+QByteArray kNewIndex() {
+    static const QByteArray index = indextest::printIndex({{1, "Pagella.frf", 1, 1}});
+    return index;
+}
+
 struct PackageCase {
     const char* title;
     std::vector<ziptest::Item> items;
@@ -477,7 +484,7 @@ TEST_P(PrintPackage, IsUnpackedIntoTheCatalogueAtCreation) {
     EXPECT_EQ(QFileInfo::exists(package), !c.extracted);
     QFile index(catalogue + QStringLiteral("stampe.cds"));
     ASSERT_TRUE(index.open(QIODevice::ReadOnly));
-    EXPECT_EQ(index.readAll(), c.extracted ? QByteArray("nuovo indice") : QByteArray("vecchio indice"));
+    EXPECT_EQ(index.readAll(), c.extracted ? kNewIndex() : QByteArray("vecchio indice"));
     EXPECT_EQ(QFileInfo::exists(catalogue + QStringLiteral("Pagella.frf")), c.extracted);
     ASSERT_EQ(responder.messages.size(), c.warned ? 1 : 0);
     if (c.warned) {
@@ -489,15 +496,17 @@ TEST_P(PrintPackage, IsUnpackedIntoTheCatalogueAtCreation) {
 INSTANTIATE_TEST_SUITE_P(
     Packages, PrintPackage,
     testing::Values(
-        PackageCase{"good", {{"stampe.cds", "nuovo indice"}, {"Pagella.frf", "<modello/>"}}, true, false},
+        PackageCase{"good", {{"stampe.cds", kNewIndex()}, {"Pagella.frf", "<modello/>"}}, true, false},
         PackageCase{
-            "climbing", {{"stampe.cds", "nuovo indice"}, {"Pagella.frf", "x"}, {"../../BIN/gev", "x"}}, false, true},
-        PackageCase{"absolute", {{"stampe.cds", "nuovo indice"}, {"Pagella.frf", "x"}, {"/etc/x", "x"}}, false, true},
+            "climbing", {{"stampe.cds", kNewIndex()}, {"Pagella.frf", "x"}, {"../../BIN/gev", "x"}}, false, true},
+        PackageCase{"absolute", {{"stampe.cds", kNewIndex()}, {"Pagella.frf", "x"}, {"/etc/x", "x"}}, false, true},
         PackageCase{"link",
-                    {{"stampe.cds", "nuovo indice"}, {"Pagella.frf", "x"}, {"l", "/etc", ziptest::Item::Link}},
+                    {{"stampe.cds", kNewIndex()}, {"Pagella.frf", "x"}, {"l", "/etc", ziptest::Item::Link}},
                     false,
                     true},
-        PackageCase{"onlyAFolder", {{"cartella/", {}, ziptest::Item::Folder}}, false, false}),
+        PackageCase{"indexNotAPacket", {{"stampe.cds", "nuovo indice"}, {"Pagella.frf", "x"}}, false, true},
+        PackageCase{"script", {{"Pagella.frf", "x"}, {"run.sh", "x"}}, false, true},
+        PackageCase{"onlyAFolder", {{"cartella/", {}, ziptest::Item::Folder}}, false, true}),
     [](const testing::TestParamInfo<PackageCase>& p) { return std::string(p.param.title); });
 
 // The package file cannot be deleted or renamed (immutable) for the test's lifetime.
