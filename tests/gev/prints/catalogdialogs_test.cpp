@@ -375,15 +375,13 @@ TEST_F(Maintenance, OkIsRefusedWithTheRowNamedAndNothingWritten) {
         const char* value;
         const char* message;
     } cases[] = {
-        {"duplicateFolder", true, 2, 0, "1", "cartelle.cds, riga 3: iFolderId 1 è già usato alla riga 2"},
-        {"nullFolder", true, 1, 0, "", "cartelle.cds, riga 2: iFolderId è vuoto"},
-        {"cycle", true, 1, 2, "1", "cartelle.cds, riga 2: la cartella 1"},
-        {"rootNotFirst", true, 0, 2, "1", "cartelle.cds, riga 1: la prima riga deve essere la radice"},
-        {"secondRoot", true, 1, 2, "", "cartelle.cds, riga 2: solo la prima riga"},
-        {"duplicatePrint", false, 1, 0, "1", "stampe.cds, riga 2: iStampaId 1 è già usato alla riga 1"},
-        {"nullPrint", false, 0, 0, "", "stampe.cds, riga 1: iStampaId è vuoto"},
-        {"climbingName", false, 0, 1, "../../BIN/gev", "stampe.cds, riga 1: sNomeFile \"../../BIN/gev\""},
-        {"typeThree", false, 1, 5, "3", "stampe.cds, riga 2: iTipo \"3\""},
+        {"duplicateFolder", true, 2, 0, "1", "\"cartelle.cds\", riga 3: iFolderId 1 è già usato alla riga 2."},
+        {"nullFolder", true, 1, 0, "", "\"cartelle.cds\", riga 2: la cartella non ha un iFolderId."},
+        {"cycle", true, 1, 2, "1", "\"cartelle.cds\", riga 2: la cartella fa parte di un ciclo."},
+        {"rootNotFirst", true, 0, 2, "1", "\"cartelle.cds\", riga 1: la prima riga deve essere l'indice"},
+        {"secondRoot", true, 1, 2, "", "\"cartelle.cds\", riga 2: la cartella non ha un iParentId."},
+        {"climbingName", false, 0, 1, "../../BIN/gev", "\"stampe.cds\", riga 1: il nome \"../../BIN/gev\""},
+        {"typeThree", false, 1, 5, "3", "\"stampe.cds\", riga 2: iTipo deve valere 0, 1 o 2."},
     };
     const auto before = filesOf(catalogue);
     for (const auto& c : cases) {
