@@ -1,5 +1,5 @@
 // Lays out a Markdown text as an A4 PDF (with page numbers) and as an HTML page:
-//   make_manual TEXT.md OUT.pdf OUT.html
+//   make_manual TEXT.md OUT.pdf OUT.html [TITLE]
 
 #include <QFile>
 #include <QGuiApplication>
@@ -23,13 +23,14 @@ int fail(const QString& why) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 4) {
-        QTextStream(stderr) << "uso: make_manual TESTO.md MANUALE.pdf GUIDA.html\n";
+    if (argc != 4 && argc != 5) {
+        QTextStream(stderr) << "uso: make_manual TESTO.md MANUALE.pdf GUIDA.html [TITOLO]\n";
         return 2;
     }
     const QString source = QString::fromLocal8Bit(argv[1]);
     const QString pdfPath = QString::fromLocal8Bit(argv[2]);
     const QString htmlPath = QString::fromLocal8Bit(argv[3]);
+    const QString title = argc == 5 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("Mirello Scrutinio - Manuale");
 
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
     }
 
     QPdfWriter pdf(pdfPath);
-    pdf.setTitle(QStringLiteral("Mirello Scrutinio - Manuale"));
+    pdf.setTitle(title);
     pdf.setCreator(QStringLiteral("Mirello Scrutinio"));
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
                                   QPageLayout::Millimeter));

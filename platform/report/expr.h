@@ -82,4 +82,15 @@ void collectNodes(const Node& node, Node::Kind kind, std::vector<const Node*>& o
 // The built-in functions: names upper case, argument counts.
 bool isBuiltinFunction(const QString& upperName, int argc, QString* why);
 
+// A name a template may use with its Italian description: for functions "NAME(<Arg>)/What
+// it gives.", as the host functions describe themselves.
+struct NameHelp {
+    QString name;
+    QString description;
+};
+// IF, the totals and the built-in functions.
+QList<NameHelp> builtinFunctionHelp();
+// The report's own variables (PAGE, LINE, ...).
+QList<NameHelp> builtinVariableHelp();
+
 } // namespace rpt

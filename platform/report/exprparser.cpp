@@ -18,14 +18,52 @@ struct BuiltinSpec {
     const char* name;
     int minArgs;
     int maxArgs;
+    const char* help; // what the editor's dictionary shows: the call, "/", what it gives
 };
 
 // Functions every template may call; the aggregates are handled apart.
 constexpr BuiltinSpec kBuiltins[] = {
-    {"UPPER", 1, 1}, {"LOWER", 1, 1},  {"TRIM", 1, 1},      {"LENGTH", 1, 1},     {"COPY", 2, 3},
-    {"POS", 2, 2},   {"STR", 1, 1},    {"FORMATNUM", 2, 2}, {"FORMATDATE", 2, 2}, {"ROUND", 1, 2},
-    {"TRUNC", 1, 1}, {"ABS", 1, 1},    {"ISNULL", 1, 1},    {"COALESCE", 2, 2},   {"TOTALLINES", 1, 1},
-    {"VAL", 1, 1},   {"LOOKUP", 4, 4}, {"DATE", 3, 3},      {"MONTHNAME", 1, 1},
+    {"UPPER", 1, 1, "UPPER(<Testo>)/Il testo in maiuscolo."},
+    {"LOWER", 1, 1, "LOWER(<Testo>)/Il testo in minuscolo."},
+    {"TRIM", 1, 1, "TRIM(<Testo>)/Il testo senza spazi all'inizio e alla fine."},
+    {"LENGTH", 1, 1, "LENGTH(<Testo>)/Il numero di caratteri del testo."},
+    {"COPY", 2, 3, "COPY(<Testo>, <Da>, <Quanti>)/Una parte del testo, dal carattere <Da> (il primo è 1)."},
+    {"POS", 2, 2, "POS(<Cerca>, <Testo>)/La posizione di <Cerca> nel testo (0 se manca)."},
+    {"STR", 1, 1, "STR(<Valore>)/Il valore come testo."},
+    {"FORMATNUM", 2, 2, "FORMATNUM(<Numero>, <Decimali>)/Il numero con la virgola e i decimali chiesti."},
+    {"FORMATDATE", 2, 2,
+     "FORMATDATE(<Data>, <Formato>)/La data scritta secondo il formato, per esempio 'd MMMM yyyy'."},
+    {"ROUND", 1, 2, "ROUND(<Numero>, <Decimali>)/Il numero arrotondato (le metà per eccesso)."},
+    {"TRUNC", 1, 1, "TRUNC(<Numero>)/La parte intera del numero."},
+    {"ABS", 1, 1, "ABS(<Numero>)/Il valore assoluto."},
+    {"ISNULL", 1, 1, "ISNULL(<Valore>)/Vero se il valore manca o è un testo vuoto."},
+    {"COALESCE", 2, 2, "COALESCE(<Valore>, <Altrimenti>)/Il valore, o <Altrimenti> quando manca."},
+    {"TOTALLINES", 1, 1, "TOTALLINES('<Sezione>')/Le righe stampate dalla sezione di dati (modelli a due passate)."},
+    {"VAL", 1, 1, "VAL(<Testo>)/Il numero scritto nel testo."},
+    {"LOOKUP", 4, 4,
+     "LOOKUP('<Archivio>', '<Campo chiave>', <Valore>, '<Campo>')/Il <Campo> della prima riga dell'archivio "
+     "il cui campo chiave vale <Valore>."},
+    {"DATE", 3, 3, "DATE(<Anno>, <Mese>, <Giorno>)/La data di quel giorno."},
+    {"MONTHNAME", 1, 1, "MONTHNAME(<Data o mese>)/Il nome italiano del mese."},
+};
+
+// The words of an expression that are not data: conditions, totals and the report's own values.
+constexpr const char* kOtherHelp[] = {
+    "IF(<Condizione>, <Se vero>, <Se falso>)/Il secondo o il terzo valore secondo la condizione.",
+    "SUM(<Valore>, '<Sezione>')/La somma del valore sulle righe della sezione di dati.",
+    "COUNT('<Sezione>')/Il numero di righe della sezione di dati.",
+    "AVG(<Valore>, '<Sezione>')/La media del valore sulle righe della sezione di dati.",
+    "MIN(<Valore>, '<Sezione>')/Il valore più piccolo sulle righe della sezione di dati.",
+    "MAX(<Valore>, '<Sezione>')/Il valore più grande sulle righe della sezione di dati.",
+};
+
+constexpr const char* kVariableHelp[][2] = {
+    {"PAGE", "Il numero della pagina."},
+    {"TOTALPAGES", "Il numero delle pagine del documento."},
+    {"LINE", "Il numero della riga nella sezione di dati che si sta stampando."},
+    {"DATE", "La data di stampa."},
+    {"TIME", "L'ora di stampa (ore:minuti)."},
+    {"FINALPASS", "Vero nell'ultima passata di un modello a due passate."},
 };
 
 class Lexer {
@@ -569,6 +607,24 @@ void collectNodes(const Node& node, Node::Kind kind, std::vector<const Node*>& o
         out.push_back(&node);
     for (const auto& a : node.args)
         collectNodes(*a, kind, out);
+}
+
+QList<NameHelp> builtinFunctionHelp() {
+    QList<NameHelp> out;
+    for (const char* text : kOtherHelp) {
+        const QString t = QString::fromUtf8(text);
+        out.append({t.section(QLatin1Char('('), 0, 0), t});
+    }
+    for (const auto& b : kBuiltins)
+        out.append({QString::fromLatin1(b.name), QString::fromUtf8(b.help)});
+    return out;
+}
+
+QList<NameHelp> builtinVariableHelp() {
+    QList<NameHelp> out;
+    for (const auto& v : kVariableHelp)
+        out.append({QString::fromLatin1(v[0]), QString::fromUtf8(v[1])});
+    return out;
 }
 
 } // namespace rpt

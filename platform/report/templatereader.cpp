@@ -23,6 +23,55 @@ constexpr qint64 kMaxTemplateBytes = qint64(16) * 1024 * 1024;
 // Levels of <data> inside <data>: far beyond any print, well within the stack.
 constexpr int kMaxDataNesting = 32;
 
+// The XML reader's complaint in Italian. Qt words it in English unless the program installed
+// Qt's Italian translation; then the text is already Italian and is kept as it is.
+QString italianXmlError(const QXmlStreamReader& xml) {
+    const QString text = xml.errorString();
+    static const struct {
+        const char* pattern;
+        const char* italian;
+    } kMessages[] = {
+        {"^Opening and ending tag mismatch\\.$", "il tag di chiusura non corrisponde a quello di apertura"},
+        {"^Attribute '(.*)' redefined\\.$", "attributo '%1' ripetuto"},
+        {"^Premature end of document\\.$", "il testo finisce prima che ogni elemento sia chiuso"},
+        {"^Expected ';', but got '.*'\\.$", "'&' da solo non è ammesso: nel testo si scrive &amp; per &"},
+        {"^Expected (.*), but got '(.*)'\\.$", "atteso %1, trovato '%2'"},
+        {"^Unexpected '(.*)'\\.$", "'%1' inatteso (nel testo si scrive &lt; per < e &amp; per &)"},
+        {"^Entity '(.*)' not declared\\.$", "entità '%1' sconosciuta (nel testo si scrive &amp; per &)"},
+        {"^Extra content at end of document\\.$", "contenuto dopo la fine del modello"},
+        {"^Expected character data\\.$", "atteso del testo, trovato un elemento"},
+        {"^Sequence '\\]\\]>' not allowed in content\\.$", "la sequenza ']]>' non è ammessa nel testo"},
+        {"^Invalid character reference\\.$", "riferimento a un carattere non valido"},
+        {"^Invalid XML character\\.$", "carattere non ammesso"},
+        {"^Invalid XML name\\.$", "nome non valido"},
+        {"^Invalid entity value\\.$", "entità non valida"},
+        {"^XML declaration not at start of document\\.$",
+         "la dichiarazione <?xml ...?> deve stare all'inizio del file"},
+        {"^Encountered incorrectly encoded content\\.$", "caratteri non codificati in UTF-8"},
+        {"^Namespace prefix '(.*)' not declared$", "prefisso '%1' non dichiarato"},
+        {"^Start tag expected\\.$", "atteso un elemento"},
+        {"^Invalid document\\.$", "il file non è un documento XML"},
+        {"^Recursive entity detected\\.$", "entità ricorsiva"},
+        {"^Reference to (?:unparsed|external) entity '(.*)'.*$", "entità '%1' non ammessa"},
+    };
+    for (const auto& m : kMessages) {
+        const QRegularExpression re(QString::fromUtf8(m.pattern));
+        const QRegularExpressionMatch match = re.match(text);
+        if (!match.hasMatch())
+            continue;
+        QStringList parts = match.capturedTexts().mid(1);
+        for (QString& part : parts)
+            part.replace(QStringLiteral(", or "), QStringLiteral(" o "))
+                .replace(QStringLiteral(" or "), QStringLiteral(" o "));
+        const QString out = QString::fromUtf8(m.italian);
+        return parts.size() == 2 ? out.arg(parts[0], parts[1]) : parts.size() == 1 ? out.arg(parts[0]) : out;
+    }
+    // Qt's own words, Italian when the program installed its translation.
+    if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+        return QString::fromUtf8("il testo finisce prima che ogni elemento sia chiuso");
+    return text;
+}
+
 class Reader {
 public:
     Reader(const QByteArray& xml, QString fileName, const FunctionRegistry* extra)
@@ -76,7 +125,7 @@ private:
         throw TemplateError(m_file, line < 0 ? int(m_xml.lineNumber()) : line, reason);
     }
 
-    QString xmlError() const { return QStringLiteral("XML non valido: %1").arg(m_xml.errorString()); }
+    QString xmlError() const { return QStringLiteral("XML non valido: %1").arg(italianXmlError(m_xml)); }
 
     int line() const { return int(m_xml.lineNumber()); }
 

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPageLayout>
 #include <QPageRanges>
 #include <QPainter>
@@ -33,7 +34,9 @@ constexpr double kMaxZoom = 4.0;
 // Paints the current page at the preview's zoom, with the box found last highlighted.
 class PageView : public QWidget {
 public:
-    explicit PageView(ReportPreview* preview) : QWidget(preview), m_preview(preview) {}
+    explicit PageView(ReportPreview* preview) : QWidget(preview), m_preview(preview) {
+        setObjectName(QStringLiteral("pageView"));
+    }
 
     void setImage(QImage image) {
         m_image = std::move(image);
@@ -45,6 +48,15 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.drawImage(QPoint(0, 0), m_image);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton || m_preview->pageCount() == 0)
+            return QWidget::mousePressEvent(event);
+        const double dpm = kScreenDpi * m_preview->zoom() / 25.4;
+        const int page = m_preview->currentPage();
+        const QPointF mm = event->position() / dpm;
+        emit m_preview->boxClicked(page, m_preview->boxAt(page, mm));
     }
 
 private:
@@ -145,6 +157,28 @@ void ReportPreview::fitWidth() {
         return;
     const double pagePx = m_doc.pages[size_t(m_page)].width / 25.4 * kScreenDpi;
     setZoom((m_scroll->viewport()->width() - 20) / pagePx);
+}
+
+int ReportPreview::boxAt(int page, QPointF mm) const {
+    if (page < 0 || page >= pageCount())
+        return -1;
+    const std::vector<Box>& boxes = m_doc.pages[size_t(page)].boxes;
+    int best = -1;
+    double bestArea = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        QRectF r = boxes[i].rect.normalized();
+        // A line is a thin target: give it a millimetre on each side.
+        if (boxes[i].kind == Box::Kind::Line)
+            r.adjust(-1, -1, 1, 1);
+        if (!r.contains(mm))
+            continue;
+        const double area = r.width() * r.height();
+        if (best < 0 || area < bestArea) {
+            best = int(i);
+            bestArea = area;
+        }
+    }
+    return best;
 }
 
 QImage ReportPreview::renderPage(int page, double zoom) const {

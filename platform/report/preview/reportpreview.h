@@ -3,6 +3,7 @@
 #include "platform/report/document.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QWidget>
 
 class QAction;
@@ -54,6 +55,10 @@ public:
     // Writes the document in the format the file name asks for.
     bool exportTo(const QString& fileName);
 
+    // The box of `page` under `mm` (millimetres from the page's corner): the smallest one
+    // holding the point, so a text wins over the frame or shading around it; -1 for none.
+    int boxAt(int page, QPointF mm) const;
+
     // The page as the preview draws it, for tests and thumbnails.
     QImage renderPage(int page, double zoom) const;
 
@@ -62,6 +67,8 @@ public:
 
 signals:
     void pageChanged(int page);
+    // A click on the page: the box under the mouse (see boxAt), -1 for none.
+    void boxClicked(int page, int box);
 
 private:
     void updateView();

@@ -23,7 +23,22 @@ struct Bad {
 };
 
 const Bad kBad[] = {
-    {"not xml", "<report>\n<band height=\"5\">\n</report>", 3, "XML non valido"},
+    {"not xml", "<report>\n<band height=\"5\">\n</report>", 3,
+     "XML non valido: il tag di chiusura non corrisponde a quello di apertura"},
+    {"unclosed element", "<report>\n<band height=\"5\">\n", 3,
+     "XML non valido: il testo finisce prima che ogni elemento sia chiuso"},
+    {"repeated attribute", "<report>\n<band height=\"5\" height=\"6\"/>\n</report>", 2,
+     "XML non valido: attributo 'height' ripetuto"},
+    {"unquoted attribute", "<report>\n<band height=5/>\n</report>", 2,
+     "XML non valido: atteso ''' o '\"', trovato '[0-9]'"},
+    {"bare ampersand", "<report>\n<band height=\"5\"><text width=\"9\" height=\"5\">A &B</text></band>\n</report>", 2,
+     "XML non valido: '&' da solo non è ammesso: nel testo si scrive &amp; per &"},
+    {"unknown entity", "<report>\n<band height=\"5\"><text width=\"9\" height=\"5\">A &B;</text></band>\n</report>", 2,
+     "XML non valido: entità 'B' sconosciuta"},
+    {"less-than in attribute", "<report>\n<band height=\"5\" print-when=\"1 < 2\"/>\n</report>", 2,
+     "XML non valido: '<' inatteso (nel testo si scrive &lt; per <"},
+    {"element in a text", "<report>\n<band height=\"5\"><text width=\"9\" height=\"5\">A <b/></text></band>\n</report>",
+     2, "XML non valido: atteso del testo, trovato un elemento"},
     {"wrong root", "<stampa/>", 1, "l'elemento principale dev'essere <report>"},
     {"unknown element", "<report>\n<dataset name=\"a\"/>\n<bando height=\"5\"/>\n</report>", 3,
      "elemento <bando> sconosciuto o fuori posto"},
