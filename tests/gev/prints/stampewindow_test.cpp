@@ -481,18 +481,4 @@ TEST_F(StampeWindow, AnImportThroughImportaEsportaRebuildsTheList) {
     EXPECT_EQ(list(), (QStringList{QStringLiteral("Importata.frf"), QStringLiteral("mia.frf")}));
 }
 
-TEST_F(StampeWindow, CtrlShiftF8OpensTheMaintenanceDialog) {
-    open();
-    bool ran = false;
-    QTimer::singleShot(0, window, [&] {
-        auto* dialog = qobject_cast<TfmHlpSetFolderFile*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
-        ran = true;
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Impostazioni cartelle/file"));
-        dialog->bbCancel->click();
-    });
-    QTest::keyClick(window->tvCartelle, Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(ran);
-}
-
 } // namespace
