@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<prints::PackageFile> files;
     try {
-        files = prints::ReadPackage(path);
+        files = prints::ReadPackage(path, dir.path());
     } catch (const prints::InstallError&) {
         return 0;
     }

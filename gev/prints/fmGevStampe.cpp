@@ -1,5 +1,8 @@
 #include "gev/prints/fmGevStampe.h"
 
+#include "gev/prints/fmHlpImpExp.h"
+#include "gev/prints/fmHlpSetFolderFile.h"
+
 #include "framework/forms/KrMessages.h"
 #include "framework/forms/KrWaitCursor.h"
 #include "framework/report/fmKrAnteprima.h"
@@ -318,11 +321,11 @@ void TfmGevStampe::deletePrint() {
 }
 
 void TfmGevStampe::importExport() {
-    GevImportExport(this, m_folder);
-    Rebuild();
+    if (GevImportExport(this, m_folder))
+        Rebuild();
 }
 
 void TfmGevStampe::maintenance() {
-    GevCatalogueMaintenance(this, m_folder, m_folderListFile, m_printListFile);
-    Rebuild();
+    if (GevCatalogueMaintenance(this, m_folder, m_folderListFile, m_printListFile))
+        Rebuild();
 }

@@ -1,7 +1,7 @@
 #include "gev/prints/fmHlpSetFolderFile.h"
 
-#include "gev/prints/indexcheck.h"
 #include "gev/prints/indextablemodel.h"
+#include "gev/prints/printcatalogue.h"
 #include "gev/prints/templatename.h"
 
 #include "framework/forms/KrMessages.h"
@@ -109,8 +109,13 @@ bool TfmHlpSetFolderFile::LoadFiles() {
         const QString& name;
         prints::IndexTableModel* model;
         QStringList fields;
-    } files[] = {{m_folderFile, m_folders, prints::FolderIndexFields()},
-                 {m_printFile, m_prints, prints::PrintIndexFields()}};
+    } files[] = {{m_folderFile,
+                  m_folders,
+                  {QStringLiteral("iFolderId"), QStringLiteral("sFolderDesc"), QStringLiteral("iParentId")}},
+                 {m_printFile,
+                  m_prints,
+                  {QStringLiteral("iStampaId"), QStringLiteral("sNomeFile"), QStringLiteral("sTitolo"),
+                   QStringLiteral("iFolderId"), QStringLiteral("sDescrizione"), QStringLiteral("iTipo")}}};
     for (const auto& f : files) {
         const std::optional<QString> path = prints::PathInFolder(m_catalogue, f.name, prints::IndexExtensions());
         try {
@@ -177,19 +182,16 @@ void TfmHlpSetFolderFile::accept() {
     try {
         dpk::Table folders = m_folders->ToTable();
         dpk::Table printIndex = m_prints->ToTable();
-        std::optional<prints::IndexFault> fault = prints::CheckFolderIndex(folders, m_folderFile);
-        QTableView* at = grdCartelle;
-        if (!fault) {
-            fault = prints::CheckPrintIndex(printIndex, m_printFile);
-            at = grdFile;
-        }
+        const std::optional<prints::IndexFault> fault =
+            prints::ValidateIndexPair(folders, printIndex, m_folderFile, m_printFile);
         if (fault) {
+            QTableView* at = fault->fileName == m_folderFile ? grdCartelle : grdFile;
             if (fault->row > 0) {
                 if (at == grdFile)
                     m_shown->SetFolder(std::nullopt);
                 at->setCurrentIndex(at->model()->index(fault->row - 1, 0));
             }
-            KrMsgDlg(QStringLiteral("Le impostazioni non sono state salvate.\r\r%1").arg(fault->message()), kmErrore);
+            KrMsgDlg(QStringLiteral("Le impostazioni non sono state salvate.\r\r%1").arg(fault->message), kmErrore);
             return;
         }
         files::writeFilesTogether({{*folderPath, folders.saveToBytes(dpk::FileForm::Binary)},

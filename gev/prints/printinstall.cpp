@@ -1,6 +1,6 @@
 #include "gev/prints/printinstall.h"
 
-#include "gev/prints/indexcheck.h"
+#include "gev/prints/printcatalogue.h"
 #include "gev/prints/templatename.h"
 #include "platform/datapacket/error.h"
 #include "platform/datapacket/table.h"
@@ -103,7 +103,8 @@ void pruneBackups(const QString& catalogue) {
 
 } // namespace
 
-std::vector<PackageFile> ReadPackage(const QString& package, const archive::Progress& progress) {
+std::vector<PackageFile> ReadPackage(const QString& package, const QString& catalogue,
+                                     const archive::Progress& progress) {
     QSet<QString> seen;
     const archive::EntryCheck check = [&](const archive::Entry& e) -> QString {
         switch (e.kind) {
@@ -130,6 +131,10 @@ std::vector<PackageFile> ReadPackage(const QString& package, const archive::Prog
 
     std::vector<PackageFile> files;
     files.reserve(entries.size());
+    // The index pair as it will be: the package's files, else the catalogue's.
+    std::optional<dpk::Table> folders;
+    std::optional<dpk::Table> printIndex;
+    bool indexInPackage = false;
     for (archive::FileData& f : entries) {
         const QString& name = f.entry.name;
         if (IsBareName(name, IndexExtensions())) {
@@ -140,16 +145,41 @@ std::vector<PackageFile> ReadPackage(const QString& package, const archive::Prog
                 throw InstallError(
                     refusal(package, name, QStringLiteral("non è un pacchetto dati leggibile (%1)").arg(e.message())));
             }
-            std::optional<IndexFault> fault;
-            if (name.compare(QLatin1String(kFolderIndexName), Qt::CaseInsensitive) == 0)
-                fault = CheckFolderIndex(table, name);
-            else if (name.compare(QLatin1String(kPrintIndexName), Qt::CaseInsensitive) == 0)
-                fault = CheckPrintIndex(table, name);
-            if (fault)
-                throw InstallError(
-                    refusal(package, name, QStringLiteral("non è un indice valido: %1").arg(fault->message())));
+            if (name.compare(FolderListFileName(), Qt::CaseInsensitive) == 0) {
+                folders = std::move(table);
+                indexInPackage = true;
+            } else if (name.compare(PrintListFileName(), Qt::CaseInsensitive) == 0) {
+                printIndex = std::move(table);
+                indexInPackage = true;
+            }
         }
         files.push_back(PackageFile{name, std::move(f.data)});
+    }
+    if (indexInPackage) {
+        auto current = [&](std::optional<dpk::Table>& table, const QString& name) {
+            if (table)
+                return;
+            const std::optional<QString> path = PathInFolder(catalogue, name, IndexExtensions());
+            if (!path || !QFileInfo(*path).isFile())
+                throw InstallError(refusal(package,
+                                           name == FolderListFileName() ? PrintListFileName() : FolderListFileName(),
+                                           QStringLiteral("non si può usare senza %1, che manca anche nella cartella "
+                                                          "delle stampe")
+                                               .arg(name)));
+            table.emplace();
+            try {
+                table->loadFromFile(*path);
+            } catch (const dpk::Error& e) {
+                throw InstallError(
+                    refusal(package, name == FolderListFileName() ? PrintListFileName() : FolderListFileName(),
+                            QStringLiteral("non si può usare con l'indice attuale: %1").arg(e.message())));
+            }
+        };
+        current(folders, FolderListFileName());
+        current(printIndex, PrintListFileName());
+        if (const std::optional<IndexFault> fault = ValidateIndexPair(*folders, *printIndex))
+            throw InstallError(
+                refusal(package, fault->fileName, QStringLiteral("non è un indice valido: %1").arg(fault->message)));
     }
     return files;
 }
@@ -165,7 +195,7 @@ InstallResult InstallPackage(const QString& package, const QString& catalogueFol
     std::vector<PackageFile> files;
     int total = 0;
     int done = 0;
-    files = ReadPackage(package, [&](int d, int t) {
+    files = ReadPackage(package, catalogue, [&](int d, int t) {
         total = 2 * t;
         done = d;
         if (progress)

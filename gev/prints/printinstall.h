@@ -44,8 +44,10 @@ struct PackageFile {
 // each a file (no folder, link or other kind) with a bare ".frf" or ".cds" name, no two
 // names that differ only in case, kMaxPackageFileSize each and kMaxPackageSize in all
 // (declared and read), every CRC right, every ".cds" a data packet, and the folder and print
-// indexes passing their checks. Throws InstallError.
-std::vector<PackageFile> ReadPackage(const QString& package, const archive::Progress& progress = {});
+// indexes (the package's, the other one from `catalogue` when it brings only one) passing
+// prints::ValidateIndexPair. Throws InstallError.
+std::vector<PackageFile> ReadPackage(const QString& package, const QString& catalogue,
+                                     const archive::Progress& progress = {});
 
 struct TemplateProblem {
     QString name;

@@ -496,7 +496,11 @@ TEST_P(PrintPackage, IsUnpackedIntoTheCatalogueAtCreation) {
 INSTANTIATE_TEST_SUITE_P(
     Packages, PrintPackage,
     testing::Values(
-        PackageCase{"good", {{"stampe.cds", kNewIndex()}, {"Pagella.frf", "<modello/>"}}, true, false},
+        PackageCase{
+            "good",
+            {{"cartelle.cds", indextest::goodFolders()}, {"stampe.cds", kNewIndex()}, {"Pagella.frf", "<modello/>"}},
+            true,
+            false},
         PackageCase{
             "climbing", {{"stampe.cds", kNewIndex()}, {"Pagella.frf", "x"}, {"../../BIN/gev", "x"}}, false, true},
         PackageCase{"absolute", {{"stampe.cds", kNewIndex()}, {"Pagella.frf", "x"}, {"/etc/x", "x"}}, false, true},

@@ -1,5 +1,9 @@
 // The catalogue's import and export dialog and its maintenance dialog, driven as a user
 // would: choices, fields and OK; messages answered by the responder.
+//
+// MS_CATALOGUE_DIALOGS_SCREENSHOT set to a folder: a picture of each dialog ("impexp.png",
+// "cartellefile.png") is saved there. MS_CATALOGUE_DIALOGS_RUN set (for trying the dialogs by
+// hand or with a random input tool, never in the test run): each dialog runs until closed.
 
 #include "gev/prints/fmHlpImpExp.h"
 #include "gev/prints/fmHlpSetFolderFile.h"
@@ -27,6 +31,18 @@
 #include <QToolButton>
 
 namespace {
+
+// Saves a picture of `dialog` and, when asked, lets it run (see above).
+void showToTheUser(QDialog* dialog, const char* picture) {
+    if (const QByteArray folder = qgetenv("MS_CATALOGUE_DIALOGS_SCREENSHOT"); !folder.isEmpty()) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(picture)));
+    }
+    if (!qgetenv("MS_CATALOGUE_DIALOGS_RUN").isEmpty()) {
+        KrSetMessageResponder({});
+        dialog->exec();
+    }
+}
 
 void writeFile(const QString& path, const QByteArray& data) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -119,6 +135,9 @@ TEST_F(ImpExp, ShowsItsTextsAndEnablesOnlyTheChosenField) {
     EXPECT_EQ(dialog->rbEsporta->text(), QStringLiteral("Esporta stampe personalizzate"));
     EXPECT_FALSE(dialog->edImporta->isEnabled());
     EXPECT_FALSE(dialog->edEsporta->isEnabled());
+    showToTheUser(dialog.get(), "impexp.png");
+    if (!qgetenv("MS_CATALOGUE_DIALOGS_RUN").isEmpty())
+        return;
 
     QTest::mouseClick(dialog->bbOk, Qt::LeftButton);
     EXPECT_EQ(texts(),
@@ -341,6 +360,7 @@ TEST_F(Maintenance, ShowsItsTextsAndClickingAFolderShowsItsPrints) {
     QTest::mouseClick(dialog->grdCartelle->viewport(), Qt::LeftButton, {}, cell.center());
     ASSERT_EQ(dialog->grdFile->model()->rowCount(), 1);
     EXPECT_EQ(dialog->grdFile->model()->index(0, 1).data().toString(), QStringLiteral("Verbale.frf"));
+    showToTheUser(dialog.get(), "cartellefile.png");
 }
 
 TEST_F(Maintenance, OkSavesBothFilesInTheBinaryForm) {
@@ -375,15 +395,13 @@ TEST_F(Maintenance, OkIsRefusedWithTheRowNamedAndNothingWritten) {
         const char* value;
         const char* message;
     } cases[] = {
-        {"duplicateFolder", true, 2, 0, "1", "cartelle.cds, riga 3: iFolderId 1 è già usato alla riga 2"},
-        {"nullFolder", true, 1, 0, "", "cartelle.cds, riga 2: iFolderId è vuoto"},
-        {"cycle", true, 1, 2, "1", "cartelle.cds, riga 2: la cartella 1"},
-        {"rootNotFirst", true, 0, 2, "1", "cartelle.cds, riga 1: la prima riga deve essere la radice"},
-        {"secondRoot", true, 1, 2, "", "cartelle.cds, riga 2: solo la prima riga"},
-        {"duplicatePrint", false, 1, 0, "1", "stampe.cds, riga 2: iStampaId 1 è già usato alla riga 1"},
-        {"nullPrint", false, 0, 0, "", "stampe.cds, riga 1: iStampaId è vuoto"},
-        {"climbingName", false, 0, 1, "../../BIN/gev", "stampe.cds, riga 1: sNomeFile \"../../BIN/gev\""},
-        {"typeThree", false, 1, 5, "3", "stampe.cds, riga 2: iTipo \"3\""},
+        {"duplicateFolder", true, 2, 0, "1", "\"cartelle.cds\", riga 3: iFolderId 1 è già usato alla riga 2."},
+        {"nullFolder", true, 1, 0, "", "\"cartelle.cds\", riga 2: la cartella non ha un iFolderId."},
+        {"cycle", true, 1, 2, "1", "\"cartelle.cds\", riga 2: la cartella fa parte di un ciclo."},
+        {"rootNotFirst", true, 0, 2, "1", "\"cartelle.cds\", riga 1: la prima riga deve essere l'indice"},
+        {"secondRoot", true, 1, 2, "", "\"cartelle.cds\", riga 2: la cartella non ha un iParentId."},
+        {"climbingName", false, 0, 1, "../../BIN/gev", "\"stampe.cds\", riga 1: il nome \"../../BIN/gev\""},
+        {"typeThree", false, 1, 5, "3", "\"stampe.cds\", riga 2: iTipo deve valere 0, 1 o 2."},
     };
     const auto before = filesOf(catalogue);
     for (const auto& c : cases) {

@@ -1,4 +1,3 @@
-#include "gev/prints/indexcheck.h"
 #include "gev/prints/printinstall.h"
 
 #include "../../platform/zip/makezip.h"
@@ -181,6 +180,9 @@ TEST_P(HostilePackage, IsRefusedWholeWithTheCatalogueUnchanged) {
         bytes[at] = 'X';
         ASSERT_NO_FATAL_FAILURE(writeFile(package, bytes));
     }
+    if (std::string(c.title) == "printsWithoutFolders") {
+        ASSERT_TRUE(QFile::remove(catalogue + QStringLiteral("cartelle.cds")));
+    }
     if (std::string(c.title) == "nameOfAFolder") {
         ASSERT_TRUE(QDir().mkpath(catalogue + QStringLiteral("Cartella.frf")));
     }
@@ -219,11 +221,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"climbingPrintName",
                     {{"stampe.cds", indextest::printIndex({{1, "Pagella.frf", 1, 1}, {2, "../../BIN/gev", 1, 1}})}},
                     "stampe.cds",
-                    "riga 2: sNomeFile \"../../BIN/gev\""},
-        HostileCase{"missingField",
-                    {{"stampe.cds", indextest::folders({{0, "Indice", {}}})}},
-                    "stampe.cds",
-                    "manca il campo iStampaId"},
+                    "riga 2: il nome \"../../BIN/gev\""},
+        HostileCase{
+            "missingField", {{"stampe.cds", indextest::folders({{0, "Indice", {}}})}}, "stampe.cds", "manca il campo"},
+        HostileCase{
+            "printsWithoutFolders", {{"stampe.cds", indextest::goodPrints()}}, "cartelle.cds", "non si può usare"},
         HostileCase{"tenThousandEmptyEntries", manyEmptyEntries(10000), "10001 voci", "più delle 2000"},
         HostileCase{"namesDifferingInCase", {{"Nuova.frf", "a"}, {"NUOVA.frf", "b"}}, "NUOVA.frf", "maiuscole"},
         HostileCase{

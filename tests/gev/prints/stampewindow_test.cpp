@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -496,6 +497,34 @@ TEST_F(StampeWindow, TheCatalogueDialogsOpenAndTheTreeIsBuiltAgainAfterThem) {
     });
     QTest::mouseClick(window->sbImpExp, Qt::LeftButton);
     EXPECT_TRUE(impExp);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StampeWindow, AnImportThroughImportaEsportaRebuildsTheList) {
+    open();
+    clickFolderId(9999);
+    EXPECT_EQ(list(), QStringList{QStringLiteral("mia.frf")});
+    const QString file = dir.path() + QStringLiteral("/altrove/Importata.frf");
+    QDir().mkpath(dir.path() + QStringLiteral("/altrove"));
+    write(file, kTemplate);
+    bool ran = false;
+    QTimer::singleShot(0, window, [&] {
+        auto* dialog = qobject_cast<TfmHlpImpExp*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        ran = true;
+        dialog->rbImporta->click();
+        dialog->edImporta->setText(file);
+        QTest::mouseClick(dialog->bbOk, Qt::LeftButton);
+        if (dialog->isVisible())
+            dialog->bbCancel->click();
+    });
+    QTest::mouseClick(window->sbImpExp, Qt::LeftButton);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(responder.messages.size(), 1);
+    EXPECT_EQ(list(), (QStringList{QStringLiteral("Importata.frf"), QStringLiteral("mia.frf")}));
 }
 
 } // namespace
