@@ -4,6 +4,7 @@
 // Without FOLDER a demo class is written to a temporary folder. --typo types an unknown
 // element at the end of LINE before the screenshot.
 
+#include "framework/forms/KrApplication.h"
 #include "framework/report/KrEditorAsker.h"
 #include "framework/report/KrPreviewChooser.h"
 #include "platform/datapacket/table.h"
@@ -23,6 +24,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Prova editor"));
+    // As in the programs: Qt 6.4 crashes pasting an empty clipboard into a text box.
+    KrInstallPasteGuard(app);
     QCommandLineParser parser;
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Salva la finestra e esce."),
                                         QStringLiteral("PNG"));
