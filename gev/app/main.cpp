@@ -5,6 +5,7 @@
 #include "gev/app/fmgevWDir.h"
 #include "gev/board/dmdunActivations.h"
 #include "gev/minutes/dmgevVrbDs.h"
+#include "gev/prints/dmgevReport.h"
 
 #include "framework/commands/KrAttControls.h"
 #include "framework/forms/KrApplication.h"
@@ -99,7 +100,9 @@ int main(int argc, char** argv) {
         TdmgevActivations activations;
         KrRegisterFormClass(QStringLiteral("TfmgevWDir"),
                             [&activations](QWidget* owner) -> QWidget* { return new TfmgevWDir(owner, &activations); });
-        // The minutes' modules around the main window, living until the program ends.
+        // The report data of the prints, then the minutes' modules around the main window, all
+        // living until the program ends.
+        MakeReportModule(&app);
         MakeMinutesModulesBeforeMain(&app);
         TfmgevMain main(&activations, parser.isSet(screenshot) ? 0 : 2);
         MakeMinutesModulesAfterMain(&app);

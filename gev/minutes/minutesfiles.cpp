@@ -68,7 +68,7 @@ std::vector<OutputFile> termFiles() {
                      {"frdDocAss", "CDSDocAss"}));
     v.push_back(file("condottauna.cds",
                      FieldList("Nome Alunno:s65, Voto Condotta:s100, Motivazioni:m, iValOrdinamento:i"),
-                     {"frdCondUn", "CDSCondUn"}, "iValOrdinamento;Nome Alunno"));
+                     {"frdCondUn", "CDSCondUn"}, "Nome Alunno"));
     v.push_back(file("condottamag.cds",
                      FieldList("Nome Alunno:s65, Voto Condotta:s100, iValOrdinamento:i, Motivazioni:m, Favorevoli:i, "
                                "Contrari:i"),
@@ -133,7 +133,7 @@ std::vector<OutputFile> finalFiles() {
                      {"frdDocAss", "CDSDocAss"}));
     v.push_back(file("condottauna.cds",
                      FieldList("iSitId:i, Nome Alunno:s65, Voto Condotta:s100, Motivazioni:m, iValOrdinamento:i"),
-                     {"frdCondUn", "CDSCondUn", "", "cdsCondotta"}, "iValOrdinamento;Nome Alunno"));
+                     {"frdCondUn", "CDSCondUn", "", "cdsCondotta"}, "Nome Alunno"));
     v.push_back(file("condottamag.cds",
                      FieldList("Nome Alunno:s65, Voto Condotta:s100, iValOrdinamento:i, Motivazioni:m, Favorevoli:i, "
                                "Contrari:i"),

@@ -76,6 +76,13 @@ struct Table::Impl {
     bool filtered = false;
     bool filterCaseInsensitive = false;
 
+    // The filter by value: field names and tuples as given, and resolved against the fields.
+    bool valueFiltered = false;
+    QString valueFields;
+    QList<QVariantList> valueKeys;
+    std::vector<int> valueCols;
+    std::vector<std::vector<Value>> valueTuples;
+
     std::vector<IndexDef> indexes;
     QString indexName;
     QString indexFields;
@@ -132,9 +139,10 @@ struct Table::Impl {
             return;
         view.clear();
         view.reserve(order.size());
-        if (filtered && filter) {
+        const bool byText = filtered && filter.has_value();
+        if (byText || valueFiltered) {
             for (std::uint32_t slot : order)
-                if (filter->matches(store, slot))
+                if ((!byText || filter->matches(store, slot)) && (!valueFiltered || matchesValues(slot)))
                     view.push_back(slot);
         } else {
             view = order;
@@ -186,6 +194,56 @@ struct Table::Impl {
         anchorPos = 0;
         state = State::Browse;
         buffer.clear();
+    }
+
+    bool matchesValues(std::uint32_t slot) const {
+        for (const std::vector<Value>& tuple : valueTuples) {
+            bool match = true;
+            for (std::size_t i = 0; match && i < valueCols.size(); ++i) {
+                const Column& c = store.columns[std::size_t(valueCols[i])];
+                const Value& k = tuple[i];
+                if (c.isNull(slot) || k.isNull())
+                    match = false;
+                else if (c.storage == Storage::Text)
+                    match = detail::equalText(c.texts[slot], k.toText(), filterCaseInsensitive);
+                else
+                    match = detail::compareWithValue(c, slot, k, false) == 0;
+            }
+            if (match)
+                return true;
+        }
+        return false;
+    }
+
+    // A value of the filter by value in the field's storage; a text keeps its whole length
+    // (a longer value than the field holds matches no row instead of its cut form).
+    Value keyValue(const FieldDef& f, const QVariant& v) const {
+        if (v.isNull())
+            return {};
+        if (f.storage() == Storage::Text)
+            return Value::text(v.toString().toStdString());
+        return detail::toStoredValue(f, v, sourceName());
+    }
+
+    // Resolves the filter by value against the fields (deferred while there are none).
+    void compileValueFilter() {
+        valueCols.clear();
+        valueTuples.clear();
+        if (!valueFiltered || store.fields.empty())
+            return;
+        for (const QString& name : splitFieldList(valueFields))
+            valueCols.push_back(requireField(name));
+        for (const QVariantList& key : valueKeys) {
+            if (key.size() != qsizetype(valueCols.size()))
+                throw Error(QStringLiteral("%1: %2 campi di filtro ma %3 valori")
+                                .arg(sourceName())
+                                .arg(valueCols.size())
+                                .arg(key.size()));
+            std::vector<Value> tuple;
+            for (qsizetype i = 0; i < key.size(); ++i)
+                tuple.push_back(keyValue(store.fields[std::size_t(valueCols[std::size_t(i)])], key[i]));
+            valueTuples.push_back(std::move(tuple));
+        }
     }
 
     void compileFilter() {
@@ -250,6 +308,12 @@ struct Table::Impl {
         modified = false;
         modifiedBeforeLog = false;
         compileFilter();
+        try {
+            compileValueFilter();
+        } catch (const Error&) {
+            // A file without the fields of the filter by value shows no row.
+            valueTuples.clear();
+        }
         compileOrder();
     }
 
@@ -708,6 +772,39 @@ void Table::setFilterCaseInsensitive(bool on) {
     d->filterCaseInsensitive = on;
     d->compileFilter();
 }
+
+void Table::setValueFilter(const QString& fields, const QList<QVariantList>& keys) {
+    d->checkBrowse(*this);
+    const bool was = d->valueFiltered;
+    const QString wasFields = d->valueFields;
+    const QList<QVariantList> wasKeys = d->valueKeys;
+    d->valueFiltered = !fields.trimmed().isEmpty();
+    d->valueFields = fields;
+    d->valueKeys = keys;
+    try {
+        d->compileValueFilter();
+    } catch (const Error&) {
+        d->valueFiltered = was;
+        d->valueFields = wasFields;
+        d->valueKeys = wasKeys;
+        d->compileValueFilter();
+        throw;
+    }
+    d->invalidate();
+}
+
+void Table::clearValueFilter() {
+    if (!d->valueFiltered)
+        return;
+    d->checkBrowse(*this);
+    d->valueFiltered = false;
+    d->valueFields.clear();
+    d->valueKeys.clear();
+    d->compileValueFilter();
+    d->invalidate();
+}
+
+bool Table::hasValueFilter() const { return d->valueFiltered; }
 
 // --- Order -------------------------------------------------------------------------------
 

@@ -197,6 +197,19 @@ public:
     bool isFiltered() const;
     void setFilterCaseInsensitive(bool on);
 
+    // --- Filter by value ---------------------------------------------------------------
+    // Keeps only the rows whose `fields` ("iSitId;iClsSesMatId") hold, field by field, one of
+    // the tuples of `keys`; applies besides the filter text (whether or not that is on) until
+    // cleared. Each value is converted to its field's storage (throws dpk::Error on a bad
+    // value); a null value matches no row. No text is parsed: values read from data restrict
+    // a table through here, never through a filter text. An empty `keys` shows no row.
+    void setValueFilter(const QString& fields, const QList<QVariantList>& keys);
+    void setValueFilter(const QString& fields, const QVariantList& values) {
+        setValueFilter(fields, QList<QVariantList>{values});
+    }
+    void clearValueFilter();
+    bool hasValueFilter() const;
+
     // --- Order -------------------------------------------------------------------------
     // "iMatRmaPstOrdine;iMatId"; empty for the file order.
     void setIndexFieldNames(const QString& fields);

@@ -1,6 +1,8 @@
 // Filter texts as the programs write them, over a small table.
 #include "helpers.h"
 
+#include <QTemporaryDir>
+
 using namespace dpk;
 using dpktest::column;
 using dpktest::errorOf;
@@ -160,3 +162,58 @@ TEST(Filter, AppliesToCountsAndMovesAndFollowsEdits) {
 }
 
 } // namespace
+
+namespace {
+QString idsForValues(const char* fields, const QList<QVariantList>& keys, const char* text = "") {
+    Table t = debts();
+    if (*text) {
+        t.setFilter(QString::fromUtf8(text));
+        t.setFiltered(true);
+    }
+    t.setValueFilter(QString::fromUtf8(fields), keys);
+    return column(t, QStringLiteral("iSitId")).join(QLatin1Char(','));
+}
+} // namespace
+
+TEST(ValueFilter, KeepsTheRowsHoldingOneOfTheTuplesBesidesTheText) {
+    struct Case {
+        const char* fields;
+        QList<QVariantList> keys;
+        const char* text;
+        const char* ids;
+    } cases[] = {
+        {"iSitId", {{12}}, "", "12"},
+        {"iSitId", {{QStringLiteral("12")}}, "", "12"}, // converted to the field's storage
+        {"iSitId", {{1}, {20}, {99}}, "", "1,20"},
+        {"Tipo;DebitiP", {{QStringLiteral("A"), -1}}, "", "1,3"},
+        {"Tipo", {{QStringLiteral("a")}}, "", "12"}, // text compared as written
+        {"Tipo", {{QStringLiteral("A")}}, "iSitId > 1", "3"},
+        // A quote in a value is a character like any other, never part of a filter text.
+        {"sDtdLDesc", {{QStringLiteral("D'Angelo")}}, "", "20"},
+        {"Tipo", {{QStringLiteral("' OR '1'='1")}}, "", ""},
+        {"DebitiP", {{QVariant()}}, "", ""}, // a null value matches no row, not even a null one
+        {"iSitId", {}, "", ""},
+        {"dDebAttr", {{QDate(2024, 9, 1)}}, "", "2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(idsForValues(c.fields, c.keys, c.text), QString::fromUtf8(c.ids)) << c.fields << " " << c.ids;
+}
+
+TEST(ValueFilter, ClearsAndSurvivesAReloadAndRejectsBadValues) {
+    Table t = debts();
+    t.setValueFilter(QStringLiteral("iSitId"), QVariantList{3});
+    EXPECT_TRUE(t.hasValueFilter());
+    EXPECT_EQ(t.recordCount(), 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deb.xml"));
+    debts().saveToFile(path);
+    t.open(path);
+    EXPECT_EQ(column(t, QStringLiteral("iSitId")), QStringList{QStringLiteral("3")});
+    EXPECT_FALSE(
+        errorOf([&] { t.setValueFilter(QStringLiteral("iSitId"), QVariantList{QStringLiteral("x")}); }).isEmpty());
+    EXPECT_FALSE(errorOf([&] { t.setValueFilter(QStringLiteral("iNone"), QVariantList{1}); }).isEmpty());
+    EXPECT_EQ(t.recordCount(), 1); // a rejected filter leaves the one before
+    t.clearValueFilter();
+    EXPECT_FALSE(t.hasValueFilter());
+    EXPECT_EQ(t.recordCount(), 5);
+}
