@@ -8,6 +8,7 @@
 #include "gev/classdata/workfolder.h"
 #include "gev/judgements/fmGevGiudizi.h"
 #include "gev/minutes/fmgevVerbale.h"
+#include "gev/prints/fmGevStampe.h"
 #include "gev/remedial/fmGevEsitiRec.h"
 #include "gev/remedial/fmGevRec.h"
 #include "gev/remedial/fmGevSngRec.h"
@@ -181,6 +182,7 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
     KrRegisterForm<TfmgevVerbale>(QStringLiteral("TfmgevVerbale"));
     KrRegisterForm<TfmgevVerbaleFinale>(QStringLiteral("TfmgevVerbaleFinale"));
     KrRegisterForm<TfmzorRicognizione>(QStringLiteral("TfmzorRicognizione"));
+    KrRegisterForm<TfmGevStampe>(QStringLiteral("TfmGevStampe"));
     xafWDir->SetImageIndex(9);
 
     ApplyWorkFolder();

@@ -266,6 +266,20 @@ std::vector<PrintLine> PrintCatalogue::CustomPrints() const {
     return lines;
 }
 
+PrintActions ActionsFor(const PrintLine* line) {
+    PrintActions actions;
+    if (!line || line->type != kTypeTemplate || line->path.isEmpty())
+        return actions;
+    actions.open = true;
+    if (line->folderId == kCustomFolderId) {
+        actions.edit = true;
+        actions.remove = true;
+    } else {
+        actions.duplicate = true;
+    }
+    return actions;
+}
+
 std::optional<IndexFault> ValidateIndexPair(const dpk::Table& folders, const dpk::Table& prints,
                                             const QString& folderListFile, const QString& printListFile) {
     const auto fault = [](const QString& file, int row, const QString& what) {

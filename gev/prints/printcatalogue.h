@@ -94,6 +94,18 @@ private:
     dpk::Table m_prints;
 };
 
+// What the catalogue window lets the user do with the selected line (none without one):
+// open a template (not a PDF, which gev does not open); duplicate an indexed template (never
+// a PDF nor a custom print); edit and delete a custom print only.
+struct PrintActions {
+    bool open = false;
+    bool duplicate = false;
+    bool edit = false;
+    bool remove = false;
+    friend bool operator==(const PrintActions&, const PrintActions&) = default;
+};
+PrintActions ActionsFor(const PrintLine* line);
+
 // The first fault of a folder index and a print index meant to be used together: a missing
 // field, a folder without an id or with a repeated id, a root that is not the first row or
 // has a parent, a folder that cannot be reached from the root or sits in a cycle, a print

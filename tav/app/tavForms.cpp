@@ -8,9 +8,9 @@
 #include "tav/app/fmTavStampaDeb.h"
 
 #include "framework/forms/KrFormRegistry.h"
+#include "framework/report/fmKrAnteprima.h"
 
 #include <QHeaderView>
-#include <QMdiSubWindow>
 #include <QTableView>
 
 void TavRegisterForms() {
@@ -22,12 +22,7 @@ void TavRegisterForms() {
     KrRegisterForm<TfmTavStampaDeb>(QStringLiteral("TfmTavStampaDeb"));
 }
 
-void TavMaximise(TfmKrChildGen& form) {
-    if (QMdiSubWindow* sub = form.SubWindow())
-        sub->showMaximized();
-    else
-        form.setWindowState(form.windowState() | Qt::WindowMaximized);
-}
+void TavMaximise(TfmKrChildGen& form) { KrMaximise(form); }
 
 QColor TavCellColour(tav::CellColour colour) {
     switch (colour) {

@@ -449,3 +449,41 @@ TEST(CatalogueVersion, ReadsTheVersionWhenThereIsOne) {
 }
 
 } // namespace
+
+namespace {
+
+struct ActionCase {
+    const char* what;
+    std::optional<PrintLine> line;
+    prints::PrintActions actions;
+};
+
+TEST(CatalogueActions, ButtonsFollowTheFolderAndTypeOfTheSelectedLine) {
+    const auto line = [](int folder, int type, const char* path) {
+        PrintLine l;
+        l.folderId = folder;
+        l.type = type;
+        l.path = QString::fromUtf8(path);
+        return l;
+    };
+    const ActionCase cases[] = {
+        {"nothing selected", std::nullopt, {}},
+        {"indexed template", line(3, prints::kTypeTemplate, "/c/a.frf"), {true, true, false, false}},
+        {"indexed PDF", line(3, prints::kTypePdf, ""), {}},
+        {"custom template",
+         line(prints::kCustomFolderId, prints::kTypeTemplate, "/c/m.frf"),
+         {true, false, true, true}},
+        {"template without a file", line(3, prints::kTypeTemplate, ""), {}},
+        {"unknown type", line(3, prints::kTypeUnknown, "/c/a.frf"), {}},
+    };
+    for (const ActionCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const prints::PrintActions a = prints::ActionsFor(c.line ? &*c.line : nullptr);
+        EXPECT_EQ(a.open, c.actions.open);
+        EXPECT_EQ(a.duplicate, c.actions.duplicate);
+        EXPECT_EQ(a.edit, c.actions.edit);
+        EXPECT_EQ(a.remove, c.actions.remove);
+    }
+}
+
+} // namespace
