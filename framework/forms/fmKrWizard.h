@@ -23,7 +23,9 @@ public:
     // Moves to page `index` through the page control's changing (may veto) and changed
     // events; false when it is the active page or the move was vetoed.
     bool GoToPage(int index);
-    void UpdateButtons();
+    // Enables the buttons by the page; a wizard may narrow it (for instance "Avanti >" only
+    // once the page holds a choice).
+    virtual void UpdateButtons();
 
 protected:
     void showEvent(QShowEvent* event) override;

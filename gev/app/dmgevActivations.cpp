@@ -9,6 +9,7 @@
 #include "gev/judgements/fmGevGiudizi.h"
 #include "gev/minutes/fmgevVerbale.h"
 #include "gev/prints/fmGevStampe.h"
+#include "gev/prints/fmGevWizVerbale.h"
 #include "gev/remedial/fmGevEsitiRec.h"
 #include "gev/remedial/fmGevRec.h"
 #include "gev/remedial/fmGevSngRec.h"
@@ -129,11 +130,14 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
     };
     xafPrepVerbali->BeforeExecute = [this](TKrCustomAtt*, bool&) { ChooseMinutesForm(); };
     xasStatistiche->BeforeExecute = [this](TKrCustomAtt*, bool& canContinue) { PrepareStatistics(canContinue); };
-    xafStampe->OnInizializedForm = [](QWidget* form, TKrAttForm*) {
+    // The catalogue window and the minutes' wizard read the print catalogue of the root folder.
+    const auto setCatalogue = [](QWidget* form, TKrAttForm*) {
         if (auto* setup = dynamic_cast<TgevStampeSetup*>(form))
             setup->SetCatalogue(files::resolvePath(UsrFolder() + QStringLiteral("GEV/")),
                                 QStringLiteral("cartelle.cds"), QStringLiteral("stampe.cds"));
     };
+    xafStampe->OnInizializedForm = setCatalogue;
+    xafWizVerbale->OnInizializedForm = setCatalogue;
     xafWDir->BeforeExecute = [this](TKrCustomAtt*, bool& canContinue) {
         RefuseWithOpenWindows(QStringLiteral("Chiudere tutte le finestre prima di accedere alla Scelta Classe."),
                               canContinue);
@@ -183,6 +187,7 @@ TdmgevActivations::TdmgevActivations(QObject* owner)
     KrRegisterForm<TfmgevVerbaleFinale>(QStringLiteral("TfmgevVerbaleFinale"));
     KrRegisterForm<TfmzorRicognizione>(QStringLiteral("TfmzorRicognizione"));
     KrRegisterForm<TfmGevStampe>(QStringLiteral("TfmGevStampe"));
+    KrRegisterForm<TfmGevWizVerbale>(QStringLiteral("TfmGevWizVerbale"));
     xafWDir->SetImageIndex(9);
 
     ApplyWorkFolder();
