@@ -1,5 +1,6 @@
 #include "gev/app/printpackage.h"
 
+#include "gev/prints/dmgevReport.h"
 #include "gev/prints/printinstall.h"
 #include "platform/files/paths.h"
 
@@ -30,7 +31,8 @@ TgevPackageResult GevUnpackPrintPackage(const QString& folder, const archive::Pr
     // Back under its own name when nothing was installed, for the next start.
     auto putBack = [&] { QFile::rename(installing, package); };
     try {
-        const prints::InstallResult installed = prints::InstallPackage(installing, folder, progress);
+        const prints::InstallResult installed =
+            prints::InstallPackage(installing, folder, progress, &TdmgevReport::TemplateFunctions());
         result.extracted = static_cast<int>(installed.installed.size());
         for (const prints::TemplateProblem& p : installed.brokenTemplates)
             result.brokenTemplates.append(p.reason);

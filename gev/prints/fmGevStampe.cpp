@@ -321,11 +321,12 @@ void TfmGevStampe::deletePrint() {
 }
 
 void TfmGevStampe::importExport() {
-    if (GevImportExport(this, m_folder))
-        Rebuild();
+    // Built again in any case: the catalogue may have changed on disk meanwhile.
+    GevImportExport(this, m_folder);
+    Rebuild();
 }
 
 void TfmGevStampe::maintenance() {
-    if (GevCatalogueMaintenance(this, m_folder, m_folderListFile, m_printListFile))
-        Rebuild();
+    GevCatalogueMaintenance(this, m_folder, m_folderListFile, m_printListFile);
+    Rebuild();
 }

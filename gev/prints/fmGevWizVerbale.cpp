@@ -277,7 +277,7 @@ void TfmGevWizVerbale::accept() {
             if (!path)
                 throw rpt::Error(QStringLiteral("Il modello \"%1\" non si trova nella cartella delle stampe.")
                                      .arg(e.print.fileName));
-            loaded.push_back(rpt::loadTemplate(*path));
+            loaded.push_back(rpt::loadTemplate(*path, &TdmgevReport::TemplateFunctions()));
             parts.push_back(loaded.back().get());
         }
         doc = Renderer(parts, GevWorkFolder());

@@ -1,5 +1,6 @@
 #include "gev/prints/fmHlpImpExp.h"
 
+#include "gev/prints/dmgevReport.h"
 #include "gev/prints/printinstall.h"
 #include "gev/prints/templatename.h"
 
@@ -150,7 +151,7 @@ bool TfmHlpImpExp::ImportTemplate(const QString& file) {
         if (!source.open(QIODevice::ReadOnly) || source.size() > qint64(prints::kMaxPackageFileSize))
             throw rpt::Error(QStringLiteral("%1: il file non si può leggere o è troppo grande.").arg(file));
         content = source.readAll();
-        rpt::parseTemplate(content, file);
+        rpt::parseTemplate(content, file, &TdmgevReport::TemplateFunctions());
     } catch (const rpt::Error& e) {
         KrMsgDlg(QStringLiteral("%1\r\r%2").arg(failedImport(), e.message()), kmErrore);
         return false;
@@ -186,13 +187,16 @@ bool TfmHlpImpExp::ImportPackage(const QString& file) {
         wait->SetStatus(QStringLiteral("Importazione delle stampe da %1").arg(QFileInfo(file).fileName()));
         wait->show();
         bool ranged = false;
-        result = prints::InstallPackage(file, m_catalogue, [&wait, &ranged](int, int total) {
-            if (!ranged) {
-                wait->SetRange(0, total);
-                ranged = true;
-            }
-            wait->Step();
-        });
+        result = prints::InstallPackage(
+            file, m_catalogue,
+            [&wait, &ranged](int, int total) {
+                if (!ranged) {
+                    wait->SetRange(0, total);
+                    ranged = true;
+                }
+                wait->Step();
+            },
+            &TdmgevReport::TemplateFunctions());
     } catch (const prints::InstallError& e) {
         KrMsgDlg(QStringLiteral("%1\r\r%2").arg(failedImport(), e.message()), kmErrore);
         return false;

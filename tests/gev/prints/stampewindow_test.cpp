@@ -474,6 +474,9 @@ TEST_F(StampeWindow, TheCatalogueDialogsOpenAndTheTreeIsBuiltAgainAfterThem) {
     // A new folder written while the maintenance dialog is open shows once it closes.
     std::vector<FolderRow> more = kFolders;
     more.push_back({6, "Nuova", 0});
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window)); // the window's keys work on it
+    window->tvCartelle->setFocus();
     bool maintenance = false;
     QTimer::singleShot(0, window, [&] {
         auto* dialog = qobject_cast<TfmHlpSetFolderFile*>(QApplication::activeModalWidget());
