@@ -138,10 +138,14 @@ protected:
     }
     ~StampeWindow() override {
         delete window;
+        // Deleting one window may take others with it: hold them by guarded pointers.
+        QList<QPointer<QWidget>> previews;
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (qobject_cast<TfmKrAnteprima*>(w))
-                delete w;
+                previews.append(w);
         }
+        for (const QPointer<QWidget>& w : previews)
+            delete w.data();
         SetGevWorkFolder(QString());
     }
 
