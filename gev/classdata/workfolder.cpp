@@ -217,6 +217,21 @@ QString workFilePath(const QString& folder, const QString& name) {
     return files::resolvePath(files::withTrailingSeparator(folder) + (f ? f->name : name));
 }
 
+QStringList fileFieldNames(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return {};
+    QStringList names;
+    try {
+        dpk::Table t;
+        t.loadFromFile(path);
+        for (const auto& f : t.fields())
+            names << f.name;
+    } catch (const dpk::Error&) {
+        return {};
+    }
+    return names;
+}
+
 FolderState checkWorkFolder(const QString& folder, QString* reason) {
     auto fail = [reason](FolderState state, const QString& why) {
         if (reason)

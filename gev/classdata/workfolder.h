@@ -8,6 +8,7 @@
 #include "platform/datapacket/table.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -39,6 +40,10 @@ dpk::Table emptyWorkTable(const QString& name);
 // `folder` (with or without a trailing '/') joined with `name`, every component resolved
 // without regard to case. A file that does not exist yet takes the catalogue's spelling.
 QString workFilePath(const QString& folder, const QString& name);
+
+// The field names of the data-packet file at `path`, in file order; empty when the file is
+// missing or cannot be read.
+QStringList fileFieldNames(const QString& path);
 
 enum class FolderState {
     Valid,

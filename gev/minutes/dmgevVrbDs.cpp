@@ -210,19 +210,8 @@ QStringList TdmgevVrbPrint::FieldsOf(const QString& name, const QString& workFol
     const Set* s = find(name);
     if (!s)
         return {};
-    const QString path = classdata::workFilePath(minutes::OutputFolder(workFolder, m_meeting), s->file->name);
-    if (!QFileInfo(path).isFile())
-        return {};
-    QStringList names;
-    try {
-        dpk::Table t;
-        t.loadFromFile(path);
-        for (const auto& f : t.fields())
-            names << f.name;
-    } catch (const dpk::Error&) {
-        return {};
-    }
-    return names;
+    return classdata::fileFieldNames(
+        classdata::workFilePath(minutes::OutputFolder(workFolder, m_meeting), s->file->name));
 }
 
 void TdmgevVrbPrint::CloseAll() {

@@ -871,18 +871,9 @@ QStringList TdmgevReport::DataSetNames() const {
 
 QStringList TdmgevReport::FieldsOf(const QString& dataSet, const QString& workFolder) const {
     if (const ClassSet* s = findClassSet(dataSet)) {
-        const QString path = classdata::workFilePath(workFolder, latin(s->file));
-        if (!QFileInfo(path).isFile())
+        QStringList names = classdata::fileFieldNames(classdata::workFilePath(workFolder, latin(s->file)));
+        if (names.isEmpty())
             return {};
-        QStringList names;
-        try {
-            dpk::Table t;
-            t.loadFromFile(path);
-            for (const auto& f : t.fields())
-                names << f.name;
-        } catch (const dpk::Error&) {
-            return {};
-        }
         if (same(dataSet, "cdsAluCmp"))
             names << QStringLiteral("iCmpOrder");
         return names;

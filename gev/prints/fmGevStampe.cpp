@@ -37,18 +37,6 @@ namespace {
 constexpr int kFolderIdRole = Qt::UserRole;
 constexpr int kLineRole = Qt::UserRole + 1;
 
-// The kind of meeting of the work folder's session (`iSfiId`); 0 when it cannot be read.
-int meetingKind() {
-    const QString folder = GevWorkFolder();
-    if (folder.isEmpty())
-        return 0;
-    try {
-        return remedial::ReadSessionInfo(folder).iSfiId;
-    } catch (const files::MessageError&) {
-        return 0;
-    }
-}
-
 // The program's report module prints the template over the work folder.
 rpt::Document renderWithReportModule(const rpt::Template& t, const QString& workFolder) {
     if (!dmgevReport())
@@ -165,7 +153,7 @@ void TfmGevStampe::SetCatalogue(const QString& folder, const QString& folderList
     buildTree();
 
     // The prints of the minutes read the remedial records joined for the meeting.
-    const int kind = meetingKind();
+    const int kind = GevMeetingKind();
     if (kind > 0) {
         try {
             const KrWaitCursor wait;
@@ -234,7 +222,7 @@ void TfmGevStampe::fillList(std::optional<int> keepLine) {
         if (folder) {
             // The indexes are read afresh each time: a change on disk shows at once.
             m_catalogue.emplace(prints::PrintCatalogue::Load(m_folder, m_folderListFile, m_printListFile));
-            m_lines = m_catalogue->Prints(*folder, meetingKind());
+            m_lines = m_catalogue->Prints(*folder, GevMeetingKind());
         }
         for (std::size_t i = 0; i < m_lines.size(); ++i) {
             const prints::PrintLine& line = m_lines[i];
@@ -329,4 +317,15 @@ void TfmGevStampe::importExport() {
 void TfmGevStampe::maintenance() {
     GevCatalogueMaintenance(this, m_folder, m_folderListFile, m_printListFile);
     Rebuild();
+}
+
+int GevMeetingKind() {
+    const QString folder = GevWorkFolder();
+    if (folder.isEmpty())
+        return 0;
+    try {
+        return remedial::ReadSessionInfo(folder).iSfiId;
+    } catch (const files::MessageError&) {
+        return 0;
+    }
 }

@@ -23,6 +23,9 @@ namespace rpt {
 struct Template;
 }
 
+// The kind of meeting of the work folder's session (`iSfiId`); 0 when it cannot be read.
+int GevMeetingKind();
+
 class TfmGevStampe : public TfmKrChildGen, public TgevStampeSetup {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "gev/prints/fmGevWizVerbale.h"
 
 #include "gev/prints/dmgevReport.h"
+#include "gev/prints/fmGevStampe.h"
 #include "gev/prints/templatename.h"
 #include "gev/remedial/remedialdata.h"
 
@@ -29,18 +30,6 @@
 namespace {
 
 constexpr int kFileRole = Qt::UserRole;
-
-// The kind of meeting of the work folder's session (`iSfiId`); 0 when it cannot be read.
-int meetingKind() {
-    const QString folder = GevWorkFolder();
-    if (folder.isEmpty())
-        return 0;
-    try {
-        return remedial::ReadSessionInfo(folder).iSfiId;
-    } catch (const files::MessageError&) {
-        return 0;
-    }
-}
 
 rpt::Document renderWithReportModule(const std::vector<const rpt::Template*>& parts, const QString& workFolder) {
     return dmgevReport()->Render(parts, workFolder);
@@ -159,7 +148,7 @@ QWidget* TfmGevWizVerbale::makeChoicePage(const QString& prompt, QRadioButton*& 
 void TfmGevWizVerbale::SetCatalogue(const QString& folder, const QString& folderListFile,
                                     const QString& printListFile) {
     m_catalogue.emplace(prints::PrintCatalogue::Load(folder, folderListFile, printListFile));
-    m_iSfiId = meetingKind();
+    m_iSfiId = GevMeetingKind();
     if (!m_catalogue->IsUsable())
         KrMsgDlg(m_catalogue->Problem(), kmAvviso);
     fillList(lvPrincipale, rbPrincipalePersonalizzate->isChecked(), prints::kWizMainFolderId);
