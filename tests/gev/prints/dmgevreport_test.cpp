@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 // The text lines of a document, each box's lines joined by a blank, in page order.
@@ -297,6 +299,110 @@ TEST_F(DemoPrint, FunctionsAnswerForTheStudentOfTheSessionAndIgnoreHostileArgume
                   QString(cases[i].expected).replace(QStringLiteral("\r\n"), QStringLiteral(" ")) + QLatin1Char('|'))
             << cases[i].expr.toStdString();
     EXPECT_FALSE(judgement.contains(QStringLiteral("ALTRA")));
+}
+
+// The list and look-up functions answer from rows written for one student, never from a
+// neighbour's rows, another phase or another session.
+TEST_F(DemoPrint, ListAndLookUpFunctionsTakeTheRowsOfTheStudentOnly) {
+    make(mkclass::Session::Finale);
+    const int sit = mkclass::studentSitId(mkclass::kRegWeak);
+    const int other = mkclass::studentSitId(mkclass::kRegInsufficient);
+    const int ses = mkclass::classSessionId(mkclass::Session::Finale);
+    const dpk::Table subjects = load(folder, "ClsMat.xml");
+    auto subjectText = [&](int iMatId, const char* field) {
+        return subjects.lookup(QStringLiteral("iMatId"), {iMatId}, QString::fromLatin1(field)).toString();
+    };
+    const int math = 106, physics = 107, latin = 102;
+    ASSERT_FALSE(subjectText(math, "sMatLDesc").isEmpty());
+    ASSERT_FALSE(subjectText(physics, "sMatSDesc").isEmpty());
+    // Debts: two subjects of the student (one twice), one of the neighbour.
+    rewrite(folder, "ClsDeb.xml", [&](dpk::Table& t) {
+        t.emptyTable();
+        int id = 1;
+        for (const auto& [who, subject] : {std::pair{sit, physics}, {other, latin}, {sit, math}, {sit, physics}}) {
+            t.append();
+            t.field(u"iDebId").setInt(id++);
+            t.field(u"iSitId").setInt(who);
+            t.field(u"iMatId").setInt(subject);
+            t.post();
+        }
+    });
+    // Remedial work: phase 241 (the first of "FasiRec.xml") and another phase.
+    rewrite(folder, "Rec.xml", [&](dpk::Table& t) {
+        t.emptyTable();
+        int id = 1;
+        for (const auto& [who, subject, phase] :
+             {std::tuple{sit, math, 241}, {sit, latin, 242}, {other, physics, 241}, {sit, physics, 241}}) {
+            t.append();
+            t.field(u"iRecId").setInt(id++);
+            t.field(u"iSitId").setInt(who);
+            t.field(u"iMatId").setInt(subject);
+            t.field(u"iAnsFreDwgId").setInt(phase);
+            t.post();
+        }
+    });
+    // A note for the student and one for the neighbour on the same class subject.
+    const int csm =
+        subjects.lookup(QStringLiteral("iMatId;iClsSesId"), {math, ses}, QStringLiteral("iClsSesMatId")).toInt();
+    rewrite(folder, "ClsNot.xml", [&](dpk::Table& t) {
+        for (const auto& [who, note] : {std::pair{other, "Nota del vicino"}, {sit, "Studiare le derivate"}}) {
+            t.append();
+            t.field(u"iNotId").setInt(900000 + who % 1000);
+            t.field(u"iSitId").setInt(who);
+            t.field(u"iClsSesMatId").setInt(csm);
+            t.field(u"bNotNota").setString(QString::fromUtf8(note));
+            t.post();
+        }
+    });
+    // The admission: a pseudo-subject of the session and one of an earlier session.
+    rewrite(folder, "ClsMat.xml", [&](dpk::Table& t) {
+        for (const auto& [id, session] : {std::pair{990001, ses - 1}, {990002, ses}}) {
+            t.append();
+            t.field(u"iClsSesMatId").setInt(id);
+            t.field(u"iMatId").setInt(id);
+            t.field(u"sMatCodCorvex").setString(QStringLiteral("AMMISSIONE"));
+            t.field(u"iClsSesId").setInt(session);
+            t.post();
+        }
+    });
+    rewrite(folder, "ClsVot.xml", [&](dpk::Table& t) {
+        qint64 key = 0;
+        for (t.first(); !t.eof(); t.next())
+            key = std::max(key, t.field(u"iPkId").asInt());
+        for (const auto& [subject, grade] : {std::pair{990001, "NO"}, {990002, "AMM"}}) {
+            t.append();
+            t.field(u"iPkId").setInt(++key);
+            t.field(u"iSitId").setInt(sit);
+            t.field(u"iClsSesMatId").setInt(subject);
+            t.field(u"iClsSesId").setInt(subject == 990002 ? ses : ses - 1);
+            t.field(u"sValSDesc").setString(QString::fromUtf8(grade));
+            t.post();
+        }
+    });
+
+    struct Case {
+        QString expr;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("GETELENCODEBITI(%1)").arg(sit),
+         subjectText(physics, "sMatLDesc") + QStringLiteral(", ") + subjectText(math, "sMatLDesc")},
+        {QStringLiteral("GETELENCODEBITI(%1)").arg(other), subjectText(latin, "sMatLDesc")},
+        {QStringLiteral("GETELENCOREC(%1)").arg(sit),
+         subjectText(math, "sMatSDesc") + QStringLiteral(", ") + subjectText(physics, "sMatSDesc")},
+        {QStringLiteral("GETNOTE(%1, %2)").arg(sit).arg(csm), QStringLiteral("Studiare le derivate")},
+        {QStringLiteral("GETNOTE(%1, %2)").arg(sit).arg(csm + 1), QString()},
+        {QStringLiteral("GETAMMISSIONE(%1)").arg(sit), QStringLiteral("AMM")},
+        {QStringLiteral("GETAMMISSIONE(%1)").arg(other), QString()},
+        {QStringLiteral("GETQUALIFICA(%1)").arg(sit), QString()},
+    };
+    QString body;
+    for (const Case& c : cases)
+        body += line(QStringLiteral("[%1]|").arg(c.expr.toHtmlEscaped()));
+    const QStringList got = print(QStringLiteral("cdsClsSes"), body);
+    ASSERT_EQ(got.size(), int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(got[int(i)], cases[i].expected + QLatin1Char('|')) << cases[i].expr.toStdString();
+    EXPECT_EQ(report.LastPrintPhase(), 241);
 }
 
 TEST_F(DemoPrint, OnlyTheDeclaredFilesAreReadAndNoneIsWritten) {
