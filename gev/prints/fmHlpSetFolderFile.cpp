@@ -109,13 +109,8 @@ bool TfmHlpSetFolderFile::LoadFiles() {
         const QString& name;
         prints::IndexTableModel* model;
         QStringList fields;
-    } files[] = {{m_folderFile,
-                  m_folders,
-                  {QStringLiteral("iFolderId"), QStringLiteral("sFolderDesc"), QStringLiteral("iParentId")}},
-                 {m_printFile,
-                  m_prints,
-                  {QStringLiteral("iStampaId"), QStringLiteral("sNomeFile"), QStringLiteral("sTitolo"),
-                   QStringLiteral("iFolderId"), QStringLiteral("sDescrizione"), QStringLiteral("iTipo")}}};
+    } files[] = {{m_folderFile, m_folders, prints::FolderIndexFields()},
+                 {m_printFile, m_prints, prints::PrintIndexFields()}};
     for (const auto& f : files) {
         const std::optional<QString> path = prints::PathInFolder(m_catalogue, f.name, prints::IndexExtensions());
         try {

@@ -13,20 +13,20 @@
 
 namespace prints {
 
-namespace {
-
-const QStringList& folderFields() {
+const QStringList& FolderIndexFields() {
     static const QStringList fields = {QStringLiteral("iFolderId"), QStringLiteral("sFolderDesc"),
                                        QStringLiteral("iParentId")};
     return fields;
 }
 
-const QStringList& printFields() {
+const QStringList& PrintIndexFields() {
     static const QStringList fields = {QStringLiteral("iStampaId"),    QStringLiteral("sNomeFile"),
                                        QStringLiteral("sTitolo"),      QStringLiteral("iFolderId"),
                                        QStringLiteral("sDescrizione"), QStringLiteral("iTipo")};
     return fields;
 }
+
+namespace {
 
 QString missingField(const dpk::Table& table, const QStringList& fields) {
     for (const QString& name : fields) {
@@ -112,21 +112,21 @@ PrintCatalogue PrintCatalogue::Load(const QString& folder, const QString& folder
     dpk::Table folders = loadIndex(folder, folderListFile, problem);
     if (!problem.isEmpty())
         return PrintCatalogue(folder, std::move(folders), dpk::Table(), problem);
-    QString reason = unusableReason(folders, folderFields(), folderListFile);
+    QString reason = unusableReason(folders, FolderIndexFields(), folderListFile);
     if (!reason.isEmpty())
         return PrintCatalogue(folder, dpk::Table(), dpk::Table(), reason);
     dpk::Table prints = loadIndex(folder, printListFile, problem);
     if (!problem.isEmpty())
         return PrintCatalogue(folder, dpk::Table(), dpk::Table(), problem);
-    reason = unusableReason(prints, printFields(), printListFile);
+    reason = unusableReason(prints, PrintIndexFields(), printListFile);
     return PrintCatalogue(folder, std::move(folders), std::move(prints), reason);
 }
 
 PrintCatalogue::PrintCatalogue(const QString& folder, dpk::Table folders, dpk::Table prints)
     : PrintCatalogue(folder, std::move(folders), std::move(prints), QString()) {
-    m_problem = unusableReason(m_folders, folderFields(), FolderListFileName());
+    m_problem = unusableReason(m_folders, FolderIndexFields(), FolderListFileName());
     if (m_problem.isEmpty())
-        m_problem = unusableReason(m_prints, printFields(), PrintListFileName());
+        m_problem = unusableReason(m_prints, PrintIndexFields(), PrintListFileName());
 }
 
 PrintCatalogue::PrintCatalogue(const QString& folder, dpk::Table folders, dpk::Table prints, QString problem)
@@ -287,9 +287,9 @@ std::optional<IndexFault> ValidateIndexPair(const dpk::Table& folders, const dpk
             row > 0 ? QStringLiteral("\"%1\", riga %2: ").arg(file).arg(row) : QStringLiteral("\"%1\": ").arg(file);
         return IndexFault{file, row, where + what};
     };
-    if (const QString field = missingField(folders, folderFields()); !field.isEmpty())
+    if (const QString field = missingField(folders, FolderIndexFields()); !field.isEmpty())
         return fault(folderListFile, 0, QStringLiteral("manca il campo %1.").arg(field));
-    if (const QString field = missingField(prints, printFields()); !field.isEmpty())
+    if (const QString field = missingField(prints, PrintIndexFields()); !field.isEmpty())
         return fault(printListFile, 0, QStringLiteral("manca il campo %1.").arg(field));
     if (folders.recordCount() == 0)
         return fault(folderListFile, 0, QStringLiteral("l'indice delle cartelle è vuoto."));

@@ -106,6 +106,10 @@ struct PrintActions {
 };
 PrintActions ActionsFor(const PrintLine* line);
 
+// The fields every folder index and every print index must have (`iSfiId` is optional).
+const QStringList& FolderIndexFields();
+const QStringList& PrintIndexFields();
+
 // The first fault of a folder index and a print index meant to be used together: a missing
 // field, a folder without an id or with a repeated id, a root that is not the first row or
 // has a parent, a folder that cannot be reached from the root or sits in a cycle, a print
